@@ -1,0 +1,40 @@
+#include "cli/Commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace murolux::cli {
+
+int RunInfo(const std::vector<std::string>& args);
+int RunCopy(const std::vector<std::string>& args);
+
+const std::vector<TCommand>& Commands() {
+  static const std::vector<TCommand> commands = {
+      {"info", "FILE", "print what loading FILE reports, as one JSON object", RunInfo},
+      {"copy", "IN OUT [--native]", "load IN and save it as OUT, the format chosen by OUT's extension", RunCopy},
+  };
+  return commands;
+}
+
+int PrintUsage(bool toErr) {
+  FILE* out = toErr ? stderr : stdout;
+  std::fprintf(out, "usage: murolux [FILE]\n       murolux COMMAND ARGS...\n\ncommands:\n");
+  for (const TCommand& c : Commands())
+    std::fprintf(out, "  %-8s %s\n           %s\n", c.Name, c.Usage, c.Summary);
+  return kExitUsage;
+}
+
+int Main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return PrintUsage(true);
+  if (args[0] == "--help" || args[0] == "-h") {
+    PrintUsage(false);
+    return kExitOk;
+  }
+  for (const TCommand& c : Commands())
+    if (args[0] == c.Name) return c.Run(std::vector<std::string>(args.begin() + 1, args.end()));
+  std::fprintf(stderr, "murolux: unknown command '%s'\n", args[0].c_str());
+  return PrintUsage(true);
+}
+
+}  // namespace murolux::cli
