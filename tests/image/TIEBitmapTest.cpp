@@ -173,6 +173,24 @@ TEST(TIEBitmapStore, DiskWhenMemoryAndFragmentsFail) {
   EXPECT_TRUE(c.IsEmpty());
 }
 
+TEST(TIEBitmapStore, PlatformBitmapStoreHoldsOnlyPlatformFormats) {
+  struct Case {
+    TIEPixelFormat asked;
+    bool ok;
+    TIEPixelFormat got;
+  } cases[] = {{ie1g, true, ie1g},     {ie8g, true, ie8g},     {ie16g, true, ie8g},
+               {ie24RGB, true, ie24RGB}, {ie32RGB, true, ie32RGB}, {ie32f, false, ie32f},
+               {ieCMYK, false, ieCMYK}, {ie48RGB, false, ie48RGB}, {ieCIELab, false, ieCIELab}};
+  for (const Case& c : cases) {
+    TIEBitmap b;
+    b.SetMinFileSize(0);  // size never moves a platform bitmap
+    b.SetLocation(TIELocation::ieTBitmap);
+    EXPECT_EQ(b.Allocate(3, 3, c.asked), c.ok) << PixelFormatName(c.asked);
+    EXPECT_EQ(b.PixelFormat(), c.got);
+    if (c.ok) EXPECT_EQ(b.Location(), TIELocation::ieTBitmap);
+  }
+}
+
 TEST(TIEBitmapStore, AllocateTwiceKeepsPixelsUntilTheStoreIsReplaced) {
   TIEBitmap b(4, 4, ie8g);
   b.Fill(7);
