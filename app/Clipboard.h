@@ -1,0 +1,25 @@
+#pragma once
+// The system clipboard for pictures: a standard image every program can
+// paste, plus our raw serialisation that keeps pixel format, palette and alpha.
+
+#include <QString>
+#include <memory>
+
+namespace murolux {
+class TIEBitmap;
+}
+
+namespace murolux::app {
+
+// MIME type of the raw serialisation ("MUROLUX RAW FORMAT").
+inline const QString kRawMimeType = QStringLiteral("application/x-murolux-raw");
+
+// Puts the bitmap on the clipboard in both forms; false when it has no
+// picture to offer.
+bool CopyBitmapToClipboard(const TIEBitmap& bitmap);
+
+// The picture on the clipboard: our raw form when present and valid, else
+// any image; null when the clipboard holds no picture.
+std::unique_ptr<TIEBitmap> BitmapFromClipboard();
+
+}  // namespace murolux::app

@@ -1,0 +1,143 @@
+#include "app/TImageViewWidget.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "image/TIEBitmap.h"
+#include "layers/TImageView.h"
+
+namespace murolux::app {
+
+TImageViewWidget::TImageViewWidget(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      fView(std::make_unique<TImageView>()),
+      fScreenBitmap(std::make_unique<TIEBitmap>()) {
+  setFrameShape(QFrame::NoFrame);
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  SetScrollBars(false);
+  fView->SetOnRepaint([this] {
+    SyncScrollBars();
+    viewport()->update();
+  });
+  fView->SetOnZoomIn([this](double z) { emit ZoomIn(z); });
+  fView->SetOnZoomOut([this](double z) { emit ZoomOut(z); });
+  fView->SetOnProgress([this](int percent) { emit Progress(percent); });
+  fView->SetOnImageChange([this] { emit ImageChange(); });
+}
+
+TImageViewWidget::~TImageViewWidget() {
+  fView->SetOnRepaint({});
+  fView->SetOnZoomIn({});
+  fView->SetOnZoomOut({});
+  fView->SetOnProgress({});
+  fView->SetOnImageChange({});
+}
+
+double TImageViewWidget::Zoom() const { return fView->Zoom(); }
+
+void TImageViewWidget::SetZoom(double zoom) {
+  fView->SetZoom(zoom);
+  SyncScrollBars();
+  viewport()->update();
+}
+
+void TImageViewWidget::Fit() {
+  fView->Fit();
+  SyncScrollBars();
+  viewport()->update();
+}
+
+void TImageViewWidget::SetScrollBars(bool both) {
+  const Qt::ScrollBarPolicy policy = both ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+  setHorizontalScrollBarPolicy(policy);
+  setVerticalScrollBarPolicy(policy);
+  SyncScrollBars();
+}
+
+void TImageViewWidget::SetBackground(TColor color) { fView->SetBackground(color); }
+
+void TImageViewWidget::SetPaintFrozen(bool frozen) {
+  fPaintFrozen = frozen;
+  if (!frozen) viewport()->update();
+}
+
+void TImageViewWidget::Refresh() {
+  SyncScrollBars();
+  viewport()->repaint();
+}
+
+// The scroll range is the zoomed document less the view; the core keeps the
+// position within it.
+void TImageViewWidget::SyncScrollBars() {
+  if (fSyncing) return;
+  fSyncing = true;
+  fView->SetViewSize(viewport()->width(), viewport()->height());
+  const double scale = fView->Zoom() / 100.0;
+  const auto extent = [scale](int size) { return int(std::min(std::ceil(size * scale), 2e9)); };
+  const int docW = extent(fView->MaxLayerWidth()), docH = extent(fView->MaxLayerHeight());
+  horizontalScrollBar()->setRange(0, std::max(0, docW - viewport()->width()));
+  verticalScrollBar()->setRange(0, std::max(0, docH - viewport()->height()));
+  horizontalScrollBar()->setPageStep(viewport()->width());
+  verticalScrollBar()->setPageStep(viewport()->height());
+  fView->SetViewXY(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  horizontalScrollBar()->setValue(fView->ViewX());
+  verticalScrollBar()->setValue(fView->ViewY());
+  fView->SetViewSize(viewport()->width(), viewport()->height());
+  fSyncing = false;
+}
+
+void TImageViewWidget::scrollContentsBy(int, int) {
+  if (fSyncing) return;
+  fView->SetViewXY(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  viewport()->update();
+}
+
+void TImageViewWidget::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  SyncScrollBars();
+}
+
+void TImageViewWidget::wheelEvent(QWheelEvent* event) {
+  const int notches = event->angleDelta().y() / 120;
+  // Away from the user zooms out, towards the user zooms in.
+  for (int i = 0; i < std::abs(notches); ++i) fView->WheelZoom(notches < 0);
+  SyncScrollBars();
+  viewport()->update();
+  event->accept();
+}
+
+// The core paints straight into the image's memory: the QImage's 4-byte row
+// padding is the bitmap's 32-bit row alignment.
+void TImageViewWidget::RenderScreen() {
+  const QSize size = viewport()->size();
+  if (fScreen.size() != size) {
+    fScreen = QImage(size, QImage::Format_BGR888);
+    fScreenBitmap = std::make_unique<TIEBitmap>();
+    if (!fScreen.isNull())
+      fScreenBitmap->EncapsulateMemory(fScreen.bits(), size.width(), size.height(),
+                                       TIEPixelFormat::ie24RGB, true, TIEBitmapOrigin::ieboTOPLEFT);
+  }
+  if (fScreen.isNull()) return;
+  fView->SetViewSize(size.width(), size.height());
+  fView->PaintTo(*fScreenBitmap);
+  // Should the core have reallocated its target, copy its rows across.
+  if (fScreenBitmap->Width() == size.width() && fScreenBitmap->Height() == size.height() &&
+      fScreenBitmap->Scanline(0) != fScreen.bits()) {
+    for (int y = 0; y < size.height(); ++y)
+      std::memcpy(fScreen.scanLine(y), fScreenBitmap->Scanline(y), size_t(size.width()) * 3);
+  }
+}
+
+void TImageViewWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  if (fPaintFrozen) painter.fillRect(event->rect(), QColor(0x80, 0x80, 0x80));
+  else RenderScreen();
+  if (!fScreen.isNull()) painter.drawImage(event->rect(), fScreen, event->rect());
+}
+
+}  // namespace murolux::app

@@ -1,0 +1,65 @@
+#pragma once
+// The image view on screen: a scrolling widget over the core's view object,
+// painted by the core's renderer at the display scale.
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <memory>
+
+#include "image/IETypes.h"
+
+namespace murolux {
+class TImageView;
+class TIEBitmap;
+}  // namespace murolux
+
+namespace murolux::app {
+
+class TImageViewWidget : public QAbstractScrollArea {
+  Q_OBJECT
+ public:
+  explicit TImageViewWidget(QWidget* parent = nullptr);
+  ~TImageViewWidget() override;
+
+  // The document: layers, zoom, background, events.
+  TImageView& View() { return *fView; }
+  const TImageView& View() const { return *fView; }
+
+  double Zoom() const;
+  void SetZoom(double zoom);
+  void Fit();
+  // ssBoth (scroll bars when the document is larger than the view) or ssNone.
+  void SetScrollBars(bool both);
+  void SetBackground(TColor color);
+  // Repaints the composite now (the view's Refresh).
+  void Refresh();
+  // While frozen the widget shows its last picture instead of drawing the
+  // layers, so no repaint sees a document half way through a command.
+  void SetPaintFrozen(bool frozen);
+  // The last painted screen, for tests and screenshots.
+  const QImage& Screen() const { return fScreen; }
+
+ signals:
+  void ZoomIn(double newZoom);
+  void ZoomOut(double newZoom);
+  void Progress(int percent);
+  void ImageChange();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void SyncScrollBars();
+  void RenderScreen();
+
+  std::unique_ptr<TImageView> fView;
+  QImage fScreen;  // Format_BGR888, the core paints into it through fScreenBitmap
+  std::unique_ptr<TIEBitmap> fScreenBitmap;
+  bool fSyncing = false;
+  bool fPaintFrozen = false;
+};
+
+}  // namespace murolux::app

@@ -1,0 +1,24 @@
+#pragma once
+// The window's position, size and maximized state, kept between runs in
+// Velqor/Murolux.ini under the user's configuration folder.
+
+#include <QString>
+
+class QWidget;
+
+namespace murolux::app {
+
+// $XDG_CONFIG_HOME/Velqor/Murolux.ini, or ~/.config/... when XDG_CONFIG_HOME is
+// unset or not absolute. Empty when no configuration folder can be found.
+QString SettingsFilePath();
+
+// Creates the folder and its missing parents. False when it cannot be made.
+bool MakeSureFolderExists(const QString& folder);
+
+// Applies the stored placement; a missing file or key, or a width or height
+// that is not positive, keeps the window's current bounds.
+void ReadPlacement(QWidget& window, const QString& iniPath);
+// Stores the normal (restored) geometry and whether the window is maximized.
+void WritePlacement(const QWidget& window, const QString& iniPath);
+
+}  // namespace murolux::app
