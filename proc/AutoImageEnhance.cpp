@@ -1,0 +1,181 @@
+#include "proc/AutoImageEnhance.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "image/Limits.h"
+#include "image/TIEBitmap.h"
+#include "proc/ParallelChunks.h"
+#include "proc/RecursiveGaussian.h"
+
+namespace murolux {
+
+namespace {
+
+// The image is padded with black: 8 columns on the left and 8 rows at the bottom.
+constexpr int kPad = 8;
+// Columns filtered together in a vertical pass.
+constexpr int kLanes = 16;
+
+// A float image of the padded size.
+struct TPlane {
+  int Width = 0, Height = 0;
+  std::vector<float> Samples;
+  TPlane(int w, int h) : Width(w), Height(h), Samples(size_t(w) * size_t(h)) {}
+  float* Row(int y) { return Samples.data() + size_t(y) * size_t(Width); }
+  const float* Row(int y) const { return Samples.data() + size_t(y) * size_t(Width); }
+};
+
+// Luma levels of the padded image, kept as bytes; the float luma is LumaOf(level).
+struct TLuma {
+  int Width = 0, Height = 0;
+  std::vector<uint8_t> Levels;
+  const uint8_t* Row(int y) const { return Levels.data() + size_t(y) * size_t(Width); }
+};
+
+float LumaOf(int level) { return float(level / 255.0); }
+
+TLuma MeasureLuma(const TIEBitmap& bitmap) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  TLuma luma{w + kPad, h + kPad, std::vector<uint8_t>(size_t(w + kPad) * size_t(h + kPad), 0)};
+  for (int y = 0; y < h; ++y) {
+    const TRGB* src = reinterpret_cast<const TRGB*>(bitmap.Scanline(y));
+    uint8_t* dst = luma.Levels.data() + size_t(y) * size_t(luma.Width) + kPad;
+    for (int x = 0; x < w; ++x)
+      dst[x] = uint8_t(TruncClamp(0.299 * src[x].r + 0.587 * src[x].g + 0.114 * src[x].b, 0, 255));
+  }
+  return luma;
+}
+
+// Horizontal pass: each row of the source (given by rowOf) into the same row of out.
+template <typename RowFn>
+void GaussRows(const TRecursiveGaussian& gauss, RowFn rowOf, TPlane& out) {
+  const int w = out.Width;
+  ParallelChunks(out.Height, 32, [&](int y0, int y1) {
+    std::vector<double> line(static_cast<size_t>(w));
+    for (int y = y0; y < y1; ++y) {
+      rowOf(y, line.data());
+      gauss.Filter(line.data(), w, 1);
+      float* dst = out.Row(y);
+      for (int x = 0; x < w; ++x) dst[x] = float(line[size_t(x)]);
+    }
+  });
+}
+
+// Vertical pass in place, adding offset to every result.
+void GaussColumns(const TRecursiveGaussian& gauss, TPlane& plane, double offset) {
+  const int w = plane.Width, h = plane.Height;
+  const int blocks = (w + kLanes - 1) / kLanes;
+  ParallelChunks(blocks, 32, [&](int b0, int b1) {
+    std::vector<double> block(size_t(h) * kLanes);
+    for (int b = b0; b < b1; ++b) {
+      const int x0 = b * kLanes, lanes = std::min(kLanes, w - x0);
+      for (int y = 0; y < h; ++y)
+        for (int j = 0; j < lanes; ++j) block[size_t(y) * size_t(lanes) + size_t(j)] = plane.Row(y)[x0 + j];
+      gauss.Filter(block.data(), h, lanes);
+      for (int y = 0; y < h; ++y)
+        for (int j = 0; j < lanes; ++j)
+          plane.Row(y)[x0 + j] = float(block[size_t(y) * size_t(lanes) + size_t(j)] + offset);
+    }
+  });
+}
+
+// Local compression: v * (a + 1) / (v + a) where the denominator is positive, else 0.
+// Returns the row-major sum of the stored results.
+template <typename ValueFn>
+double Compress(ValueFn valueAt, TPlane& adaptation) {
+  double sum = 0;
+  for (int y = 0; y < adaptation.Height; ++y) {
+    float* a = adaptation.Row(y);
+    for (int x = 0; x < adaptation.Width; ++x) {
+      const double v = valueAt(x, y), level = a[x];
+      a[x] = v + level > 0 ? float(v * (level + 1) / (v + level)) : 0.0f;
+      sum += a[x];
+    }
+  }
+  return sum;
+}
+
+std::array<uint8_t, 256> PowerTable(double exponent) {
+  std::array<uint8_t, 256> table{};
+  for (int i = 0; i < 256; ++i) {
+    const double base = i / 255.0;
+    // Power(0, e) is 0 for e > 0 and Power(x, 0) is 1.
+    const double p = exponent == 0 ? 1.0 : (base == 0 ? (exponent > 0 ? 0.0 : HUGE_VAL) : std::pow(base, exponent));
+    table[size_t(i)] = uint8_t(RoundClamp(p * 255, 0, 255));
+  }
+  return table;
+}
+
+}  // namespace
+
+void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TIEProgressFn& progress) {
+  if (bitmap.PixelFormat() != TIEPixelFormat::ie24RGB || bitmap.IsEmpty()) return;
+  const int w = bitmap.Width(), h = bitmap.Height();
+
+  const TLuma luma = MeasureLuma(bitmap);
+  const int pw = luma.Width, ph = luma.Height;
+  const double area = double(pw - 1) * double(ph - 1);
+  double lumaSum = 0;
+  for (uint8_t level : luma.Levels) lumaSum += LumaOf(level);
+  const double c1 = 0.5 * lumaSum / area;
+  ReportProgress(progress, 9);
+
+  // First scale: a1 (then r1 in place) from the luma.
+  TPlane first(pw, ph);
+  const TRecursiveGaussian wide(3.0);
+  GaussRows(wide, [&](int y, double* line) {
+    const uint8_t* src = luma.Row(y);
+    for (int x = 0; x < pw; ++x) line[x] = LumaOf(src[x]);
+  }, first);
+  ReportProgress(progress, 18);
+  GaussColumns(wide, first, c1);
+  ReportProgress(progress, 36);
+  const double r1Sum = Compress([&](int x, int y) { return double(LumaOf(luma.Row(y)[x])); }, first);
+  const double c2 = 0.5 * r1Sum / area;
+  ReportProgress(progress, 45);
+
+  // Second scale: a2 (then r2 in place) from r1.
+  TPlane second(pw, ph);
+  const TRecursiveGaussian narrow(1.5);
+  GaussRows(narrow, [&](int y, double* line) {
+    const float* src = first.Row(y);
+    for (int x = 0; x < pw; ++x) line[x] = src[x];
+  }, second);
+  ReportProgress(progress, 54);
+  GaussColumns(narrow, second, c2);
+  ReportProgress(progress, 72);
+  Compress([&](int x, int y) { return double(first.Row(y)[x]); }, second);
+  ReportProgress(progress, 81);
+
+  std::array<uint8_t, 256> tin = PowerTable(1 / 2.2);
+  tin[0] = 1;  // a black channel must not divide by 0
+  const std::array<uint8_t, 256> tout = PowerTable(1 / Gamma);
+  // Trunc(L * 255) of the stored float luma: a hair below level / 255 gives level - 1.
+  std::array<uint8_t, 256> lumaIndex{};
+  for (int i = 0; i < 256; ++i) lumaIndex[size_t(i)] = uint8_t(TruncClamp(double(LumaOf(i)) * 255, 0, 255));
+  const double s = Saturation / 100.0;
+
+  // Only the unpadded area is kept, so only it is computed.
+  ParallelChunks(h, 32, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      TRGB* row = reinterpret_cast<TRGB*>(bitmap.Scanline(y));
+      const uint8_t* levels = luma.Row(y) + kPad;
+      const float* r2 = second.Row(y) + kPad;
+      for (int x = 0; x < w; ++x) {
+        const double k = double(r2[x]) * 255 / tin[lumaIndex[levels[x]]];
+        auto lit = [&](uint8_t c) { return double(tout[size_t(TruncClamp(tin[c] * k, 0, 255))]); };
+        const double r = lit(row[x].r), g = lit(row[x].g), b = lit(row[x].b);
+        const double gray = 0.3 * r + 0.59 * g + 0.11 * b;
+        row[x].r = uint8_t(RoundClamp(gray + s * (r - gray), 0, 255));
+        row[x].g = uint8_t(RoundClamp(gray + s * (g - gray), 0, 255));
+        row[x].b = uint8_t(RoundClamp(gray + s * (b - gray), 0, 255));
+      }
+    }
+  }, [&](int done, int count) { ReportProgress(progress, 90 + TruncClamp(9.0 * done / count, 0, 9)); });
+  bitmap.RemoveAlphaChannel(false);
+}
+
+}  // namespace murolux

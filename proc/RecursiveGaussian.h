@@ -1,0 +1,25 @@
+#pragma once
+// Recursive Gaussian filter (third order, forward then backward) with the
+// boundary values of Triggs and Sdika, so a constant line stays constant.
+
+namespace murolux {
+
+class TRecursiveGaussian {
+ public:
+  explicit TRecursiveGaussian(double sigma);
+
+  // Filters Lanes interleaved lines of n samples in place (sample k of lane j
+  // at data[k * Lanes + j]); n must be at least 3.
+  void Filter(double* data, int n, int Lanes) const;
+
+  double B0() const { return fB0; }
+  double B1() const { return fB1; }
+  double B2() const { return fB2; }
+  double B3() const { return fB3; }
+
+ private:
+  double fB0, fB1, fB2, fB3;
+  double fM[3][3];
+};
+
+}  // namespace murolux

@@ -1,0 +1,115 @@
+#include "proc/Rotate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <numbers>
+
+#include "image/Limits.h"
+#include "image/TIEBitmap.h"
+
+namespace murolux {
+
+namespace {
+
+// Moves one pixel of src at (sx, sy) to dst at (dx, dy).
+void CopyPixel(const TIEBitmap& src, int sx, int sy, TIEBitmap& dst, int dx, int dy, size_t bpp) {
+  if (bpp == 0) {  // ie1g: dst starts all 0, so only set bits are copied
+    if (src.PixelBit(sx, sy)) dst.Scanline(dy)[dx >> 3] |= uint8_t(0x80 >> (dx & 7));
+    return;
+  }
+  std::memcpy(dst.Scanline(dy) + size_t(dx) * bpp, src.Scanline(sy) + size_t(sx) * bpp, bpp);
+}
+
+std::unique_ptr<TIEBitmap> QuarterTurn(const TIEBitmap& src, int k) {
+  const int w = src.Width(), h = src.Height();
+  const bool swap = k == 90 || k == 270;
+  auto dst = std::make_unique<TIEBitmap>(swap ? h : w, swap ? w : h, src.PixelFormat());
+  const size_t bpp = size_t(BytesPerPixelOf(src.PixelFormat()));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      switch (k) {
+        case 90: CopyPixel(src, x, y, *dst, y, w - 1 - x, bpp); break;
+        case 180: CopyPixel(src, x, y, *dst, w - 1 - x, h - 1 - y, bpp); break;
+        case 270: CopyPixel(src, x, y, *dst, h - 1 - y, x, bpp); break;
+        default: CopyPixel(src, x, y, *dst, x, y, bpp); break;
+      }
+    }
+  return dst;
+}
+
+struct TGeometry {
+  double Cos, Sin, Cxs, Cys, Cxd, Cyd;
+  int Width, Height;  // of the result
+};
+
+TRGB Bilinear(const TIEBitmap& src, double fx, double fy) {
+  const int w = src.Width(), h = src.Height();
+  const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+  const double ax = fx - x0, ay = fy - y0;
+  auto at = [&](int x, int y) { return src.Pixel24(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1)); };
+  const TRGB p00 = at(x0, y0), p10 = at(x0 + 1, y0), p01 = at(x0, y0 + 1), p11 = at(x0 + 1, y0 + 1);
+  auto mix = [&](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+    return uint8_t(RoundClamp((a * (1 - ax) + b * ax) * (1 - ay) + (c * (1 - ax) + d * ax) * ay, 0, 255));
+  };
+  return TRGB{mix(p00.b, p10.b, p01.b, p11.b), mix(p00.g, p10.g, p01.g, p11.g), mix(p00.r, p10.r, p01.r, p11.r)};
+}
+
+std::unique_ptr<TIEBitmap> FreeTurn(const TIEBitmap& src, const TGeometry& g, bool bilinear, double background,
+                                    const TIEProgressFn& progress) {
+  const int w = src.Width(), h = src.Height();
+  auto dst = std::make_unique<TIEBitmap>(g.Width, g.Height, src.PixelFormat());
+  if (dst->IsEmpty()) return nullptr;
+  if (src.PixelFormat() != TIEPixelFormat::ie1g) dst->Fill(background);
+  const size_t bpp = size_t(BytesPerPixelOf(src.PixelFormat()));
+  for (int y = 0; y < g.Height; ++y) {
+    const double dy = y - g.Cyd;
+    const int rowSin = RoundClamp(dy * g.Sin, INT32_MIN / 2, INT32_MAX / 2);
+    const int rowCos = RoundClamp(dy * g.Cos, INT32_MIN / 2, INT32_MAX / 2);
+    for (int x = 0; x < g.Width; ++x) {
+      const double dx = x - g.Cxd;
+      if (bilinear) {
+        const double fx = dx * g.Cos + g.Cxs - dy * g.Sin, fy = dx * g.Sin + g.Cys + dy * g.Cos;
+        if (fx > -0.5 && fx < w - 0.5 && fy > -0.5 && fy < h - 0.5) dst->SetPixel24(x, y, Bilinear(src, fx, fy));
+        continue;
+      }
+      const int sx = RoundClamp(dx * g.Cos + g.Cxs, INT32_MIN / 2, INT32_MAX / 2) - rowSin;
+      const int sy = RoundClamp(dx * g.Sin + g.Cys, INT32_MIN / 2, INT32_MAX / 2) + rowCos;
+      if (sx >= 0 && sx < w && sy >= 0 && sy < h) CopyPixel(src, sx, sy, *dst, x, y, bpp);
+    }
+    ReportProgress(progress, TruncClamp(y * (100.0 / g.Height), 0, 100));
+  }
+  return dst;
+}
+
+}  // namespace
+
+void Rotate(TIEBitmap& bitmap, double angle, bool antialias, TColor Background, const TIEProgressFn& progress) {
+  if (!std::isfinite(angle) || bitmap.IsEmpty()) return;
+  std::unique_ptr<TIEBitmap> turned, turnedAlpha;
+  const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
+  if (angle == std::trunc(angle) && std::fmod(angle, 90) == 0) {
+    int k = int(std::fmod(angle, 360));
+    if (k < 0) k += 360;
+    turned = QuarterTurn(bitmap, k);
+    if (alpha) turnedAlpha = QuarterTurn(*alpha, k);
+  } else {
+    const double theta = angle * std::numbers::pi / 180;
+    const double c = std::cos(theta), s = std::sin(theta);
+    const int w = bitmap.Width(), h = bitmap.Height();
+    const double nw = std::nearbyint(std::abs(w * c) + std::abs(h * s));
+    const double nh = std::nearbyint(std::abs(w * s) + std::abs(h * c));
+    if (!ImageSizeAllowed(int64_t(nw), int64_t(nh))) return;
+    const TGeometry g{c, s, (w - 1) / 2.0, (h - 1) / 2.0, (nw - 1) / 2, (nh - 1) / 2, int(nw), int(nh)};
+    const bool bilinear = antialias && bitmap.PixelFormat() == TIEPixelFormat::ie24RGB;
+    turned = FreeTurn(bitmap, g, bilinear, double(Background), progress);
+    if (alpha) turnedAlpha = FreeTurn(*alpha, g, false, 0, {});
+    if (!turned || (alpha && !turnedAlpha)) return;
+  }
+  bitmap.CopyPaletteTo(*turned);
+  bitmap.AssignImage(*turned);
+  if (turnedAlpha) bitmap.SetAlphaChannel(std::move(turnedAlpha));
+}
+
+}  // namespace murolux

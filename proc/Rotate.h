@@ -1,0 +1,23 @@
+#pragma once
+// Turns an image, and its alpha channel, by an angle in degrees
+// (positive counter-clockwise as seen on screen).
+
+#include <cstdint>
+
+#include "image/IETypes.h"
+#include "proc/ProcProgress.h"
+
+namespace murolux {
+
+class TIEBitmap;
+
+enum class TIEAntialiasMode : uint8_t { ierFast, ierBilinear, ierBicubic };
+
+// Quarter turns move pixels exactly; other angles take the nearest source
+// pixel, or with antialias on ie24RGB a bilinear mix, and uncovered areas get
+// Background (0 for ie1g; fully transparent in the alpha channel).
+// A non-finite angle, or a result beyond the size limits, changes nothing.
+void Rotate(TIEBitmap& bitmap, double angle, bool antialias, TColor Background,
+            const TIEProgressFn& progress = {});
+
+}  // namespace murolux
