@@ -11,8 +11,7 @@ namespace murolux {
 TCMYK IERGB2CMYK(TRGB c) {
   int k = std::max({c.r, c.g, c.b});
   if (k == 0) k = 1;  // black: keeps the divisions defined and stores (0, 0, 0, 1)
-  return TCMYK{uint8_t(c.r * 255 / k), uint8_t(c.g * 255 / k), uint8_t(c.b * 255 / k),
-               uint8_t(k)};
+  return TCMYK{uint8_t(c.r * 255 / k), uint8_t(c.g * 255 / k), uint8_t(c.b * 255 / k), uint8_t(k)};
 }
 
 TRGB IECMYK2RGB(TCMYK c) {

@@ -132,8 +132,8 @@ void ThresholdAtAverage(const TIEBitmap& src, TIEBitmap& dst, L Level) {
 
 // Threshold at the gray level of the average colour (each channel averaged).
 template <class S, class C>
-void ThresholdAtAverageColour(const TIEBitmap& src, TIEBitmap& dst, C ColourOf,
-                              const TGrayRule& gray) {
+void ThresholdAtAverageColour(const TIEBitmap& src, TIEBitmap& dst, const TGrayRule& gray,
+                              C ColourOf) {
   int64_t r = 0, g = 0, b = 0;
   const int w = src.Width();
   for (int y = 0; y < src.Height(); ++y) {
@@ -195,7 +195,7 @@ TStep From8p(const TIEBitmap& src, TIEBitmap& dst, const TGrayRule& gray) {
       if (dst.DefaultDitherMethod() == TIEDitherMethod::ieOrdered)
         DitherOrdered<uint8_t>(src, dst, [&](uint8_t i) { return gray(pal[i]) >> 2; });
       else
-        ThresholdAtAverageColour<uint8_t>(src, dst, colour, gray);
+        ThresholdAtAverageColour<uint8_t>(src, dst, gray, colour);
       return TStep::Done;
     case ie8g: {
       uint8_t lut[256];
@@ -241,11 +241,17 @@ TStep From8g(const TIEBitmap& src, TIEBitmap& dst) {
       for (int y = 0; y < src.Height(); ++y)
         std::memcpy(dst.Scanline(y), src.Scanline(y), size_t(src.Width()));
       return TStep::Done;
-    case ie16g: MapRows<uint8_t, uint16_t>(src, dst, [](uint8_t v) { return uint16_t(v * 257); }); return TStep::Done;
+    case ie16g:
+      MapRows<uint8_t, uint16_t>(src, dst, [](uint8_t v) { return uint16_t(v * 257); });
+      return TStep::Done;
     case ie24RGB: MapRows<uint8_t, TRGB>(src, dst, Gray24); return TStep::Done;
     case ie32RGB: MapRows<uint8_t, TBGRA>(src, dst, Gray32); return TStep::Done;
-    case ie32f: MapRows<uint8_t, float>(src, dst, [](uint8_t v) { return v / 255.0f; }); return TStep::Done;
-    case ie48RGB: MapRows<uint8_t, TRGB48>(src, dst, [](uint8_t v) { return Gray48(uint16_t(v * 257)); }); return TStep::Done;
+    case ie32f:
+      MapRows<uint8_t, float>(src, dst, [](uint8_t v) { return v / 255.0f; });
+      return TStep::Done;
+    case ie48RGB:
+      MapRows<uint8_t, TRGB48>(src, dst, [](uint8_t v) { return Gray48(uint16_t(v * 257)); });
+      return TStep::Done;
     default: return TStep::ViaRGB;
   }
 }
@@ -278,16 +284,23 @@ TStep From16g(const TIEBitmap& src, TIEBitmap& dst) {
       else
         ThresholdAtAverage<int64_t, uint16_t>(src, dst, [](uint16_t w) { return w; });
       return TStep::Done;
-    case ie8p: SetGrayPalette(dst); MapRows<uint16_t, uint8_t>(src, dst, high); return TStep::Done;
+    case ie8p:
+      SetGrayPalette(dst);
+      MapRows<uint16_t, uint8_t>(src, dst, high);
+      return TStep::Done;
     case ie8g: MapRows<uint16_t, uint8_t>(src, dst, high); return TStep::Done;
     case ie24RGB: {
       const TGrayWindow window(dst);
       MapRows<uint16_t, TRGB>(src, dst, [&](uint16_t w) { return Gray24(window(w)); });
       return TStep::Done;
     }
-    case ie32f: MapRows<uint16_t, float>(src, dst, [](uint16_t w) { return w / 65535.0f; }); return TStep::Done;
+    case ie32f:
+      MapRows<uint16_t, float>(src, dst, [](uint16_t w) { return w / 65535.0f; });
+      return TStep::Done;
     case ie48RGB: MapRows<uint16_t, TRGB48>(src, dst, Gray48); return TStep::Done;
-    case ie32RGB: MapRows<uint16_t, TBGRA>(src, dst, [&](uint16_t w) { return Gray32(high(w)); }); return TStep::Done;
+    case ie32RGB:
+      MapRows<uint16_t, TBGRA>(src, dst, [&](uint16_t w) { return Gray32(high(w)); });
+      return TStep::Done;
     default: return TStep::ViaRGB;
   }
 }
@@ -311,11 +324,15 @@ TStep From24RGB(const TIEBitmap& src, TIEBitmap& dst, const TGrayRule& gray) {
       if (dst.DefaultDitherMethod() == TIEDitherMethod::ieOrdered)
         DitherOrdered<TRGB>(src, dst, [&](TRGB c) { return gray(c) >> 2; });
       else
-        ThresholdAtAverageColour<TRGB>(src, dst, [](TRGB c) { return c; }, gray);
+        ThresholdAtAverageColour<TRGB>(src, dst, gray, [](TRGB c) { return c; });
       return TStep::Done;
     case ie8p: return QuantizeToPalette(src, dst);
-    case ie8g: MapRows<TRGB, uint8_t>(src, dst, [&](TRGB c) { return uint8_t(gray(c)); }); return TStep::Done;
-    case ie16g: MapRows<TRGB, uint16_t>(src, dst, [](TRGB c) { return uint16_t(Gray16Of(c)); }); return TStep::Done;
+    case ie8g:
+      MapRows<TRGB, uint8_t>(src, dst, [&](TRGB c) { return uint8_t(gray(c)); });
+      return TStep::Done;
+    case ie16g:
+      MapRows<TRGB, uint16_t>(src, dst, [](TRGB c) { return uint16_t(Gray16Of(c)); });
+      return TStep::Done;
     case ie32f: MapRows<TRGB, float>(src, dst, GrayFloatOf); return TStep::Done;
     case ieCMYK: MapRows<TRGB, TCMYK>(src, dst, IERGB2CMYK); return TStep::Done;
     case ie48RGB:
@@ -337,35 +354,50 @@ TStep From32f(const TIEBitmap& src, TIEBitmap& dst) {
       else
         ThresholdAtAverage<double, float>(src, dst, UnitClamped);
       return TStep::Done;
-    case ie8p: SetGrayPalette(dst); MapRows<float, uint8_t>(src, dst, FloatTo8); return TStep::Done;
+    case ie8p:
+      SetGrayPalette(dst);
+      MapRows<float, uint8_t>(src, dst, FloatTo8);
+      return TStep::Done;
     case ie8g: MapRows<float, uint8_t>(src, dst, FloatTo8); return TStep::Done;
     case ie16g: MapRows<float, uint16_t>(src, dst, FloatTo16); return TStep::Done;
-    case ie24RGB: MapRows<float, TRGB>(src, dst, [](float f) { return Gray24(FloatTo8(f)); }); return TStep::Done;
-    case ie48RGB: MapRows<float, TRGB48>(src, dst, [](float f) { return Gray48(FloatTo16(f)); }); return TStep::Done;
-    case ie32RGB: MapRows<float, TBGRA>(src, dst, [](float f) { return Gray32(FloatTo8(f)); }); return TStep::Done;
+    case ie24RGB:
+      MapRows<float, TRGB>(src, dst, [](float f) { return Gray24(FloatTo8(f)); });
+      return TStep::Done;
+    case ie48RGB:
+      MapRows<float, TRGB48>(src, dst, [](float f) { return Gray48(FloatTo16(f)); });
+      return TStep::Done;
+    case ie32RGB:
+      MapRows<float, TBGRA>(src, dst, [](float f) { return Gray32(FloatTo8(f)); });
+      return TStep::Done;
     default: return TStep::ViaRGB;
   }
 }
 
 TStep From48RGB(const TIEBitmap& src, TIEBitmap& dst, const TGrayRule& gray) {
-  auto high = [](TRGB48 c) { return TRGB{uint8_t(c.b >> 8), uint8_t(c.g >> 8), uint8_t(c.r >> 8)}; };
+  auto high = [](TRGB48 c) {
+    return TRGB{uint8_t(c.b >> 8), uint8_t(c.g >> 8), uint8_t(c.r >> 8)};
+  };
   switch (dst.PixelFormat()) {
     case ie1g:
       if (dst.DefaultDitherMethod() != TIEDitherMethod::ieOrdered) return TStep::ViaRGB;
       DitherOrdered<TRGB48>(src, dst, [&](TRGB48 c) { return gray(high(c)) >> 2; });
       return TStep::Done;
-    case ie8g: MapRows<TRGB48, uint8_t>(src, dst, [&](TRGB48 c) { return uint8_t(gray(high(c))); }); return TStep::Done;
+    case ie8g:
+      MapRows<TRGB48, uint8_t>(src, dst, [&](TRGB48 c) { return uint8_t(gray(high(c))); });
+      return TStep::Done;
     case ie16g:
-      MapRows<TRGB48, uint16_t>(src, dst, [](TRGB48 c) {
-        return uint16_t((c.r * 212 + c.g * 713 + c.b * 75) / 1000);
-      });
+      MapRows<TRGB48, uint16_t>(
+          src, dst, [](TRGB48 c) { return uint16_t((c.r * 212 + c.g * 713 + c.b * 75) / 1000); });
       return TStep::Done;
     case ie24RGB: MapRows<TRGB48, TRGB>(src, dst, high); return TStep::Done;
-    case ie32RGB: MapRows<TRGB48, TBGRA>(src, dst, [&](TRGB48 c) { return Opaque32(high(c)); }); return TStep::Done;
+    case ie32RGB:
+      MapRows<TRGB48, TBGRA>(src, dst, [&](TRGB48 c) { return Opaque32(high(c)); });
+      return TStep::Done;
     case ie32f:
       // The rule reaches 1.0039 for white; ie32f levels end at 1.
       MapRows<TRGB48, float>(src, dst, [](TRGB48 c) {
-        return std::min(float((c.r * 0.2126 / 256 + c.g * 0.7152 / 256 + c.b * 0.0722 / 256) / 255), 1.0f);
+        return std::min(float((c.r * 0.2126 / 256 + c.g * 0.7152 / 256 + c.b * 0.0722 / 256) / 255),
+                        1.0f);
       });
       return TStep::Done;
     default: return TStep::ViaRGB;

@@ -193,7 +193,9 @@ TEST_P(ConvertPixel, GivesTheExactValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ConvertPixel, testing::ValuesIn(kPixelCases),
-                         [](const testing::TestParamInfo<TPixelCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<TPixelCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 // Every pixel of a multi-row image lands at its own place, on direct and
 // indirect paths alike.
@@ -218,11 +220,10 @@ TEST(ConvertFormat, RowsAndColumnsStayInPlace) {
   }
 }
 
-constexpr int kDither[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
-    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
-    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+constexpr int kDither[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                               {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                               {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                               {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
 
 // Ordered dithering of a uniform level from each source format: the bits
 // follow the matrix (indexed [x][y]) and the spare bits of the last byte stay clear.
@@ -232,9 +233,14 @@ TEST(ConvertToOneBit, OrderedDitherFollowsTheMatrix) {
     TChannels value;
     int quarter;  // the level scaled into 0..63
   } cases[] = {
-      {ie24RGB, {128, 128, 128}, 32}, {ie8g, {128}, 32},      {ie8g, {203}, 50},
-      {ie16g, {0xC800}, 50},          {ie32f, {0.5}, 31},     {ie32f, {kNaN}, 0},
-      {ie48RGB, {0x80FF, 0x80FF, 0x80FF}, 32},                {ie8p, {5}, 29},
+      {ie24RGB, {128, 128, 128}, 32},
+      {ie8g, {128}, 32},
+      {ie8g, {203}, 50},
+      {ie16g, {0xC800}, 50},
+      {ie32f, {0.5}, 31},
+      {ie32f, {kNaN}, 0},
+      {ie48RGB, {0x80FF, 0x80FF, 0x80FF}, 32},
+      {ie8p, {5}, 29},
   };
   for (const Case& c : cases) {
     TIEBitmap src(21, 10, c.from);  // 21 columns: a partial last byte
@@ -261,13 +267,16 @@ TEST(ConvertToOneBit, ThresholdAtTheAverageLevel) {
     std::vector<TChannels> row;
     std::vector<bool> white;
   } cases[] = {
-      {ie24RGB, {{0, 0, 0}, {0, 0, 0}, {255, 255, 255}, {255, 255, 255}}, {false, false, true, true}},
+      {ie24RGB,
+       {{0, 0, 0}, {0, 0, 0}, {255, 255, 255}, {255, 255, 255}},
+       {false, false, true, true}},
       {ie8g, {{0}, {0}, {255}, {255}}, {false, false, true, true}},
       {ie8g, {{10}, {20}, {30}, {40}}, {false, false, true, true}},
       {ie8g, {{10}, {11}, {12}, {11}}, {false, true, true, true}},  // average 11
       {ie16g, {{0x1000}, {0x1000}, {0x3000}, {0x3000}}, {false, false, true, true}},
       {ie32f, {{kNaN}, {1e30}, {0.25}, {0.75}}, {false, true, false, true}},
-      {ie48RGB, {{0, 0, 0}, {0xFFFF, 0xFFFF, 0xFFFF}, {0x7000, 0x7000, 0x7000}, {0x9000, 0x9000, 0x9000}},
+      {ie48RGB,
+       {{0, 0, 0}, {0xFFFF, 0xFFFF, 0xFFFF}, {0x7000, 0x7000, 0x7000}, {0x9000, 0x9000, 0x9000}},
        {false, true, false, true}},
       {ie8p, {{0}, {5}, {5}, {0}}, {false, true, true, false}},
   };
@@ -292,7 +301,8 @@ TEST(ConvertToPalette, GrayAndOneBitPalettes) {
     TIEPixelFormat from;
     TChannels in;
     int index;
-  } cases[] = {{ie8g, {77}, 77}, {ie16g, {0x4DFF}, 77}, {ie32f, {77.5 / 255}, 77}, {ie32f, {kNaN}, 0}};
+  } cases[] = {
+      {ie8g, {77}, 77}, {ie16g, {0x4DFF}, 77}, {ie32f, {77.5 / 255}, 77}, {ie32f, {kNaN}, 0}};
   for (const Case& c : cases) {
     TIEBitmap src(1, 1, c.from);
     Put(src, 0, 0, c.in);
@@ -300,7 +310,8 @@ TEST(ConvertToPalette, GrayAndOneBitPalettes) {
     ASSERT_TRUE(ConvertInto(dst, src, ie8p));
     EXPECT_EQ(dst.Pixel8(0, 0), c.index) << PixelFormatName(c.from);
     ASSERT_EQ(dst.PaletteLength(), 256);
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(dst.Palette(i), (TRGB{uint8_t(i), uint8_t(i), uint8_t(i)}));
+    for (int i = 0; i < 256; ++i)
+      ASSERT_EQ(dst.Palette(i), (TRGB{uint8_t(i), uint8_t(i), uint8_t(i)}));
   }
 
   TIEBitmap bits(2, 1, ie1g);
@@ -366,7 +377,8 @@ TEST(ConvertFormat, EqualFormatsCopyNothingAndSizesMustMatch) {
 // Lab keeps the stored L scaling (times 2.5 in, times 100/255 out), so a round
 // trip comes back slightly darker; CMYK loses at most one level to the integer divisions.
 TEST(ColorSpace, RoundTrips) {
-  const TRGB colours[] = {{0, 0, 0}, {255, 255, 255}, {0, 0, 255}, {40, 120, 200}, {128, 128, 128}, {17, 3, 250}};
+  const TRGB colours[] = {{0, 0, 0},      {255, 255, 255}, {0, 0, 255},
+                          {40, 120, 200}, {128, 128, 128}, {17, 3, 250}};
   for (const TRGB c : colours) {
     const TRGB cmyk = IECMYK2RGB(IERGB2CMYK(c));
     EXPECT_NEAR(cmyk.r, c.r, 1);
