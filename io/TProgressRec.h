@@ -8,6 +8,7 @@ namespace murolux {
 
 // Sender is the object that reports (the front or the engine); per is 0..100.
 using TIEProgressEvent = std::function<void(void* Sender, int per)>;
+using TIENotifyEvent = std::function<void(void* Sender)>;
 
 struct TProgressRec {
   TIEProgressEvent fOnProgress;

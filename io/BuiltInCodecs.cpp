@@ -1,0 +1,20 @@
+// The one list of codecs built into the program; add a line per codec.
+
+#include "io/FormatRegistry.h"
+#include "io/TIECodec.h"
+#include "io/jpeg/JpegCodec.h"
+#include "io/png/PngCodec.h"
+#include "io/pnm/PNMCodec.h"
+
+namespace murolux {
+
+std::span<const TIECodec> BuiltInCodecs() {
+  static const TIECodec codecs[] = {
+      {ioFileType::PXM, IEReadPNM, IEWritePNM, IETryPNM},
+      {ioFileType::JPEG, IEReadJPEG, IEWriteJPEG, IETryJPEG},
+      {ioFileType::PNG, IEReadPNG, IEWritePNG, IETryPNG},
+  };
+  return codecs;
+}
+
+}  // namespace murolux

@@ -1,0 +1,108 @@
+#include "io/FormatRegistry.h"
+
+#include <cctype>
+
+namespace murolux {
+
+namespace {
+
+std::string Lowered(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::vector<TIEFileFormatInfo> BuildRegistry() {
+  using enum TPreviewParams;
+  struct TRow {
+    int32_t FileType;
+    const char* FullName;
+    const char* Extensions;
+    std::optional<TPreviewParams> DialogPage;
+    bool HasWriter;
+  };
+  // Code 15 (video frames) is dispatched before the registry and has no entry;
+  // code 29 needs platform support this system does not have.
+  static const TRow rows[] = {
+      {1, "TIFF Bitmap", "TIF;TIFF;FAX;G3N;G3F;XIF", ppTIFF, true},
+      {2, "CompuServe Bitmap", "GIF", ppGIF, true},
+      {3, "JPEG Bitmap", "JPG;JPEG;JPE;JIF", ppJPEG, true},
+      {4, "PaintBrush", "PCX", ppPCX, true},
+      {5, "Windows Bitmap", "BMP;DIB;RLE", ppBMP, true},
+      {6, "Windows Icon", "ICO", std::nullopt, true},
+      {7, "Windows Cursor", "CUR", std::nullopt, false},
+      {8, "Portable Network Graphics", "PNG", ppPNG, true},
+      {9, "Windows Metafile", "WMF", std::nullopt, false},
+      {10, "Enhanced Windows Metafile", "EMF", std::nullopt, false},
+      {11, "Targa Bitmap", "TGA;TARGA;VDA;ICB;VST;PIX", ppTGA, true},
+      {12, "Portable Pixmap, GrayMap, BitMap", "PXM;PPM;PGM;PBM;PAM", std::nullopt, true},
+      {13, "JPEG2000", "JP2", ppJ2000, true},
+      {14, "JPEG2000 Code Stream", "J2K;JPC;J2C", ppJ2000, true},
+      {16, "Wireless Bitmap", "WBMP", std::nullopt, true},
+      {17, "PostScript Level 2", "PS;EPS", std::nullopt, true},
+      {18, "Adobe PDF", "PDF", std::nullopt, true},
+      {19, "Multipage PCX", "DCX", std::nullopt, true},
+      {20, "Camera RAW", "CRW;CR2;NEF;RAW;PEF;RAF;X3F;BAY;ORF;SRF;MRW;DCR;SR2", std::nullopt, false},
+      {21, "Raw Bitmap", "", std::nullopt, true},
+      {24, "Photoshop PSD", "PSD", std::nullopt, true},
+      {25, "Vectorial objects", "IEV", std::nullopt, true},
+      {26, "Layers", "LYR", std::nullopt, true},
+      {27, "Layers and objects", "ALL", std::nullopt, true},
+      {28, "DICOM Bitmap", "DCM;DIC;DICOM;V2", std::nullopt, false},
+  };
+  std::vector<TIEFileFormatInfo> formats;
+  for (const TRow& r : rows) {
+    TIEFileFormatInfo f;
+    f.FileType = r.FileType;
+    f.FullName = r.FullName;
+    f.Extensions = r.Extensions;
+    f.DialogPage = r.DialogPage;
+    f.HasWriter = r.HasWriter;
+    for (const TIECodec& codec : BuiltInCodecs()) {
+      if (codec.FileType != r.FileType) continue;
+      f.ReadFunction = codec.Read;
+      f.WriteFunction = r.HasWriter ? codec.Write : nullptr;
+      f.TryFunction = codec.Try;
+    }
+    formats.push_back(std::move(f));
+  }
+  return formats;
+}
+
+}  // namespace
+
+const std::vector<TIEFileFormatInfo>& IEFileFormats() {
+  static const std::vector<TIEFileFormatInfo> formats = BuildRegistry();
+  return formats;
+}
+
+const TIEFileFormatInfo* IEFileFormatByType(int32_t fileType) {
+  for (const TIEFileFormatInfo& f : IEFileFormats())
+    if (f.FileType == fileType) return &f;
+  return nullptr;
+}
+
+const TIEFileFormatInfo* IEFileFormatByExtension(std::string_view ext) {
+  if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
+  if (ext.empty()) return nullptr;
+  const std::string wanted = Lowered(ext);
+  for (const TIEFileFormatInfo& f : IEFileFormats()) {
+    std::string_view list = f.Extensions;
+    while (!list.empty()) {
+      size_t semi = list.find(';');
+      if (Lowered(list.substr(0, semi)) == wanted) return &f;
+      if (semi == std::string_view::npos) break;
+      list.remove_prefix(semi + 1);
+    }
+  }
+  return nullptr;
+}
+
+std::string IEExtractExtension(std::string_view fileName) {
+  size_t sep = fileName.find_last_of('/');
+  size_t dot = fileName.find_last_of('.');
+  if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep)) return {};
+  return Lowered(fileName.substr(dot));
+}
+
+}  // namespace murolux

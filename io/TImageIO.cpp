@@ -1,0 +1,352 @@
+#include "io/TImageIO.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <istream>
+#include <iterator>
+#include <new>
+#include <ostream>
+#include <string_view>
+
+#include "image/TIEBitmap.h"
+#include "io/FormatRegistry.h"
+#include "io/TIEAtomicFile.h"
+
+namespace murolux {
+
+namespace {
+
+constexpr std::string_view kNotSupported = "format not supported";
+
+bool StartsWithUrlScheme(std::string_view name) {
+  for (std::string_view scheme : {"http://", "https://", "ftp://"}) {
+    if (name.size() < scheme.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < scheme.size() && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(name[i])) == scheme[i];
+    if (same) return true;
+  }
+  return false;
+}
+
+// The save chain: extensions that name their writer directly, first match wins.
+// Extensions missing here are looked up in the registry.
+int32_t SaveChainFileType(std::string_view ext) {
+  static const struct {
+    std::string_view Ext;
+    int32_t FileType;
+  } chain[] = {
+      {".jpg", 3}, {".jpeg", 3}, {".jpe", 3}, {".jif", 3}, {".jp2", 13}, {".j2k", 14},
+      {".jpc", 14}, {".j2c", 14}, {".pcx", 4}, {".dcx", 19}, {".gif", 2}, {".tif", 1},
+      {".tiff", 1}, {".fax", 1}, {".g3f", 1}, {".g3n", 1}, {".png", 8}, {".bmp", 5},
+      {".dib", 5}, {".rle", 5}, {".tga", 11}, {".targa", 11}, {".vda", 11}, {".icb", 11},
+      {".vst", 11}, {".win", 11}, {".pxm", 12}, {".pbm", 12}, {".pgm", 12}, {".ppm", 12},
+      {".ico", 6}, {".wbmp", 16}, {".ps", 17}, {".eps", 17}, {".pdf", 18}, {".psd", 24},
+      {".hdp", 29}, {".wdp", 29},
+  };
+  for (const auto& link : chain)
+    if (link.Ext == ext) return link.FileType;
+  return 0;
+}
+
+std::string NotSupported(int32_t fileType) {
+  const TIEFileFormatInfo* info = IEFileFormatByType(fileType);
+  std::string reason(kNotSupported);
+  if (info != nullptr) reason += ": " + info->FullName;
+  return reason;
+}
+
+}  // namespace
+
+bool IEReadWholeFile(const std::string& fileName, std::vector<uint8_t>& data, std::string& error) {
+  data.clear();
+  int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? "Is a directory" : "not a regular file";
+    ::close(fd);
+    return false;
+  }
+  try {
+    data.resize(size_t(st.st_size));
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    ::close(fd);
+    return false;
+  }
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;  // the file shrank while we read it
+    done += size_t(n);
+  }
+  data.resize(done);
+  ::close(fd);
+  return true;
+}
+
+TImageIO::TImageIO() : fOwnBitmap(std::make_unique<TIEBitmap>()), fParams(this) {
+  fIEBitmap = fOwnBitmap.get();
+  fOnIntProgress = [this](void* Sender, int per) { IntProgress(Sender, per); };
+}
+
+TImageIO::TImageIO(TIEBitmap* target) : fIEBitmap(target), fParams(this) {
+  fOnIntProgress = [this](void* Sender, int per) { IntProgress(Sender, per); };
+}
+
+TImageIO::~TImageIO() = default;
+
+void TImageIO::SetAttachedIEBitmap(TIEBitmap* v) {
+  if (v == fIEBitmap) return;
+  fOwnBitmap.reset();
+  fIEBitmap = v;
+}
+
+void TImageIO::Fail(const std::string& reason) {
+  fAborting = true;
+  if (fErrorMessage.empty()) fErrorMessage = reason;
+}
+
+TProgressRec TImageIO::MakeProgressRec() {
+  TProgressRec rec;
+  rec.fOnProgress = fOnIntProgress;
+  rec.Sender = this;
+  rec.Aborting = &fAborting;
+  rec.ErrorMessage = &fErrorMessage;
+  return rec;
+}
+
+void TImageIO::IntProgress(void* Sender, int per) {
+  if (fOnProgress) fOnProgress(Sender, per);
+}
+
+void TImageIO::DpiStep() {
+  if (fParams.DpiX() < 2) fParams.SetDpiX(IEDefaultDpi().X);
+  if (fParams.DpiY() < 2) fParams.SetDpiY(IEDefaultDpi().Y);
+}
+
+void TImageIO::FinishStep() {
+  fOnIntProgress(this, 100);
+  if (fOnFinishWork) fOnFinishWork(this);
+}
+
+// --- dispatch ---
+
+void TImageIO::LoadFromFile(const std::string& FileName) {
+  if (fIEBitmap == nullptr) return;
+  fErrorMessage.clear();
+  if (FileName.empty()) {
+    Fail("no file name");
+    FinishStep();
+    return;
+  }
+  if (StartsWithUrlScheme(FileName)) {
+    Fail("loading from a URL is not supported");
+    FinishStep();
+    return;
+  }
+  const std::string ext = IEExtractExtension(FileName);
+  const TIEFileFormatInfo* info = ext == ".avi" ? nullptr : IEFileFormatByExtension(ext);
+  if (info == nullptr) {
+    Fail(std::string(kNotSupported) +
+         (ext.empty() ? ": the file name has no extension" : ": unknown extension '" + ext + "'"));
+    FinishStep();
+    return;
+  }
+  LoadFormat(info->FileType, &FileName, nullptr);
+}
+
+void TImageIO::SaveToFile(const std::string& FileName) {
+  if (FileName.empty()) return;
+  fErrorMessage.clear();
+  const std::string ext = IEExtractExtension(FileName);
+  int32_t fileType = SaveChainFileType(ext);
+  if (fileType == 0) {
+    // Reached through the registry (".xif", ".pix", ".pam"): the entry's own writer.
+    const TIEFileFormatInfo* info = IEFileFormatByExtension(ext);
+    if (info == nullptr || !info->HasWriter) {
+      Fail(std::string(kNotSupported) +
+           (ext.empty() ? ": the file name has no extension" : ": cannot write '" + ext + "' files"));
+      return;
+    }
+    fileType = info->FileType;
+  }
+  SaveFormat(fileType, &FileName, nullptr);
+}
+
+// --- the common sequences ---
+
+void TImageIO::LoadFormat(int32_t fileType, const std::string* fileName, std::istream* stream) {
+  fErrorMessage.clear();
+  // The JPEG and PNG file loaders start aborted, the others cleared: it only
+  // shows when there is no target.
+  fAborting = fileName != nullptr && (fileType == ioFileType::JPEG || fileType == ioFileType::PNG);
+  if (fIEBitmap == nullptr) {
+    Fail("no target image");
+    FinishStep();
+    return;
+  }
+  const TIEFileFormatInfo* info = IEFileFormatByType(fileType);
+  if (info == nullptr || !info->CanRead()) {
+    Fail(NotSupported(fileType));
+    FinishStep();
+    return;
+  }
+  fParams.ResetInfo();
+
+  std::vector<uint8_t> data;
+  if (fileName != nullptr) {
+    std::string error;
+    if (!IEReadWholeFile(*fileName, data, error)) {
+      Fail(error);
+      FinishStep();
+      return;
+    }
+  } else {
+    data.assign(std::istreambuf_iterator<char>(*stream), std::istreambuf_iterator<char>());
+  }
+  fAborting = false;
+  TProgressRec progress = MakeProgressRec();
+  fIEBitmap->RemoveAlphaChannel(false);
+  if (fileType == ioFileType::PNG && fileName != nullptr)
+    fParams.PNG_Background = TColor2TRGB(fBackground);
+
+  try {
+    info->ReadFunction(data.data(), data.size(), *fIEBitmap, fParams, progress);
+  } catch (const std::bad_alloc&) {
+    Fail("out of memory");
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
+  if (fAborting && fErrorMessage.empty()) fErrorMessage = "invalid " + info->FullName + " data";
+
+  // These steps run after a failed decode too: FileType names the format tried.
+  DpiStep();
+  fParams.FileName = fileName != nullptr ? *fileName : std::string();
+  fParams.FileType = fileType;
+  if (fileType == ioFileType::PNG) fBackground = TRGB2TColor(fParams.PNG_Background);
+  FinishStep();
+}
+
+void TImageIO::SaveFormat(int32_t fileType, const std::string* fileName, std::ostream* stream) {
+  using enum TIEPixelFormat;
+  fErrorMessage.clear();
+  fAborting = fileName != nullptr;
+  if (fIEBitmap == nullptr) {
+    Fail("no image to save");
+    FinishStep();
+    return;
+  }
+  const TIEFileFormatInfo* info = IEFileFormatByType(fileType);
+  if (info == nullptr || !info->CanWrite()) {
+    Fail(NotSupported(fileType));
+    return;
+  }
+  if (fileType == ioFileType::JPEG && fIEBitmap->PixelFormat() != ie24RGB &&
+      fIEBitmap->PixelFormat() != ie1g && !fIEBitmap->IsEmpty()) {
+    fIEBitmap->SetPixelFormat(ie24RGB);
+  }
+
+  TIEAtomicFile file;
+  std::ostream* out = stream;
+  if (fileName != nullptr) {
+    if (!file.Open(*fileName)) {
+      Fail(file.ErrorMessage());
+      FinishStep();
+      return;
+    }
+    out = &file.Stream();
+  }
+  fAborting = false;
+  TProgressRec progress = MakeProgressRec();
+  try {
+    info->WriteFunction(*out, *fIEBitmap, fParams, progress);
+  } catch (const std::bad_alloc&) {
+    Fail("out of memory");
+  } catch (const std::exception& e) {
+    Fail(e.what());
+  }
+  if (fAborting) {
+    if (fErrorMessage.empty()) fErrorMessage = "cannot encode the image as " + info->FullName;
+  } else if (fileName != nullptr) {
+    if (!file.Commit()) Fail(file.ErrorMessage());
+  } else if (!out->flush()) {
+    Fail("write error");
+  }
+  // Without a Commit the temporary file goes away with `file`; the target is untouched.
+  if (fileName != nullptr) {
+    fParams.FileName = *fileName;
+    fParams.FileType = fileType;
+  }
+  FinishStep();
+}
+
+// --- per-format entry points ---
+
+int TImageIO::LoadFromFileTIFF(const std::string& FileName) {
+  LoadFormat(ioFileType::TIFF, &FileName, nullptr);
+  return fParams.ImageCount();
+}
+int TImageIO::LoadFromStreamTIFF(std::istream& Stream) {
+  LoadFormat(ioFileType::TIFF, nullptr, &Stream);
+  return fParams.ImageCount();
+}
+void TImageIO::SaveToFileTIFF(const std::string& FileName) { SaveFormat(ioFileType::TIFF, &FileName, nullptr); }
+void TImageIO::SaveToStreamTIFF(std::ostream& Stream) { SaveFormat(ioFileType::TIFF, nullptr, &Stream); }
+
+int TImageIO::LoadFromFileGIF(const std::string& FileName) {
+  LoadFormat(ioFileType::GIF, &FileName, nullptr);
+  return fParams.ImageCount();
+}
+int TImageIO::LoadFromStreamGIF(std::istream& Stream) {
+  LoadFormat(ioFileType::GIF, nullptr, &Stream);
+  return fParams.ImageCount();
+}
+void TImageIO::SaveToFileGIF(const std::string& FileName) { SaveFormat(ioFileType::GIF, &FileName, nullptr); }
+void TImageIO::SaveToStreamGIF(std::ostream& Stream) { SaveFormat(ioFileType::GIF, nullptr, &Stream); }
+
+void TImageIO::LoadFromFileJpeg(const std::string& FileName) { LoadFormat(ioFileType::JPEG, &FileName, nullptr); }
+void TImageIO::LoadFromStreamJpeg(std::istream& Stream) { LoadFormat(ioFileType::JPEG, nullptr, &Stream); }
+void TImageIO::SaveToFileJpeg(const std::string& FileName) { SaveFormat(ioFileType::JPEG, &FileName, nullptr); }
+void TImageIO::SaveToStreamJpeg(std::ostream& Stream) { SaveFormat(ioFileType::JPEG, nullptr, &Stream); }
+
+void TImageIO::LoadFromFilePCX(const std::string& FileName) { LoadFormat(ioFileType::PCX, &FileName, nullptr); }
+void TImageIO::LoadFromStreamPCX(std::istream& Stream) { LoadFormat(ioFileType::PCX, nullptr, &Stream); }
+void TImageIO::SaveToFilePCX(const std::string& FileName) { SaveFormat(ioFileType::PCX, &FileName, nullptr); }
+void TImageIO::SaveToStreamPCX(std::ostream& Stream) { SaveFormat(ioFileType::PCX, nullptr, &Stream); }
+
+void TImageIO::LoadFromFileBMP(const std::string& FileName) { LoadFormat(ioFileType::BMP, &FileName, nullptr); }
+void TImageIO::LoadFromStreamBMP(std::istream& Stream) { LoadFormat(ioFileType::BMP, nullptr, &Stream); }
+void TImageIO::SaveToFileBMP(const std::string& FileName) { SaveFormat(ioFileType::BMP, &FileName, nullptr); }
+void TImageIO::SaveToStreamBMP(std::ostream& Stream) { SaveFormat(ioFileType::BMP, nullptr, &Stream); }
+
+void TImageIO::LoadFromFilePNG(const std::string& FileName) { LoadFormat(ioFileType::PNG, &FileName, nullptr); }
+void TImageIO::LoadFromStreamPNG(std::istream& Stream) { LoadFormat(ioFileType::PNG, nullptr, &Stream); }
+void TImageIO::SaveToFilePNG(const std::string& FileName) { SaveFormat(ioFileType::PNG, &FileName, nullptr); }
+void TImageIO::SaveToStreamPNG(std::ostream& Stream) { SaveFormat(ioFileType::PNG, nullptr, &Stream); }
+
+void TImageIO::LoadFromFileTGA(const std::string& FileName) { LoadFormat(ioFileType::TGA, &FileName, nullptr); }
+void TImageIO::LoadFromStreamTGA(std::istream& Stream) { LoadFormat(ioFileType::TGA, nullptr, &Stream); }
+void TImageIO::SaveToFileTGA(const std::string& FileName) { SaveFormat(ioFileType::TGA, &FileName, nullptr); }
+void TImageIO::SaveToStreamTGA(std::ostream& Stream) { SaveFormat(ioFileType::TGA, nullptr, &Stream); }
+
+void TImageIO::LoadFromFilePXM(const std::string& FileName) { LoadFormat(ioFileType::PXM, &FileName, nullptr); }
+void TImageIO::LoadFromStreamPXM(std::istream& Stream) { LoadFormat(ioFileType::PXM, nullptr, &Stream); }
+void TImageIO::SaveToFilePXM(const std::string& FileName) { SaveFormat(ioFileType::PXM, &FileName, nullptr); }
+void TImageIO::SaveToStreamPXM(std::ostream& Stream) { SaveFormat(ioFileType::PXM, nullptr, &Stream); }
+
+}  // namespace murolux
