@@ -218,5 +218,18 @@ TEST_F(RawMalformed, CorruptHeadersAreRefused) {
   }
 }
 
+TEST_F(RawMalformed, AFailedAllocationChangesNothing) {
+  const Bytes valid = ValidStream();
+  struct RestoreSettings {
+    TIEImageSettings saved = IEGlobalSettings();
+    ~RestoreSettings() { IEGlobalSettings() = saved; }
+  } restore;
+  IEGlobalSettings().MaxContiguousBlock = 16;
+  IEGlobalSettings().AutoFragmentBitmap = false;
+  IEGlobalSettings().UseDiskOnMemoryFailure = false;
+  ASSERT_EQ(target.Location(), TIELocation::ieMemory);
+  ExpectRefused(valid, "no memory for the pixels");
+}
+
 }  // namespace
 }  // namespace murolux
