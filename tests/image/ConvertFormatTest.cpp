@@ -201,11 +201,15 @@ INSTANTIATE_TEST_SUITE_P(Pairs, ConvertPixel, testing::ValuesIn(kPixelCases),
 // indirect paths alike.
 TEST(ConvertFormat, RowsAndColumnsStayInPlace) {
   const TIEPixelFormat targets[] = {ie8p, ie16g, ie32f, ie48RGB, ie32RGB, ieCMYK, ieCIELab};
-  TIEBitmap src(5, 3, ie8g);
+  TIEBitmap src;
+  src.SetMinFileSize(0);  // a temporary-file store, and so the ie24RGB step's store too
+  ASSERT_TRUE(src.Allocate(5, 3, ie8g));
+  ASSERT_EQ(src.Location(), TIELocation::ieFile);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) src.SetPixel8(x, y, uint8_t(y * 50 + x * 10));
   for (TIEPixelFormat to : targets) {
     TIEBitmap mid, back;
+    mid.SetBitAlignment(8);  // unpadded rows
     ASSERT_TRUE(ConvertInto(mid, src, to));
     ASSERT_TRUE(ConvertInto(back, mid, ie24RGB));
     for (int y = 0; y < 3; ++y)
@@ -218,6 +222,20 @@ TEST(ConvertFormat, RowsAndColumnsStayInPlace) {
         EXPECT_NEAR(c.b, v, tolerance) << PixelFormatName(to) << " " << x << "," << y;
       }
   }
+}
+
+TEST(ConvertFormat, GrayRuleUsesTheModuleWeights) {
+  const TIEImageSettings saved = IEGlobalSettings();
+  IEGlobalSettings().GrayWeightRed = 30;
+  IEGlobalSettings().GrayWeightGreen = 59;
+  IEGlobalSettings().GrayWeightBlue = 11;
+  TIEBitmap src(1, 1, ie24RGB);
+  src.SetPixel24(0, 0, TRGB{0, 0, 255});
+  TIEBitmap dst;
+  const bool ok = ConvertInto(dst, src, ie8g);
+  IEGlobalSettings() = saved;
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(dst.Pixel8(0, 0), 76);
 }
 
 constexpr int kDither[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
@@ -273,6 +291,7 @@ TEST(ConvertToOneBit, ThresholdAtTheAverageLevel) {
       {ie8g, {{0}, {0}, {255}, {255}}, {false, false, true, true}},
       {ie8g, {{10}, {20}, {30}, {40}}, {false, false, true, true}},
       {ie8g, {{10}, {11}, {12}, {11}}, {false, true, true, true}},  // average 11
+      {ie24RGB, {{10, 10, 10}, {11, 11, 11}, {12, 12, 12}, {11, 11, 11}}, {false, true, true, true}},
       {ie16g, {{0x1000}, {0x1000}, {0x3000}, {0x3000}}, {false, false, true, true}},
       {ie32f, {{kNaN}, {1e30}, {0.25}, {0.75}}, {false, true, false, true}},
       {ie48RGB,
