@@ -1,6 +1,7 @@
 #include "image/ColorSpace.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "image/Limits.h"
@@ -24,10 +25,17 @@ TRGB IECMYK2RGB(TCMYK c) {
 
 namespace {
 
-// sRGB companding, D65 white.
+// sRGB companding, D65 white. Only 256 inputs, so the powers are computed once.
 double Linearize(uint8_t v) {
-  const double c = v / 255.0;
-  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  static const std::array<double, 256> table = [] {
+    std::array<double, 256> t;
+    for (int i = 0; i < 256; ++i) {
+      const double c = i / 255.0;
+      t[size_t(i)] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+    return t;
+  }();
+  return table[v];
 }
 
 double GammaEncode(double v) {

@@ -291,7 +291,9 @@ TEST(ConvertToOneBit, ThresholdAtTheAverageLevel) {
       {ie8g, {{0}, {0}, {255}, {255}}, {false, false, true, true}},
       {ie8g, {{10}, {20}, {30}, {40}}, {false, false, true, true}},
       {ie8g, {{10}, {11}, {12}, {11}}, {false, true, true, true}},  // average 11
-      {ie24RGB, {{10, 10, 10}, {11, 11, 11}, {12, 12, 12}, {11, 11, 11}}, {false, true, true, true}},
+      {ie24RGB,
+       {{10, 10, 10}, {11, 11, 11}, {12, 12, 12}, {11, 11, 11}},
+       {false, true, true, true}},
       {ie16g, {{0x1000}, {0x1000}, {0x3000}, {0x3000}}, {false, false, true, true}},
       {ie32f, {{kNaN}, {1e30}, {0.25}, {0.75}}, {false, true, false, true}},
       {ie48RGB,
