@@ -1,10 +1,12 @@
 #include "io/TIOParamsVals.h"
 
 #include <algorithm>
+#include <cassert>
 #include <ctime>
 
 #include "image/Limits.h"
 #include "image/TIEBitmap.h"
+#include "io/TIOParamsFields.h"
 
 namespace murolux {
 
@@ -87,6 +89,7 @@ void TIOParamsVals::Assign(const TIOParamsVals& Source) {
 }
 
 void TIOParamsVals::MarkFilled(std::string_view fieldName) {
+  assert(IEParamFieldByName(fieldName) != nullptr && "MarkFilled takes a format field's name");
   if (std::find(fFilledFields.begin(), fFilledFields.end(), fieldName) == fFilledFields.end())
     fFilledFields.emplace_back(fieldName);
 }
