@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "image/TIEBitmap.h"
+#include "proc/Flip.h"
+#include "proc/Rotate.h"
+#include "tests/proc/ProcTestImages.h"
+
+namespace murolux {
+namespace {
+
+bool SamePixels(const TIEBitmap& a, const TIEBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
+  const size_t bytes = size_t(a.Width() * a.BitCount() + 7) / 8;
+  for (int y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.Scanline(y), b.Scanline(y), bytes) != 0) return false;
+  return true;
+}
+
+TEST(Rotate, QuarterTurnOfThreeByTwo) {
+  TIEBitmap bmp(3, 2, TIEPixelFormat::ie8g);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) bmp.SetPixel8(x, y, uint8_t(10 * y + x));
+  Rotate(bmp, 90, false, clBlack);
+  ASSERT_EQ(bmp.Width(), 2);
+  ASSERT_EQ(bmp.Height(), 3);
+  EXPECT_EQ(bmp.Pixel8(0, 0), 2);  // top row: the source's right column, top to bottom
+  EXPECT_EQ(bmp.Pixel8(1, 0), 12);
+  EXPECT_EQ(bmp.Pixel8(0, 2), 0);
+}
+
+TEST(Rotate, RoundTripsGiveTheImageBack) {
+  struct Trip { double first, second; };
+  for (TIEPixelFormat f : {TIEPixelFormat::ie1g, TIEPixelFormat::ie24RGB, TIEPixelFormat::ie48RGB}) {
+    for (Trip t : {Trip{-90, 90}, Trip{180, 180}, Trip{270, -270}, Trip{450, -90}}) {
+      TIEBitmap bmp(13, 7, f);
+      testing::FillRandomBytes(bmp, 5);
+      TIEBitmap before(bmp);
+      Rotate(bmp, t.first, false, clBlack);
+      EXPECT_EQ(bmp.Width(), std::fmod(std::abs(t.first), 180) == 0 ? 13 : 7);
+      Rotate(bmp, t.second, false, clBlack);
+      EXPECT_TRUE(SamePixels(bmp, before)) << PixelFormatName(f) << " " << t.first << " " << t.second;
+    }
+  }
+}
+
+TEST(Rotate, FortyFiveDegreesLeavesBackgroundCornersAndTurnsTheAlpha) {
+  TIEBitmap bmp(100, 100, TIEPixelFormat::ie24RGB);
+  testing::FillRGB(bmp, [](int, int) { return TRGB{10, 20, 30}; });
+  bmp.AlphaChannel()->Fill(255);
+  Rotate(bmp, 45, false, RGBToColor(128, 128, 128));
+  ASSERT_EQ(bmp.Width(), 141);
+  ASSERT_EQ(bmp.Height(), 141);
+  for (auto [x, y] : {std::pair{0, 0}, {140, 0}, {0, 140}, {140, 140}}) {
+    EXPECT_EQ(bmp.Pixel24(x, y), (TRGB{128, 128, 128}));
+    EXPECT_EQ(bmp.AlphaChannelIfAny()->Pixel8(x, y), 0);
+  }
+  EXPECT_EQ(bmp.Pixel24(70, 70), (TRGB{10, 20, 30}));
+  EXPECT_EQ(bmp.AlphaChannelIfAny()->Pixel8(70, 70), 255);
+}
+
+TEST(Rotate, PaletteSurvivesAndNonFiniteAnglesDoNothing) {
+  TIEBitmap bmp(4, 3, TIEPixelFormat::ie8p);
+  bmp.SetPalette(5, TRGB{1, 2, 3});
+  bmp.SetPixel8(0, 0, 5);
+  Rotate(bmp, -90, false, clBlack);
+  EXPECT_EQ(bmp.Palette(5), (TRGB{1, 2, 3}));
+  EXPECT_EQ(bmp.Pixel8(2, 0), 5);
+  for (double angle : {std::nan(""), HUGE_VAL}) {
+    Rotate(bmp, angle, false, clBlack);
+    EXPECT_EQ(bmp.Width(), 3);
+  }
+}
+
+class FlipEveryFormat : public ::testing::TestWithParam<TIEPixelFormat> {};
+
+TEST_P(FlipEveryFormat, MirrorsPixelsAndTwiceIsIdentity) {
+  const TIEPixelFormat f = GetParam();
+  TIEBitmap bmp(11, 5, f);
+  testing::FillRandomBytes(bmp, 9);
+  bmp.AlphaChannel()->Fill(0);
+  bmp.AlphaChannel()->SetPixel8(0, 0, 200);
+  TIEBitmap before(bmp);
+  const int bpp = BytesPerPixelOf(f);
+
+  Flip(bmp, TFlipDir::fdHorizontal);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 11; ++x) {
+      if (f == TIEPixelFormat::ie1g)
+        ASSERT_EQ(bmp.PixelBit(x, y), before.PixelBit(10 - x, y));
+      else
+        ASSERT_EQ(0, std::memcmp(bmp.Scanline(y) + x * bpp, before.Scanline(y) + (10 - x) * bpp, size_t(bpp)));
+    }
+  EXPECT_EQ(bmp.AlphaChannelIfAny()->Pixel8(10, 0), 200);
+  Flip(bmp, TFlipDir::fdHorizontal);
+  EXPECT_TRUE(SamePixels(bmp, before));
+
+  Flip(bmp, TFlipDir::fdVertical);
+  EXPECT_EQ(0, std::memcmp(bmp.Scanline(0), before.Scanline(4), size_t(bmp.RowLen())));
+  EXPECT_EQ(bmp.AlphaChannelIfAny()->Pixel8(0, 4), 200);
+  Flip(bmp, TFlipDir::fdVertical);
+  EXPECT_TRUE(SamePixels(bmp, before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FlipEveryFormat,
+                         ::testing::Values(TIEPixelFormat::ie1g, TIEPixelFormat::ie8p, TIEPixelFormat::ie8g,
+                                           TIEPixelFormat::ie16g, TIEPixelFormat::ie24RGB, TIEPixelFormat::ie32f,
+                                           TIEPixelFormat::ieCMYK, TIEPixelFormat::ie48RGB,
+                                           TIEPixelFormat::ieCIELab, TIEPixelFormat::ie32RGB),
+                         [](const auto& info) { return std::string(PixelFormatName(info.param)); });
+
+TEST(Flip, OneBitRowOfTenKeepsItsPaddingClear) {
+  TIEBitmap bmp(10, 1, TIEPixelFormat::ie1g);
+  bmp.Scanline(0)[0] = 0xC0;  // the first two pixels set
+  bmp.Scanline(0)[1] = 0x00;
+  Flip(bmp, TFlipDir::fdHorizontal);
+  EXPECT_EQ(bmp.Scanline(0)[0], 0x00);
+  EXPECT_EQ(bmp.Scanline(0)[1], 0xC0);  // pixels 8 and 9, padding bits clear
+}
+
+}  // namespace
+}  // namespace murolux
