@@ -125,7 +125,7 @@ class TImageView {
   // The selection, kept per view; none when nothing is selected.
   TIEMask* SelectionMask() const { return fSelectionMask.get(); }
   void SetSelectionMask(std::shared_ptr<TIEMask> v) { fSelectionMask = std::move(v); }
-  bool Selected() const { return fSelectionMask != nullptr; }
+  bool Selected() const;
 
   // --- updates and events ---
   // Re-reads the layer stack (document size) and repaints unless locked.
@@ -170,6 +170,8 @@ class TImageView {
   void UpdateLayers();               // the layer part of Update, without repainting
   void DrawLayers(TIEBitmap& Dest, const TDrawGeometry& g);
   double ZoomLimit() const;
+  // LayersMergeTo; Origin receives where the composite's corner lies in the document.
+  bool MergeLayers(int Layer0, int Layer1, TIEBitmap& Destination, TPoint& Origin);
 
   std::vector<std::unique_ptr<TIELayer>> fLayers;
   int fLayersCurrent = -1;

@@ -1,0 +1,31 @@
+#include "layers/Flatten.h"
+
+#include "image/TIEBitmap.h"
+#include "layers/TImageView.h"
+
+namespace murolux {
+
+namespace {
+// Puts the view's background back even when the drawing fails.
+class TBackgroundRestore {
+ public:
+  explicit TBackgroundRestore(TImageView& v) : fView(v), fSaved(v.Background()) {}
+  ~TBackgroundRestore() { fView.SetBackground(fSaved); }
+
+ private:
+  TImageView& fView;
+  TColor fSaved;
+};
+}  // namespace
+
+void FlattenOntoWhite(TImageView& View, TIEBitmap& Output) {
+  Output.RemoveAlphaChannel();
+  if (!Output.IsEmpty() && Output.PixelFormat() != TIEPixelFormat::ie24RGB)
+    Output.Allocate(Output.Width(), Output.Height(), TIEPixelFormat::ie24RGB);
+  Output.Fill(double(clWhite));
+  TBackgroundRestore restore(View);
+  View.SetBackground(clWhite);
+  View.LayersDrawTo(Output);
+}
+
+}  // namespace murolux

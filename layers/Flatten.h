@@ -1,0 +1,15 @@
+#pragma once
+// The picture as saving, printing and copying deliver it: every visible layer
+// drawn at 100 % onto white.
+
+namespace murolux {
+
+class TIEBitmap;
+class TImageView;
+
+// Output keeps its size until the drawing resizes it to the document's extent;
+// it ends as an ie24RGB image without alpha. The view's background is white
+// for the drawing and restored afterwards.
+void FlattenOntoWhite(TImageView& View, TIEBitmap& Output);
+
+}  // namespace murolux

@@ -1,0 +1,313 @@
+#include "layers/TImageView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "image/Limits.h"
+#include "image/TIEMask.h"
+
+namespace murolux {
+
+TImageView::TImageView() {
+  fLayers.push_back(std::make_unique<TIELayer>(this, nullptr));
+  fLayers[0]->SetVisibleBox(false);
+  fLayers[0]->SetLocked(true);
+  fLayersCurrent = 0;
+}
+
+TImageView::~TImageView() {
+  // The engine and the front unregister themselves while the view still stands.
+  fProc.reset();
+  fIO.reset();
+  const auto events = fBitmapChangeEvents;
+  for (const auto& e : events) e.second(true);
+}
+
+TIELayer* TImageView::Layers(int idx) const {
+  return idx >= 0 && idx < LayersCount() ? fLayers[size_t(idx)].get() : nullptr;
+}
+
+TIEBitmap* TImageView::IEBitmap() const {
+  const TIELayer* layer = CurrentLayer();
+  return layer ? layer->Bitmap() : nullptr;
+}
+
+void TImageView::SetLayersCurrent(int v) {
+  if (v < 0 || v >= LayersCount() || v == fLayersCurrent) return;
+  for (;;) {
+    fLayersCurrent = v;
+    if (fLayers[size_t(v)]->Selectable() || v == 0 || !fLayersSelectConstrains) break;
+    --v;
+  }
+  CallBitmapChangeEvents();
+  Update();
+}
+
+void TImageView::SelectAfterChange(int idx) {
+  fLayersCurrent = -1;
+  SetLayersCurrent(idx);
+}
+
+void TImageView::ClearLayer(TIELayer& layer) {
+  TIEBitmap& b = *layer.Bitmap();
+  if (!b.IsEmpty()) {
+    using enum TIEPixelFormat;
+    const int gray = GrayOf(TColor2TRGB(fBackGround));
+    switch (b.PixelFormat()) {
+      case ie1g: b.Fill(gray >= 128 ? 1 : 0); break;
+      case ie8g: b.Fill(gray); break;
+      case ie16g: b.Fill(gray * 257); break;
+      case ie32f: b.Fill(gray / 255.0); break;
+      default: b.Fill(double(fBackGround)); break;
+    }
+  }
+  b.RemoveAlphaChannel();
+}
+
+int TImageView::LayersAdd() {
+  fLayers.push_back(std::make_unique<TIELayer>(this, IEBitmap()));
+  const int idx = LayersCount() - 1;
+  SetLayersCurrent(idx);
+  ClearLayer(*fLayers[size_t(idx)]);
+  Update();
+  return idx;
+}
+
+int TImageView::LayersAdd(int Width, int Height, TIEPixelFormat PixelFormat) {
+  return LayersAdd(std::make_unique<TIEBitmap>(Width, Height, PixelFormat));
+}
+
+int TImageView::LayersAdd(std::unique_ptr<TIEBitmap> Bitmap) {
+  fLayers.push_back(std::make_unique<TIELayer>(this, std::move(Bitmap)));
+  const int idx = LayersCount() - 1;
+  SetLayersCurrent(idx);
+  return idx;
+}
+
+int TImageView::LayersAdd(const TIEBitmap& Bitmap) {
+  return LayersAdd(std::make_unique<TIEBitmap>(Bitmap));
+}
+
+void TImageView::LayersInsert(int Position) {
+  if (Position < 0 || Position > LayersCount()) return;
+  // No layer may come between a layer and its mask.
+  if (Position < LayersCount() && Position > 0 && fLayers[size_t(Position)]->IsMask()) --Position;
+  fLayers.insert(fLayers.begin() + Position, std::make_unique<TIELayer>(this, IEBitmap()));
+  SelectAfterChange(Position);
+}
+
+void TImageView::LayersRemove(int idx) {
+  const int count = LayersCount();
+  if (count < 2 || idx < 0 || idx >= count) return;
+  const bool withMask = idx + 1 < count && fLayers[size_t(idx) + 1]->IsMask();
+  // A layer goes with its mask; the stack keeps at least one layer.
+  if (withMask && count < 3) return;
+  const TIELayer* current = CurrentLayer();
+  const int oldCurrent = fLayersCurrent;
+  if (withMask) fLayers.erase(fLayers.begin() + idx + 1);
+  fLayers.erase(fLayers.begin() + idx);
+
+  int stillThere = -1;
+  for (int i = 0; i < LayersCount(); ++i)
+    if (fLayers[size_t(i)].get() == current) stillThere = i;
+  if (stillThere == oldCurrent) {
+    Update();
+    return;
+  }
+  SelectAfterChange(stillThere >= 0 ? stillThere : std::min(idx, LayersCount() - 1));
+}
+
+void TImageView::LayersClear() {
+  fLayers.resize(1);
+  SelectAfterChange(0);
+  TIELayer& layer0 = *fLayers[0];
+  layer0.SetDefaults();
+  layer0.SetVisibleBox(false);
+  layer0.SetLocked(true);
+  ClearLayer(layer0);
+  Update();
+}
+
+void TImageView::LayersMove(int CurIndex, int NewIndex) {
+  const int count = LayersCount();
+  if (NewIndex < 0 || NewIndex >= count || CurIndex < 0 || CurIndex >= count) return;
+  const TIELayer* current = CurrentLayer();
+  fLayersCurrent = -1;
+
+  const bool withMask = CurIndex + 1 < count && fLayers[size_t(CurIndex) + 1]->IsMask();
+  if (withMask && NewIndex == CurIndex + 1) ++NewIndex;  // jump over its own mask
+  std::unique_ptr<TIELayer> layer = std::move(fLayers[size_t(CurIndex)]);
+  fLayers.erase(fLayers.begin() + CurIndex);
+  // The jump over the mask may point past the end of the shortened list.
+  NewIndex = std::min(NewIndex, LayersCount());
+  const TIELayer* moved = layer.get();
+  fLayers.insert(fLayers.begin() + NewIndex, std::move(layer));
+
+  auto indexOf = [&](const TIELayer* l) {
+    for (int i = 0; i < LayersCount(); ++i)
+      if (fLayers[size_t(i)].get() == l) return i;
+    return -1;
+  };
+  if (withMask) {
+    // The mask sat right above the layer's old place; put it back above the layer.
+    const int maskIndex = CurIndex < NewIndex ? CurIndex : CurIndex + 1;
+    std::unique_ptr<TIELayer> mask = std::move(fLayers[size_t(maskIndex)]);
+    fLayers.erase(fLayers.begin() + maskIndex);
+    fLayers.insert(fLayers.begin() + indexOf(moved) + 1, std::move(mask));
+  }
+  SetLayersCurrent(std::max(indexOf(current), 0));
+}
+
+int TImageView::LayersCreateFromSelection() {
+  const int c = fLayersCurrent;
+  const int r = LayersAdd();
+  SetLayersCurrent(c);
+  TIELayer& source = *fLayers[size_t(c)];
+  TIELayer& copy = *fLayers[size_t(r)];
+  if (Selected()) {
+    if (fSelectionMask->BitsPerPixel() == 1)
+      source.Bitmap()->CopyWithMask1(*copy.Bitmap(), *fSelectionMask, fBackGround);
+    else
+      source.Bitmap()->CopyWithMask1(*copy.Bitmap(), *fSelectionMask);
+    copy.SetPosX(fSelectionMask->X1() + source.PosX());
+    copy.SetPosY(fSelectionMask->Y1() + source.PosY());
+  } else {
+    copy.Bitmap()->Assign(*source.Bitmap());
+    copy.SetPosX(source.PosX());
+    copy.SetPosY(source.PosY());
+  }
+  SetLayersCurrent(r);
+  return r;
+}
+
+bool TImageView::Selected() const { return fSelectionMask && !fSelectionMask->IsEmpty(); }
+
+void TImageView::SetBackground(TColor v) {
+  fBackGround = v;
+  Update();
+  ImageChange();
+}
+
+void TImageView::SetBackgroundStyle(TIEBackgroundStyle v) {
+  fBackgroundStyle = v;
+  Update();
+}
+
+void TImageView::UpdateLayers() {
+  for (auto& layer : fLayers) layer->SetCachedLayerMask(nullptr);
+  const TIEBitmap& base = *fLayers[0]->Bitmap();
+  fMaxLayerWidth = base.Width();
+  fMaxLayerHeight = base.Height();
+  if (!fLayersSync || LayersCount() < 2) return;
+  for (const auto& layer : fLayers) {
+    fMaxLayerWidth = std::max(fMaxLayerWidth, layer->Bitmap()->Width());
+    fMaxLayerHeight = std::max(fMaxLayerHeight, layer->Bitmap()->Height());
+  }
+  for (auto& layer : fLayers) {
+    TIEBitmap& b = *layer->Bitmap();
+    if (b.IsEmpty() || (b.Width() == fMaxLayerWidth && b.Height() == fMaxLayerHeight)) continue;
+    b.AlphaChannel();  // opaque where the image was, transparent in the added area
+    b.Resize(fMaxLayerWidth, fMaxLayerHeight, double(fBackGround), 0, TIEHAlign::iehLeft,
+             TIEVAlign::ievTop);
+  }
+}
+
+void TImageView::Update() {
+  UpdateLayers();
+  if (fUpdateLock == 0 && fOnRepaint) fOnRepaint();
+}
+
+void TImageView::UnLockUpdate() {
+  if (fUpdateLock > 0 && --fUpdateLock == 0) Update();
+}
+
+void TImageView::UnLockUpdateEx() {
+  if (fUpdateLock > 0) --fUpdateLock;
+}
+
+void TImageView::ImageChange() {
+  if (fOnImageChange) fOnImageChange();
+}
+
+int TImageView::RegisterBitmapChangeEvent(TBitmapChangeEvent e) {
+  const int handle = fNextBitmapChangeHandle++;
+  fBitmapChangeEvents.emplace_back(handle, std::move(e));
+  return handle;
+}
+
+void TImageView::RemoveBitmapChangeEvent(int handle) {
+  std::erase_if(fBitmapChangeEvents, [&](const auto& e) { return e.first == handle; });
+}
+
+void TImageView::CallBitmapChangeEvents() {
+  // A copy: a listener may register or remove while being told.
+  const auto events = fBitmapChangeEvents;
+  for (const auto& e : events) e.second(false);
+}
+
+// --- display ---
+
+double TImageView::ZoomLimit() const {
+  // The zoomed document must stay well inside 32-bit view coordinates.
+  const double largest = std::max({fMaxLayerWidth, fMaxLayerHeight, 1});
+  return std::min(kMaxZoom, double(int64_t(1) << 30) / largest * 100);
+}
+
+void TImageView::SetZoom(double v) {
+  if (!(v > 0)) return;
+  fZoom = std::min(v, ZoomLimit());
+  SetViewXY(fViewX, fViewY);
+  if (fUpdateLock == 0 && fOnRepaint) fOnRepaint();
+}
+
+void TImageView::Fit() {
+  UpdateLayers();
+  if (fMaxLayerWidth <= 0 || fMaxLayerHeight <= 0) return;
+  const int margin = fBackgroundStyle == TIEBackgroundStyle::iebsSoftShadow ? 9 : 0;
+  SetZoom(std::min(double(fViewWidth - 2 * margin) * 100 / fMaxLayerWidth,
+                   double(fViewHeight - 2 * margin) * 100 / fMaxLayerHeight));
+}
+
+void TImageView::WheelZoom(bool ZoomIn) {
+  const double step = std::max(1.0, std::nearbyint(fZoom * 0.08));
+  const double z = ZoomIn ? fZoom + step : fZoom - step;
+  if (ZoomIn && fOnZoomIn) fOnZoomIn(z);
+  if (!ZoomIn && fOnZoomOut) fOnZoomOut(z);
+  SetZoom(z);
+}
+
+void TImageView::SetViewSize(int Width, int Height) {
+  fViewWidth = std::max(Width, 0);
+  fViewHeight = std::max(Height, 0);
+  SetViewXY(fViewX, fViewY);
+}
+
+namespace {
+int64_t Zoomed(int64_t v, double zoom) { return ClampToInt64(std::floor(double(v) * zoom / 100)); }
+}  // namespace
+
+void TImageView::SetViewXY(int x, int y) {
+  const int64_t spanX = Zoomed(fMaxLayerWidth, fZoom) - fViewWidth;
+  const int64_t spanY = Zoomed(fMaxLayerHeight, fZoom) - fViewHeight;
+  fViewX = int(std::clamp<int64_t>(x, 0, std::max<int64_t>(spanX, 0)));
+  fViewY = int(std::clamp<int64_t>(y, 0, std::max<int64_t>(spanY, 0)));
+}
+
+int TImageView::OffsetX() const {
+  const int64_t scaled = Zoomed(fMaxLayerWidth, fZoom);
+  return scaled < fViewWidth ? int((fViewWidth - scaled) / 2) : -fViewX;
+}
+
+int TImageView::OffsetY() const {
+  const int64_t scaled = Zoomed(fMaxLayerHeight, fZoom);
+  return scaled < fViewHeight ? int((fViewHeight - scaled) / 2) : -fViewY;
+}
+
+void TImageView::SetDPI(int x, int y) {
+  fDpiX = x;
+  fDpiY = y;
+}
+void TImageView::SetDPIX(int v) { fDpiX = v; }
+void TImageView::SetDPIY(int v) { fDpiY = v; }
+
+}  // namespace murolux
