@@ -1,0 +1,204 @@
+// The I/O front: dispatch by extension, the registry, failures and atomic saves.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "image/TIEBitmap.h"
+#include "io/FormatRegistry.h"
+#include "io/TImageIO.h"
+#include "tests/io/TempDir.h"
+
+namespace murolux {
+namespace {
+
+using enum TIEPixelFormat;
+using testing::TTempDir;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TIEBitmap SmallRGB() {
+  TIEBitmap b(3, 2, ie24RGB);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) b.SetPixel24(x, y, TRGB{uint8_t(x * 40), uint8_t(y * 90), 7});
+  return TIEBitmap(b);
+}
+
+TEST(FormatRegistry, EveryCodeOnceAndNoExtensionTwice) {
+  const int32_t codes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21, 24, 25, 26, 27, 28};
+  for (int32_t code : codes) EXPECT_NE(IEFileFormatByType(code), nullptr) << code;
+  EXPECT_EQ(IEFileFormats().size(), std::size(codes));
+  EXPECT_EQ(IEFileFormatByType(12)->FullName, "Portable Pixmap, GrayMap, BitMap");
+
+  std::set<std::string> seen;
+  for (const TIEFileFormatInfo& f : IEFileFormats()) {
+    std::string list = f.Extensions + ";";
+    for (size_t start = 0, semi; (semi = list.find(';', start)) != std::string::npos; start = semi + 1) {
+      if (semi == start) continue;
+      std::string ext = list.substr(start, semi - start);
+      EXPECT_TRUE(seen.insert(ext).second) << ext << " listed twice";
+      EXPECT_EQ(IEFileFormatByExtension("." + ext), &f) << ext;
+    }
+  }
+  EXPECT_EQ(IEFileFormatByExtension("pam")->FileType, 12);
+  EXPECT_EQ(IEFileFormatByExtension(".Tiff")->FileType, 1);
+  EXPECT_EQ(IEFileFormatByExtension(""), nullptr);
+}
+
+TEST(FormatRegistry, ExtractExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"photo.JPG", ".jpg"}, {"/a/b.c/photo", ""}, {"noext", ""}, {"dir/x.tar.PPM", ".ppm"},
+      {"ends.", "."},        {"/abs/.hidden", ".hidden"},
+  };
+  for (const auto& [name, ext] : cases) EXPECT_EQ(IEExtractExtension(name), ext) << name;
+}
+
+TEST(ImageIO, DispatchByExtensionIgnoresCase) {
+  TTempDir dir;
+  for (const char* name : {"a.ppm", "b.PPM", "c.Pam", "d.pgm", "e.PXM"}) {
+    TIEBitmap source = SmallRGB();
+    TImageIO saver(&source);
+    saver.SaveToFile(dir.File(name));
+    ASSERT_FALSE(saver.Aborting()) << name << ": " << saver.ErrorMessage();
+    EXPECT_EQ(saver.Params().FileType, 12);
+
+    TImageIO loader;
+    loader.LoadFromFile(dir.File(name));
+    ASSERT_FALSE(loader.Aborting()) << name << ": " << loader.ErrorMessage();
+    EXPECT_EQ(loader.Params().FileType, 12);
+    EXPECT_EQ(loader.Params().FileName, dir.File(name));
+    EXPECT_EQ(loader.IEBitmap()->Pixel24(2, 1), source.Pixel24(2, 1));
+  }
+}
+
+TEST(ImageIO, UnknownOrUnbuiltFormatFailsAndLeavesTheTarget) {
+  TTempDir dir;
+  TIEBitmap target = SmallRGB();
+  TImageIO io(&target);
+  int finished = 0;
+  io.SetOnFinishWork([&](void*) { ++finished; });
+
+  for (const char* name : {"x.xyz", "x.wmf", "x"}) {
+    WriteText(dir.File(name), "P6\n1 1\n255\nabc");
+    io.LoadFromFile(dir.File(name));
+    EXPECT_TRUE(io.Aborting()) << name;
+    EXPECT_EQ(io.ErrorMessage().rfind("format not supported", 0), 0u) << io.ErrorMessage();
+    EXPECT_EQ(target.Width(), 3) << name;
+  }
+  io.LoadFromFile("HTTP://example.com/a.ppm");
+  EXPECT_EQ(io.ErrorMessage(), "loading from a URL is not supported");
+  EXPECT_EQ(finished, 4);
+
+  // Saves: nothing is written, and the design runs no finish step.
+  for (const char* name : {"y.xyz", "y.wmf", "y.j2k"}) {
+    io.SaveToFile(dir.File(name));
+    EXPECT_TRUE(io.Aborting()) << name;
+    EXPECT_EQ(io.ErrorMessage().rfind("format not supported", 0), 0u) << io.ErrorMessage();
+  }
+  EXPECT_EQ(finished, 4);
+  EXPECT_EQ(dir.EntryCount(), 3);  // only the files written above
+
+  io.SetAborting(false);
+  io.SaveToFile("");
+  EXPECT_FALSE(io.Aborting());
+}
+
+TEST(ImageIO, FailedLoadStillNamesTheFormatTried) {
+  TTempDir dir;
+  WriteText(dir.File("bad.ppm"), "P6\n2 2\n255\nshort");
+  TImageIO io;
+  std::vector<int> progress;
+  io.SetOnProgress([&](void*, int per) { progress.push_back(per); });
+  io.LoadFromFile(dir.File("bad.ppm"));
+  EXPECT_TRUE(io.Aborting());
+  EXPECT_EQ(io.ErrorMessage(), "truncated pixel data: 12 bytes expected, 5 found");
+  EXPECT_EQ(io.Params().FileType, 12);
+  EXPECT_EQ(io.Params().DpiX(), 300);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), 100);
+
+  io.LoadFromFile(dir.File("missing.ppm"));
+  EXPECT_TRUE(io.Aborting());
+  EXPECT_EQ(io.ErrorMessage(), "No such file or directory");
+}
+
+TEST(ImageIO, ProgressRisesToOneHundred) {
+  TTempDir dir;
+  TIEBitmap big(7, 300, ie8g);
+  ASSERT_FALSE(big.Write(dir.File("p.pgm")));
+  TImageIO io;
+  std::vector<int> seen;
+  io.SetOnProgress([&](void*, int per) { seen.push_back(per); });
+  io.LoadFromFile(dir.File("p.pgm"));
+  ASSERT_FALSE(io.Aborting());
+  ASSERT_GE(seen.size(), 3u);
+  for (size_t i = 1; i + 1 < seen.size(); ++i) EXPECT_LT(seen[i - 1], seen[i]);
+  EXPECT_EQ(seen.back(), 100);
+}
+
+TEST(ImageIO, FailedSaveLeavesTheExistingFileAndNoTemporary) {
+  TTempDir dir;
+  const std::string target = dir.File("keep.ppm");
+  WriteText(target, "precious");
+  TIEBitmap empty;  // the writer refuses it after the temporary file exists
+  TImageIO io(&empty);
+  io.SaveToFile(target);
+  EXPECT_TRUE(io.Aborting());
+  EXPECT_EQ(ReadText(target), "precious");
+  EXPECT_EQ(dir.EntryCount(), 1);
+
+  io.SaveToFile(dir.File("no/such/folder/x.ppm"));
+  EXPECT_TRUE(io.Aborting());
+  EXPECT_EQ(io.ErrorMessage(), "No such file or directory");
+}
+
+TEST(ImageIO, SuccessfulSaveReplacesTheFileAndKeepsItsMode) {
+  TTempDir dir;
+  const std::string target = dir.File("out.ppm");
+  WriteText(target, "old");
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  TIEBitmap source = SmallRGB();
+  ASSERT_FALSE(source.Write(target));
+  EXPECT_EQ(ReadText(target).substr(0, 3), "P6\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(dir.EntryCount(), 1);
+}
+
+TEST(ImageIO, BitmapReadCopiesParamsInAndOut) {
+  TTempDir dir;
+  WriteText(dir.File("g.pgm"), "P5\n# note\n1 1\n65535\n\x12\x34");
+  TIEBitmap b;
+  TIOParamsVals params;
+  params.IsNativePixelFormat = true;
+  EXPECT_FALSE(b.Read(dir.File("g.pgm"), &params));
+  EXPECT_EQ(b.PixelFormat(), ie16g);
+  EXPECT_EQ(b.Pixel16(0, 0), 0x1234);
+  EXPECT_EQ(params.PXM_Comments, std::vector<std::string>{"note"});
+  EXPECT_EQ(params.BitsPerSample, 16);
+  EXPECT_TRUE(b.Read(dir.File("absent.pgm")));
+}
+
+TEST(ImageIO, SamplePhotoLoads) {
+  TImageIO io;
+  io.LoadFromFile(std::string(MUROLUX_TEST_DATA) + "/photos/coffee.ppm");
+  ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+  EXPECT_EQ(io.IEBitmap()->Width(), 600);
+  EXPECT_EQ(io.IEBitmap()->Height(), 400);
+  EXPECT_EQ(io.IEBitmap()->PixelFormat(), ie24RGB);
+}
+
+}  // namespace
+}  // namespace murolux
