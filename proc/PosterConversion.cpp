@@ -1,0 +1,53 @@
+#include "proc/PosterConversion.h"
+
+#include "layers/TImageView.h"
+#include "proc/TImageProc.h"
+
+namespace murolux {
+
+namespace {
+// What the editor's "Auto Enhance" box always asks for.
+constexpr double kEnhanceGamma = 0.35;
+constexpr int kEnhanceSaturation = 80;
+
+void Tell(const std::function<void(const char*)>& onStep, const char* step) {
+  if (onStep) onStep(step);
+}
+}  // namespace
+
+void StartConversion(TImageView& View, const TPosterOptions& Options,
+                     const std::function<void(const char* Step)>& onStep) {
+  TImageProc& proc = View.Proc();
+  if (Options.AutoEnhance) {
+    Tell(onStep, "enhance");
+    proc.AutoImageEnhance3(kEnhanceGamma, kEnhanceSaturation);
+  }
+  View.LayersCreateFromSelection();
+  Tell(onStep, "smooth");
+  proc.Blur(double(Options.Smoothing));
+  Tell(onStep, "reduce");
+  proc.ConvertTo(Options.Colours, TIEDitherMethod::ieOrdered);
+  View.LayersCreateFromSelection();
+  TIELayer& stamp = *View.CurrentLayer();
+  stamp.SetOperation(TIERenderOperation::ielStamp);
+  stamp.SetTransparency(Options.Contrast);
+  View.Update();
+}
+
+TRandomShifts DrawRandomShifts(std::mt19937& generator) {
+  TRandomShifts shifts;
+  shifts.Hue = int(generator() % 180);
+  shifts.Saturation = int(generator() % 100);
+  return shifts;
+}
+
+void Randomize(TImageView& View, const TRandomShifts& Shifts) {
+  for (int layer : {1, 2}) {
+    if (layer >= View.LayersCount()) break;
+    View.SetLayersCurrent(layer);
+    View.Proc().HSLvar(Shifts.Hue, Shifts.Saturation, 0);
+  }
+  View.Update();
+}
+
+}  // namespace murolux

@@ -1,0 +1,154 @@
+#pragma once
+// The processing engine: attached to a view's current layer (following it when
+// another layer becomes current) or to a bitmap, it runs each operation inside
+// its frame: undo snapshot, pixel-format gate, the selection's box, repaint,
+// progress and the end-of-work event.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "image/IETypes.h"
+#include "proc/Flip.h"
+#include "proc/ProcProgress.h"
+#include "proc/Rotate.h"
+#include "proc/TIEPixelFormatSet.h"
+#include "proc/UndoRedo.h"
+
+namespace murolux {
+
+class TIEBitmap;
+class TIEMask;
+class TImageView;
+
+class TImageProc {
+ public:
+  // Works on an owned, empty bitmap; AutoUndo off.
+  TImageProc();
+  // Owned by View and attached to it; AutoUndo on.
+  explicit TImageProc(TImageView& View);
+  // Attached to Bitmap (not owned); AutoUndo off.
+  explicit TImageProc(TIEBitmap& Bitmap);
+  TImageProc(const TImageProc&) = delete;
+  TImageProc& operator=(const TImageProc&) = delete;
+  ~TImageProc();
+
+  // --- attachment ---
+  TImageView* AttachedView() const { return fImageView; }
+  void SetAttachedView(TImageView* View);
+  // The image every operation works on.
+  TIEBitmap* AttachedIEBitmap() const { return fIEBitmap; }
+  // Null is ignored while a view is attached.
+  void SetAttachedIEBitmap(TIEBitmap* Bitmap);
+
+  // --- settings and events ---
+  bool AutoUndo() const { return fAutoUndo; }
+  void SetAutoUndo(bool v) { fAutoUndo = v; }
+  bool AutoConvertFormat() const { return fAutoConvertFormat; }
+  void SetAutoConvertFormat(bool v) { fAutoConvertFormat = v; }
+  // The view's background when attached to one, else the engine's own.
+  TColor Background() const;
+  void SetBackground(TColor v);
+  int UndoLimit() const { return fUndoLimit; }
+  // A negative limit counts as 0; longer stacks are trimmed at the next push.
+  void SetUndoLimit(int v) { fUndoLimit = v < 0 ? 0 : v; }
+  TIELocation UndoLocation() const { return fUndoLocation; }
+  void SetUndoLocation(TIELocation v) { fUndoLocation = v; }
+  void SetOnProgress(TIEProgressFn v) { fOnProgress = std::move(v); }
+  void SetOnFinishWork(std::function<void()> v) { fOnFinishWork = std::move(v); }
+  void SetOnSaveUndo(std::function<void(TIEUndoSource)> v) { fOnSaveUndo = std::move(v); }
+
+  // --- the frame ---
+  bool PrepareProcBitmap(TIEPixelFormatSet allowedFormats);
+  bool AdaptPixelFormat(TIEPixelFormatSet allowedFormats);
+  // The selection to work on: its box (x2, y2 exclusive) and mask; false
+  // without a view or without a selection (the box is then the whole image).
+  bool GetReSel(int& x1, int& y1, int& x2, int& y2, TIEMask*& mask) const;
+  // On true the caller processes ProcBitmap within x1..x2-1, y1..y2-1, then
+  // calls EndImageProcessing.
+  bool BeginImageProcessing(TIEPixelFormatSet allowedFormats, int& x1, int& y1, int& x2, int& y2,
+                            const std::string& OpName, TIEBitmap*& ProcBitmap, TIEMask*& mask);
+  void EndImageProcessing(TIEBitmap* ProcBitmap, TIEMask* mask);
+  void Update();
+  void FinishWork();
+
+  // --- operations ---
+  void Blur(double radius);
+  void ConvertTo(int NumColors, TIEDitherMethod DitherMethod);
+  void ConvertToBWOrdered();
+  void ConvertToBWThreshold(int Threshold);
+  void AutoImageEnhance3(double Gamma, int Saturation);
+  void HSLvar(int oHue, int oSat, int oLum);
+  // No BackgroundColor: the engine's Background.
+  void Rotate(double fangle, bool antialias, TIEAntialiasMode AntialiasMode,
+              std::optional<TColor> BackgroundColor = std::nullopt);
+  void Flip(TFlipDir dir);
+
+  // --- undo and redo (primitives) ---
+  bool CanUndo() const { return !fUndo.Empty(); }
+  bool CanRedo() const { return !fRedo.Empty(); }
+  int UndoCount() const { return fUndo.Count(); }
+  int RedoCount() const { return fRedo.Count(); }
+  // Position 0 is the newest entry; empty out of range.
+  std::string UndoCaptions(int Position) const;
+  std::string RedoCaptions(int Position) const;
+  // Index 0 is the oldest entry; ieuUnknown out of range.
+  TIEUndoSource UndoPeekAt(int Index) const;
+  TIEUndoSource RedoPeekAt(int Index) const;
+  void SaveUndo(TIEUndoSource Source);
+  void SaveUndoCaptioned(const std::string& Caption, TIEUndoSource Source);
+  void SaveRedo(TIEUndoSource Source);
+  void SaveRedoCaptioned(const std::string& Caption, TIEUndoSource Source);
+  // Restores an entry (it stays on its stack). With AutoRedo a snapshot of the
+  // layer it restores goes onto the redo stack first. An entry whose layer no
+  // longer exists is dropped instead; false when nothing was restored.
+  bool Undo(bool AutoRedo = false) { return UndoAt(0, AutoRedo); }
+  bool UndoAt(int Position, bool AutoRedo = false);
+  bool Redo() { return RedoAt(0); }
+  bool RedoAt(int Position);
+  void ClearUndo() { fUndo.RemoveAtPosition(0); }
+  void ClearRedo() { fRedo.RemoveAtPosition(0); }
+  void ClearUndoAt(int Position) { fUndo.RemoveAtPosition(Position); }
+  void ClearAllUndo() { fUndo.Clear(); }
+  void ClearAllRedo() { fRedo.Clear(); }
+  // Copies the inclusive rectangle of the newest image snapshot back into the current image.
+  void UndoRect(int x1, int y1, int x2, int y2);
+
+  // --- undo and redo as the editor's commands ---
+  // The newest undo snapshot goes back into its own layer, and that layer as it
+  // was goes onto the redo stack, so that RedoStep puts every layer back.
+  // Entries whose layer is gone are dropped on the way. False when nothing was undone.
+  bool UndoStep();
+  bool RedoStep();
+
+ private:
+  void Attach(TImageView* View);
+  void Detach();
+  // A snapshot of the current image (and its layer) for a stack; empty when none is taken.
+  std::optional<TIEUndoEntry> MakeImageEntry(TIEBitmap& Image, TIEUndoSource Source) const;
+  // The bitmap an entry goes back into; null when its layer is gone.
+  TIEBitmap* TargetOf(const TIEUndoEntry& Entry) const;
+  // True when a snapshot of the current image went onto stack.
+  bool PushSnapshot(TIEUndoStack& stack, TIEUndoSource Source);
+  bool RestoreAt(TIEUndoStack& from, int Position, TIEUndoStack* snapshotTo);
+  bool Step(TIEUndoStack& from, TIEUndoStack& to);
+
+  bool fAutoUndo = false;
+  TImageView* fImageView = nullptr;
+  int fImageViewBitmapChangeHandle = 0;
+  TColor fBackground = 0;
+  TIEBitmap* fIEBitmap = nullptr;
+  std::unique_ptr<TIEBitmap> fOwnedBitmap;  // when fIEBitmap is the engine's own
+  std::unique_ptr<TIEBitmap> fTempProcBitmap;  // the selection's box during an operation
+  bool fAutoConvertFormat = true;
+  TIEUndoStack fUndo, fRedo;
+  TIELocation fUndoLocation = TIELocation::ieFile;
+  int fUndoLimit = 1;
+  TIEProgressFn fOnProgress;
+  std::function<void()> fOnFinishWork;
+  std::function<void(TIEUndoSource)> fOnSaveUndo;
+};
+
+}  // namespace murolux

@@ -1,0 +1,165 @@
+#include "proc/UndoRedo.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "image/TIEBitmap.h"
+#include "layers/TImageView.h"
+#include "proc/TImageProc.h"
+
+namespace murolux {
+
+// ---------------------------------------------------------------- the stack
+
+TIEUndoEntry* TIEUndoStack::AtPosition(int Position) {
+  if (Position < 0 || Position >= Count()) return nullptr;
+  return &fEntries[size_t(Count() - 1 - Position)];
+}
+
+const TIEUndoEntry* TIEUndoStack::AtPosition(int Position) const {
+  return const_cast<TIEUndoStack*>(this)->AtPosition(Position);
+}
+
+const TIEUndoEntry* TIEUndoStack::AtIndex(int Index) const {
+  if (Index < 0 || Index >= Count()) return nullptr;
+  return &fEntries[size_t(Index)];
+}
+
+void TIEUndoStack::Push(TIEUndoEntry Entry, int Limit) {
+  const size_t keep = size_t(std::max(Limit, 1)) - 1;
+  if (fEntries.size() > keep) fEntries.erase(fEntries.begin(), fEntries.end() - ptrdiff_t(keep));
+  fEntries.push_back(std::move(Entry));
+}
+
+void TIEUndoStack::RemoveAtPosition(int Position) {
+  if (Position < 0 || Position >= Count()) return;
+  fEntries.erase(fEntries.begin() + (Count() - 1 - Position));
+}
+
+// ---------------------------------------------------------------- the engine's stacks
+
+std::string TImageProc::UndoCaptions(int Position) const {
+  const TIEUndoEntry* e = fUndo.AtPosition(Position);
+  return e ? e->Caption : std::string();
+}
+
+std::string TImageProc::RedoCaptions(int Position) const {
+  const TIEUndoEntry* e = fRedo.AtPosition(Position);
+  return e ? e->Caption : std::string();
+}
+
+TIEUndoSource TImageProc::UndoPeekAt(int Index) const {
+  const TIEUndoEntry* e = fUndo.AtIndex(Index);
+  return e ? e->Source : TIEUndoSource::ieuUnknown;
+}
+
+TIEUndoSource TImageProc::RedoPeekAt(int Index) const {
+  const TIEUndoEntry* e = fRedo.AtIndex(Index);
+  return e ? e->Source : TIEUndoSource::ieuUnknown;
+}
+
+std::optional<TIEUndoEntry> TImageProc::MakeImageEntry(TIEBitmap& Image, TIEUndoSource Source) const {
+  if (Image.Width() < 2 || Image.Height() < 2) return std::nullopt;
+  TIEUndoEntry entry;
+  entry.Source = Source;
+  entry.Image = std::make_unique<TIEBitmap>();
+  // A minimum file size of 0 sends every snapshot kept in ieFile to a temporary file.
+  entry.Image->SetMinFileSize(0);
+  entry.Image->SetLocation(fUndoLocation);
+  entry.Image->Assign(Image);
+  if (entry.Image->IsEmpty()) return std::nullopt;  // no room for the copy
+  if (fImageView) {
+    for (int i = 0; i < fImageView->LayersCount(); ++i)
+      if (fImageView->Layers(i)->Bitmap() == &Image) {
+        entry.LayerIndex = i;
+        entry.Layer = fImageView->Layers(i)->GUID();
+      }
+  }
+  return entry;
+}
+
+bool TImageProc::PushSnapshot(TIEUndoStack& stack, TIEUndoSource Source) {
+  // Only image snapshots exist in this system; other sources push nothing.
+  if (fUndoLimit <= 0 || Source != TIEUndoSource::ieuImage || !PrepareProcBitmap({})) return false;
+  auto entry = MakeImageEntry(*fIEBitmap, Source);
+  if (!entry) return false;
+  stack.Push(std::move(*entry), fUndoLimit);
+  return true;
+}
+
+void TImageProc::SaveUndo(TIEUndoSource Source) {
+  if (fUndoLimit <= 0 || !PrepareProcBitmap({})) return;
+  PushSnapshot(fUndo, Source);
+  if (fOnSaveUndo) fOnSaveUndo(Source);
+}
+
+void TImageProc::SaveUndoCaptioned(const std::string& Caption, TIEUndoSource Source) {
+  if (fUndoLimit <= 0 || !PrepareProcBitmap({}) || fIEBitmap->Width() < 2 || fIEBitmap->Height() < 2) return;
+  if (PushSnapshot(fUndo, Source)) fUndo.AtPosition(0)->Caption = Caption;
+  if (fOnSaveUndo) fOnSaveUndo(Source);
+}
+
+void TImageProc::SaveRedo(TIEUndoSource Source) { PushSnapshot(fRedo, Source); }
+
+void TImageProc::SaveRedoCaptioned(const std::string& Caption, TIEUndoSource Source) {
+  if (PushSnapshot(fRedo, Source)) fRedo.AtPosition(0)->Caption = Caption;
+}
+
+TIEBitmap* TImageProc::TargetOf(const TIEUndoEntry& Entry) const {
+  if (!Entry.Layer) return fIEBitmap;
+  if (!fImageView) return nullptr;
+  for (int i = 0; i < fImageView->LayersCount(); ++i)
+    if (fImageView->Layers(i)->GUID() == *Entry.Layer) return fImageView->Layers(i)->Bitmap();
+  return nullptr;
+}
+
+bool TImageProc::RestoreAt(TIEUndoStack& from, int Position, TIEUndoStack* snapshotTo) {
+  if (!PrepareProcBitmap({})) return false;
+  TIEUndoEntry* entry = from.AtPosition(Position);
+  if (!entry || entry->Source != TIEUndoSource::ieuImage || !entry->Image) return false;
+  TIEBitmap* target = TargetOf(*entry);
+  if (!target) {
+    // Its layer was deleted, merged or flattened away: never write into another one.
+    from.RemoveAtPosition(Position);
+    return false;
+  }
+  if (snapshotTo && fUndoLimit > 0)
+    if (auto saved = MakeImageEntry(*target, entry->Source)) snapshotTo->Push(std::move(*saved), fUndoLimit);
+  target->Assign(*entry->Image);
+  Update();
+  return true;
+}
+
+bool TImageProc::UndoAt(int Position, bool AutoRedo) { return RestoreAt(fUndo, Position, AutoRedo ? &fRedo : nullptr); }
+
+bool TImageProc::RedoAt(int Position) { return RestoreAt(fRedo, Position, nullptr); }
+
+bool TImageProc::Step(TIEUndoStack& from, TIEUndoStack& to) {
+  while (!from.Empty()) {
+    const int before = from.Count();
+    if (RestoreAt(from, 0, &to)) {
+      from.RemoveAtPosition(0);
+      return true;
+    }
+    if (from.Count() == before) return false;  // not restorable, and not dropped
+  }
+  return false;
+}
+
+bool TImageProc::UndoStep() { return Step(fUndo, fRedo); }
+
+bool TImageProc::RedoStep() { return Step(fRedo, fUndo); }
+
+void TImageProc::UndoRect(int x1, int y1, int x2, int y2) {
+  const TIEUndoEntry* entry = fUndo.AtPosition(0);
+  if (!entry || entry->Source != TIEUndoSource::ieuImage || !entry->Image || !fIEBitmap) return;
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  const TIEBitmap& snapshot = *entry->Image;
+  snapshot.CopyRectTo(*fIEBitmap, x1, y1, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+  if (const TIEBitmap* alpha = snapshot.AlphaChannelIfAny())
+    alpha->CopyRectTo(*fIEBitmap->AlphaChannel(), x1, y1, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+  Update();
+}
+
+}  // namespace murolux

@@ -1,0 +1,220 @@
+#include "proc/TImageProc.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "image/TIEBitmap.h"
+#include "image/TIEMask.h"
+#include "layers/TImageView.h"
+#include "tests/proc/ProcTestImages.h"
+
+namespace murolux {
+namespace {
+
+using enum TIEPixelFormat;
+
+TEST(ImageProcFrame, GateConvertsToTheFirstAcceptedCandidateOrRefuses) {
+  struct Case {
+    TIEPixelFormat from, expected;
+    bool autoConvert;
+  };
+  for (Case c : {Case{ie1g, ie8g, true}, Case{ie8p, ie24RGB, true}, Case{ie32RGB, ie24RGB, true},
+                 Case{ie1g, ie1g, false}, Case{ie8p, ie8p, false}}) {
+    TIEBitmap bmp(8, 8, c.from);
+    TImageProc proc(bmp);
+    proc.SetAutoConvertFormat(c.autoConvert);
+    int finished = 0;
+    proc.SetOnFinishWork([&] { ++finished; });
+    proc.Blur(1);
+    EXPECT_EQ(bmp.PixelFormat(), c.expected) << PixelFormatName(c.from);
+    EXPECT_EQ(finished, c.autoConvert ? 1 : 0);  // a refused gate raises no event
+  }
+}
+
+TEST(ImageProcFrame, SnapshotIsTakenBeforeTheGateForBlurAndAfterItForConvertTo) {
+  TIEBitmap bmp(8, 8, ie32RGB);
+  TImageProc proc(bmp);
+  proc.SetAutoUndo(true);
+  proc.SetUndoLimit(5);
+  proc.Blur(1);
+  ASSERT_EQ(proc.UndoCount(), 1);
+  EXPECT_EQ(proc.UndoCaptions(0), "Blur 1.00");
+  proc.Undo();
+  EXPECT_EQ(bmp.PixelFormat(), ie32RGB);
+
+  TIEBitmap other(8, 8, ie32RGB);
+  TImageProc converter(other);
+  converter.SetAutoUndo(true);
+  converter.ConvertTo(12, TIEDitherMethod::ieOrdered);
+  EXPECT_EQ(converter.UndoCaptions(0), "ConvertTo 12");
+  converter.Undo();
+  EXPECT_EQ(other.PixelFormat(), ie24RGB);
+}
+
+TEST(ImageProcFrame, SelectionBoxIsProcessedAndNothingOutsideChanges) {
+  TImageView view;
+  TIEBitmap& bmp = *view.IEBitmap();
+  bmp.Allocate(40, 40, ie24RGB);
+  testing::FillRandomBytes(bmp, 11);
+  TIEBitmap before(bmp);
+  auto mask = std::make_shared<TIEMask>();
+  ASSERT_TRUE(mask->AllocateBits(40, 40, 8));
+  for (int y = 7; y < 27; ++y)
+    for (int x = 5; x < 15; ++x) mask->SetPixel(x, y, 255);
+  mask->SyncRect();
+  view.SetSelectionMask(mask);
+
+  view.Proc().Blur(2);
+  int changedInside = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool inside = x >= 5 && x < 15 && y >= 7 && y < 27;
+      if (!inside) ASSERT_EQ(bmp.Pixel24(x, y), before.Pixel24(x, y)) << x << "," << y;
+      else changedInside += !(bmp.Pixel24(x, y) == before.Pixel24(x, y));
+    }
+  EXPECT_GT(changedInside, 150);
+}
+
+TEST(ImageProcFrame, EngineFollowsTheCurrentLayer) {
+  TImageView view;
+  view.IEBitmap()->Allocate(6, 6, ie24RGB);
+  view.IEBitmap()->Fill(RGBToColor(200, 0, 0));
+  view.LayersCreateFromSelection();
+  view.LayersCreateFromSelection();
+  view.SetLayersCurrent(2);
+  view.Proc().HSLvar(180, 0, 0);
+  EXPECT_EQ(view.Layers(2)->Bitmap()->Pixel24(1, 1), (TRGB{200, 200, 0}));
+  EXPECT_EQ(view.Layers(1)->Bitmap()->Pixel24(1, 1), (TRGB{0, 0, 200}));
+  EXPECT_EQ(view.Layers(0)->Bitmap()->Pixel24(1, 1), (TRGB{0, 0, 200}));
+}
+
+TEST(UndoRedo, LimitKeepsTheNewestAndZeroOrNegativeSavesNothing) {
+  TIEBitmap bmp(4, 4, ie24RGB);
+  TImageProc proc(bmp);
+  proc.SetAutoUndo(true);
+  proc.SetUndoLimit(25);
+  for (int i = 0; i < 30; ++i) proc.HSLvar(i, 0, 0);
+  EXPECT_EQ(proc.UndoCount(), 25);
+  EXPECT_EQ(proc.UndoCaptions(0), "HSLvar 29, 0, 0");
+  EXPECT_EQ(proc.UndoCaptions(24), "HSLvar 5, 0, 0");
+  EXPECT_EQ(proc.UndoCaptions(25), "");
+  EXPECT_EQ(proc.UndoCaptions(-1), "");
+
+  proc.SetUndoLimit(3);
+  proc.Flip(TFlipDir::fdVertical);
+  EXPECT_EQ(proc.UndoCount(), 3);
+  EXPECT_EQ(proc.UndoCaptions(1), "HSLvar 29, 0, 0");
+
+  for (int limit : {0, -4}) {
+    TImageProc none(bmp);
+    none.SetAutoUndo(true);
+    none.SetUndoLimit(limit);
+    int saves = 0;
+    none.SetOnSaveUndo([&](TIEUndoSource) { ++saves; });
+    none.Flip(TFlipDir::fdVertical);
+    EXPECT_EQ(none.UndoCount(), 0);
+    EXPECT_EQ(saves, 0);
+  }
+}
+
+TEST(UndoRedo, OnePixelWideImageGetsNoSnapshotButIsProcessed) {
+  TIEBitmap bmp(1, 5, ie8g);
+  bmp.SetPixel8(0, 0, 9);
+  TImageProc proc(bmp);
+  proc.SetAutoUndo(true);
+  proc.SetUndoLimit(5);
+  proc.Flip(TFlipDir::fdVertical);
+  EXPECT_EQ(proc.UndoCount(), 0);
+  EXPECT_EQ(bmp.Pixel8(0, 4), 9);
+}
+
+// A three-layer document where layer 1 and 2 differ from layer 0.
+void MakeConvertedLikeDocument(TImageView& view) {
+  view.IEBitmap()->Allocate(8, 8, ie24RGB);
+  testing::FillRandomBytes(*view.IEBitmap(), 4);
+  TImageProc& proc = view.Proc();
+  proc.SetUndoLimit(25);
+  view.LayersCreateFromSelection();
+  proc.Blur(1);
+  proc.ConvertTo(3, TIEDitherMethod::ieOrdered);
+  view.LayersCreateFromSelection();
+}
+
+std::vector<uint8_t> Bytes(const TIEBitmap& b) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y < b.Height(); ++y) out.insert(out.end(), b.Scanline(y), b.Scanline(y) + b.RowLen());
+  return out;
+}
+
+TEST(UndoRedo, UndoThenRedoPutsEveryLayerBack) {
+  TImageView view;
+  MakeConvertedLikeDocument(view);
+  TImageProc& proc = view.Proc();
+  ASSERT_EQ(view.LayersCurrent(), 2);
+  ASSERT_EQ(proc.UndoCount(), 2);
+  const auto converted = Bytes(*view.Layers(1)->Bitmap());
+  const auto top = Bytes(*view.Layers(2)->Bitmap());
+
+  ASSERT_TRUE(proc.UndoStep());  // back to layer 1 before the colour reduction
+  const auto blurred = Bytes(*view.Layers(1)->Bitmap());
+  EXPECT_NE(blurred, converted);
+  EXPECT_EQ(Bytes(*view.Layers(2)->Bitmap()), top);
+  EXPECT_EQ(proc.UndoCount(), 1);
+  EXPECT_EQ(proc.RedoCount(), 1);
+
+  ASSERT_TRUE(proc.RedoStep());  // the reduction again, in layer 1
+  EXPECT_EQ(Bytes(*view.Layers(1)->Bitmap()), converted);
+  EXPECT_EQ(Bytes(*view.Layers(2)->Bitmap()), top);
+  EXPECT_EQ(proc.RedoCount(), 0);
+  EXPECT_EQ(proc.UndoCount(), 2);
+
+  ASSERT_TRUE(proc.UndoStep());
+  ASSERT_TRUE(proc.UndoStep());  // and the blur
+  EXPECT_EQ(Bytes(*view.Layers(1)->Bitmap()), Bytes(*view.Layers(0)->Bitmap()));
+  EXPECT_FALSE(proc.UndoStep());
+  EXPECT_EQ(proc.RedoCount(), 2);
+}
+
+TEST(UndoRedo, SnapshotOfADeletedLayerIsDroppedNotWrittenElsewhere) {
+  TImageView view;
+  MakeConvertedLikeDocument(view);
+  TImageProc& proc = view.Proc();
+  view.LayersRemove(1);  // the layer both snapshots came from
+  ASSERT_EQ(view.LayersCount(), 2);
+  const auto bottom = Bytes(*view.Layers(0)->Bitmap());
+  const auto top = Bytes(*view.Layers(1)->Bitmap());
+  EXPECT_FALSE(proc.UndoAt(0, true));
+  EXPECT_EQ(proc.UndoCount(), 1);
+  EXPECT_EQ(proc.RedoCount(), 0);
+  EXPECT_FALSE(proc.UndoStep());
+  EXPECT_EQ(proc.UndoCount(), 0);
+  EXPECT_EQ(Bytes(*view.Layers(0)->Bitmap()), bottom);
+  EXPECT_EQ(Bytes(*view.Layers(1)->Bitmap()), top);
+}
+
+TEST(UndoRedo, PrimitivesKeepTheirEntriesAndAutoRedoSnapshotsTheRestoredLayer) {
+  TIEBitmap bmp(4, 4, ie8g);
+  bmp.Fill(10);
+  TImageProc proc(bmp);
+  proc.SetAutoUndo(true);
+  proc.SetUndoLimit(5);
+  proc.Blur(0);  // no pixel changes, but an entry
+  EXPECT_EQ(proc.UndoCaptions(0), "Blur 0.00");
+  bmp.Fill(77);
+  EXPECT_TRUE(proc.UndoAt(0, false));
+  EXPECT_EQ(bmp.Pixel8(0, 0), 10);
+  EXPECT_EQ(proc.UndoCount(), 1);
+  EXPECT_EQ(proc.RedoCount(), 0);
+  bmp.Fill(55);
+  EXPECT_TRUE(proc.UndoAt(0, true));
+  ASSERT_EQ(proc.RedoCount(), 1);
+  EXPECT_EQ(proc.RedoPeekAt(0), TIEUndoSource::ieuImage);
+  EXPECT_TRUE(proc.Redo());
+  EXPECT_EQ(bmp.Pixel8(0, 0), 55);
+  EXPECT_FALSE(proc.UndoAt(3, false));
+}
+
+}  // namespace
+}  // namespace murolux
