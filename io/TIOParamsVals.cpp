@@ -4,9 +4,11 @@
 #include <cassert>
 #include <ctime>
 
+#include "image/FilteredResample.h"
 #include "image/Limits.h"
 #include "image/TIEBitmap.h"
 #include "io/TIOParamsFields.h"
+#include "io/TImageIO.h"
 
 namespace murolux {
 
@@ -86,6 +88,27 @@ void TIOParamsVals::Assign(const TIOParamsVals& Source) {
   TImageIO* own = fImageIO;
   *this = Source;
   fImageIO = own;
+}
+
+void TIOParamsVals::UpdateEXIFThumbnail() {
+  using enum TIEPixelFormat;
+  constexpr int kThumbnailWidth = 160;
+  const TIEBitmap* target = fImageIO != nullptr ? fImageIO->IEBitmap() : nullptr;
+  if (target == nullptr || target->IsEmpty()) return;
+  // The resampler reads ie24RGB and ie1g; other formats go through an ie24RGB copy.
+  std::unique_ptr<TIEBitmap> rgb;
+  if (target->PixelFormat() != ie24RGB && target->PixelFormat() != ie1g) {
+    rgb = std::make_unique<TIEBitmap>(*target);
+    rgb->SetPixelFormat(ie24RGB);
+    if (rgb->PixelFormat() != ie24RGB) return;
+    target = rgb.get();
+  }
+  const int height = std::max(
+      1, RoundClamp(double(target->Height()) * kThumbnailWidth / target->Width(), 1, INT32_MAX));
+  std::unique_ptr<TIEBitmap> thumbnail =
+      ResampleRect(*target, 0, 0, target->Width(), target->Height(), kThumbnailWidth, height,
+                   TResampleFilter::rfTriangle, false);
+  if (thumbnail) EXIF_Bitmap.reset(std::move(thumbnail));
 }
 
 void TIOParamsVals::MarkFilled(std::string_view fieldName) {

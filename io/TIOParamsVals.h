@@ -186,6 +186,9 @@ class TIOParamsVals : public TIEEXIFFields {
   // Copies every field; this record stays with its own front.
   void Assign(const TIOParamsVals& Source);
   void FreeColorMap() { ColorMap.clear(); }
+  // EXIF_Bitmap becomes the front's image resampled to 160 pixels wide; the
+  // image itself is not changed.
+  void UpdateEXIFThumbnail();
 
   TImageIO* ImageIO() const { return fImageIO; }
 

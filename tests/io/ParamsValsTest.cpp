@@ -7,6 +7,7 @@
 #include "image/TIEBitmap.h"
 #include "io/TIOParamsFields.h"
 #include "io/TIOParamsVals.h"
+#include "io/TImageIO.h"
 
 namespace murolux {
 namespace {
@@ -126,6 +127,18 @@ TEST(ParamsVals, AssignCopiesTheThumbnailAndKeepsItsOwnFront) {
   EXPECT_NE(copy.EXIF_Bitmap.get(), source.EXIF_Bitmap.get());
   EXPECT_EQ(copy.EXIF_Bitmap->Pixel8(0, 0), 9);
   EXPECT_EQ(copy.ImageIO(), reinterpret_cast<TImageIO*>(&source));
+}
+
+TEST(ParamsVals, EXIFThumbnailFollowsTheAspectRatio) {
+  TIEBitmap image(400, 300, TIEPixelFormat::ie8g);
+  image.Fill(200);
+  TImageIO io(&image);
+  io.Params().UpdateEXIFThumbnail();
+  ASSERT_TRUE(io.Params().EXIF_Bitmap);
+  EXPECT_EQ(io.Params().EXIF_Bitmap->Width(), 160);
+  EXPECT_EQ(io.Params().EXIF_Bitmap->Height(), 120);
+  EXPECT_EQ(io.Params().EXIF_Bitmap->PixelRGB(80, 60), (TRGB{200, 200, 200}));
+  EXPECT_EQ(image.PixelFormat(), TIEPixelFormat::ie8g);
 }
 
 TEST(ParamsFields, NamesAreUniqueAndReadTheirField) {
