@@ -7,11 +7,19 @@ namespace murolux::cli {
 
 int RunInfo(const std::vector<std::string>& args);
 int RunCopy(const std::vector<std::string>& args);
+int RunConvert(const std::vector<std::string>& args);
+int RunEdit(const std::vector<std::string>& args);
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
       {"info", "FILE", "print what loading FILE reports, as one JSON object", RunInfo},
       {"copy", "IN OUT [--native]", "load IN and save it as OUT, the format chosen by OUT's extension", RunCopy},
+      {"convert", "IN OUT [--colours N] [--smoothing R] [--contrast C] [--auto-enhance] [--randomize SEED]",
+       "turn the photograph IN into a poster and save the flattened picture as OUT", RunConvert},
+      {"edit", "IN OUT OP...",
+       "apply OPs in order (blur=R colours=N bw=ordered bw=threshold[:T] enhance[=GAMMA,SATURATION] "
+       "hsl=H,S,L rotate=ANGLE[:aa] flip=h flip=v) and save as OUT",
+       RunEdit},
   };
   return commands;
 }

@@ -1,0 +1,26 @@
+#include "cli/OptionValues.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace murolux::cli {
+
+std::optional<int64_t> ParseInteger(const std::string& text, int64_t lo, int64_t hi) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < lo || v > hi) return std::nullopt;
+  return int64_t(v);
+}
+
+std::optional<double> ParseNumber(const std::string& text, double lo, double hi) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v) || v < lo || v > hi) return std::nullopt;
+  return v;
+}
+
+}  // namespace murolux::cli
