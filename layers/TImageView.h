@@ -176,7 +176,7 @@ class TImageView {
   std::vector<std::unique_ptr<TIELayer>> fLayers;
   int fLayersCurrent = -1;
   bool fLayersSelectConstrains = true;
-  bool fLayersSync = true;
+  bool fLayersSync = false;  // layers keep their own sizes unless asked
   bool fLayersAutoUndo = false;
   int fMaxLayerWidth = 0, fMaxLayerHeight = 0;
   TColor fBackGround = clWhite;

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "layers/TImageView.h"
+
+namespace murolux {
+namespace {
+
+using enum TIEPixelFormat;
+
+constexpr TColor kGrey = 0x808080;
+
+// A view whose layer 0 is w x h of one colour, with layers 1.. added by LayersAdd.
+std::unique_ptr<TImageView> ViewWithLayers(int count, int w = 8, int h = 6) {
+  auto view = std::make_unique<TImageView>();
+  view->SetBackground(kGrey);
+  view->IEBitmap()->Allocate(w, h, ie24RGB);
+  view->IEBitmap()->Fill(double(clWhite));
+  for (int i = 1; i < count; ++i) view->LayersAdd();
+  return view;
+}
+
+TEST(LayerStack, NewViewHasOneEmptyRGBLayer) {
+  TImageView view;
+  ASSERT_EQ(view.LayersCount(), 1);
+  EXPECT_EQ(view.LayersCurrent(), 0);
+  ASSERT_NE(view.IEBitmap(), nullptr);
+  EXPECT_TRUE(view.IEBitmap()->IsEmpty());
+  EXPECT_EQ(view.IEBitmap()->PixelFormat(), ie24RGB);
+  EXPECT_FALSE(view.CurrentLayer()->VisibleBox());
+  EXPECT_TRUE(view.CurrentLayer()->Locked());
+}
+
+TEST(LayerStack, AddGivesAnOpaqueLayerOfTheBackground) {
+  auto view = ViewWithLayers(1, 640, 480);
+  view->IEBitmap()->AlphaChannel();
+  EXPECT_EQ(view->LayersAdd(), 1);
+  EXPECT_EQ(view->LayersCurrent(), 1);
+  const TIELayer& layer = *view->CurrentLayer();
+  EXPECT_EQ(layer.Bitmap()->Width(), 640);
+  EXPECT_EQ(layer.Bitmap()->Height(), 480);
+  EXPECT_FALSE(layer.Bitmap()->HasAlphaChannel());
+  EXPECT_EQ(layer.Transparency(), 255);
+  EXPECT_EQ(layer.Operation(), TIERenderOperation::ielNormal);
+  EXPECT_EQ(layer.Bitmap()->Pixel24(0, 0), TColor2TRGB(kGrey));
+  EXPECT_EQ(layer.Bitmap()->Pixel24(639, 479), TColor2TRGB(kGrey));
+}
+
+TEST(LayerStack, CreateFromSelectionCopiesToTheTop) {
+  auto view = ViewWithLayers(1);
+  view->IEBitmap()->SetPixel24(3, 2, TRGB{1, 2, 3});
+  EXPECT_EQ(view->LayersCreateFromSelection(), 1);
+  EXPECT_EQ(view->LayersCurrent(), 1);
+  EXPECT_EQ(view->IEBitmap()->Pixel24(3, 2), (TRGB{1, 2, 3}));
+  EXPECT_EQ(view->LayersCreateFromSelection(), 2);
+  view->SetLayersCurrent(1);
+  view->Layers(1)->SetPosX(5);
+  EXPECT_EQ(view->LayersCreateFromSelection(), 3);  // a copy of layer 1, on top
+  EXPECT_EQ(view->Layers(3)->PosX(), 5);
+  EXPECT_EQ(view->Layers(3)->Bitmap()->Pixel24(3, 2), (TRGB{1, 2, 3}));
+}
+
+TEST(LayerStack, CurrentLayerAfterRemove) {
+  auto view = ViewWithLayers(3);
+  view->LayersRemove(2);  // the current top layer
+  EXPECT_EQ(view->LayersCurrent(), 1);
+
+  view = ViewWithLayers(3);
+  const TIELayer* top = view->Layers(2);
+  view->LayersRemove(0);  // below the current layer: the same layer stays current
+  EXPECT_EQ(view->LayersCurrent(), 1);
+  EXPECT_EQ(view->CurrentLayer(), top);
+  EXPECT_EQ(view->IEBitmap(), top->Bitmap());
+
+  view->LayersRemove(0);
+  view->LayersRemove(0);  // the last layer stays
+  EXPECT_EQ(view->LayersCount(), 1);
+}
+
+TEST(LayerStack, MoveKeepsTheCurrentLayer) {
+  auto view = ViewWithLayers(3);
+  view->SetLayersCurrent(1);
+  const TIELayer* moved = view->CurrentLayer();
+  view->LayersMove(1, 2);
+  EXPECT_EQ(view->LayersCurrent(), 2);
+  EXPECT_EQ(view->CurrentLayer(), moved);
+  view->LayersMove(2, 3);  // past the top: nothing
+  view->LayersMove(7, 0);  // no such layer: nothing
+  view->LayersMove(-1, 0);
+  EXPECT_EQ(view->LayersCount(), 3);
+  EXPECT_EQ(view->Layers(2), moved);
+  EXPECT_EQ(view->LayersCurrent(), 2);
+  // Moving another layer over the current one shifts its index.
+  view->LayersMove(0, 2);
+  EXPECT_EQ(view->CurrentLayer(), moved);
+  EXPECT_EQ(view->LayersCurrent(), 1);
+}
+
+TEST(LayerStack, MaskTravelsWithItsLayer) {
+  auto view = ViewWithLayers(3);
+  TIELayer* layer = view->Layers(1);
+  TIELayer* mask = view->Layers(2);
+  mask->SetIsMask(true);
+  view->LayersMove(1, 2);  // one up jumps over its own mask, which is the top
+  ASSERT_EQ(view->LayersCount(), 3);
+  EXPECT_EQ(view->Layers(1), layer);
+  EXPECT_EQ(view->Layers(2), mask);
+  view->LayersMove(1, 0);
+  EXPECT_EQ(view->Layers(0), layer);
+  EXPECT_EQ(view->Layers(1), mask);
+  view->LayersRemove(0);  // goes with its mask
+  EXPECT_EQ(view->LayersCount(), 1);
+}
+
+TEST(LayerStack, UnselectableLayersHandTheChoiceDown) {
+  auto view = ViewWithLayers(4);
+  view->Layers(2)->SetSelectable(false);
+  view->Layers(3)->SetSelectable(false);
+  view->SetLayersCurrent(0);
+  view->SetLayersCurrent(3);
+  EXPECT_EQ(view->LayersCurrent(), 1);
+  view->Layers(1)->SetSelectable(false);
+  view->SetLayersCurrent(0);
+  view->SetLayersCurrent(3);
+  EXPECT_EQ(view->LayersCurrent(), 0);
+  view->SetLayersSelectConstrains(false);
+  view->SetLayersCurrent(3);
+  EXPECT_EQ(view->LayersCurrent(), 3);
+}
+
+TEST(LayerStack, ClearLeavesOneResetLayer) {
+  auto view = ViewWithLayers(3);
+  view->Layers(0)->SetTransparency(10);
+  view->Layers(0)->SetVisible(false);
+  view->LayersClear();
+  ASSERT_EQ(view->LayersCount(), 1);
+  const TIELayer& layer = *view->CurrentLayer();
+  EXPECT_TRUE(layer.Visible());
+  EXPECT_EQ(layer.Transparency(), 255);
+  EXPECT_TRUE(layer.Locked());
+  EXPECT_FALSE(layer.VisibleBox());
+  EXPECT_EQ(layer.Bitmap()->Width(), 8);
+  EXPECT_EQ(layer.Bitmap()->Pixel24(7, 5), TColor2TRGB(kGrey));
+}
+
+TEST(LayerStack, RotateStoresWholeTurnsAsZero) {
+  TImageView view;
+  TIELayer& layer = *view.CurrentLayer();
+  layer.SetRotate(720);
+  EXPECT_EQ(layer.Rotate(), 0);
+  layer.SetRotate(720.5);
+  EXPECT_EQ(layer.Rotate(), 720.5);
+  layer.SetRotate(-90);
+  EXPECT_EQ(layer.Rotate(), -90);
+}
+
+TEST(LayerStack, ListenersFollowTheCurrentImage) {
+  auto view = ViewWithLayers(2);
+  TIEBitmap* seen = nullptr;
+  int calls = 0;
+  bool destroyed = false;
+  const int handle = view->RegisterBitmapChangeEvent([&](bool destroying) {
+    if (destroying) destroyed = true;
+    else seen = view->IEBitmap();
+    ++calls;
+  });
+  view->SetLayersCurrent(0);
+  EXPECT_EQ(seen, view->Layers(0)->Bitmap());
+  view->SetLayersCurrent(0);  // already current: no call
+  EXPECT_EQ(calls, 1);
+  const int other = view->RegisterBitmapChangeEvent([&](bool) { ++calls; });
+  view->RemoveBitmapChangeEvent(other);
+  view->LayersRemove(0);
+  EXPECT_EQ(seen, view->Layers(0)->Bitmap());
+  (void)handle;
+  view.reset();
+  EXPECT_TRUE(destroyed);
+}
+
+TEST(ViewDisplay, ZoomIsBounded) {
+  auto view = ViewWithLayers(1, 100, 50);
+  view->SetZoom(250);
+  EXPECT_EQ(view->Zoom(), 250);
+  for (double bad : {0.0, -5.0, std::nan("")}) {
+    view->SetZoom(bad);
+    EXPECT_EQ(view->Zoom(), 250);
+  }
+  view->SetZoom(1e12);
+  EXPECT_EQ(view->Zoom(), kMaxZoom);
+  // A wide document is held where its zoomed width still fits coordinates.
+  view->IEBitmap()->Allocate(1 << 20, 1, ie1g);
+  view->Update();
+  view->SetZoom(kMaxZoom);
+  EXPECT_LE(view->Zoom() / 100 * (1 << 20), double(1 << 30));
+}
+
+TEST(ViewDisplay, FitAndWheel) {
+  auto view = ViewWithLayers(1, 400, 100);
+  view->SetViewSize(200, 200);
+  view->Fit();
+  EXPECT_EQ(view->Zoom(), 50);
+  EXPECT_EQ(view->OffsetX(), 0);
+  EXPECT_EQ(view->OffsetY(), 75);
+  double announced = 0;
+  view->SetOnZoomIn([&](double z) { announced = z; });
+  view->WheelZoom(true);
+  EXPECT_EQ(announced, 54);  // 8 % of 50
+  EXPECT_EQ(view->Zoom(), 54);
+  view->SetZoom(5);
+  view->WheelZoom(false);
+  EXPECT_EQ(view->Zoom(), 4);  // at least one percent
+}
+
+TEST(ViewDisplay, PaintToDrawsTheZoomedDocument) {
+  auto view = ViewWithLayers(1, 4, 2);
+  view->IEBitmap()->SetPixel24(3, 1, TRGB{0, 0, 255});
+  view->SetViewSize(10, 10);
+  view->SetZoom(200);
+  TIEBitmap screen;
+  view->PaintTo(screen);
+  ASSERT_EQ(screen.Width(), 10);
+  // 8 x 4 centred: origin (1, 3); document pixel (3, 1) covers (7..8, 5..6).
+  EXPECT_EQ(screen.Pixel24(7, 5), (TRGB{0, 0, 255}));
+  EXPECT_EQ(screen.Pixel24(8, 6), (TRGB{0, 0, 255}));
+  EXPECT_EQ(screen.Pixel24(1, 3), TColor2TRGB(clWhite));
+  EXPECT_EQ(screen.Pixel24(0, 0), TColor2TRGB(kGrey));
+  EXPECT_EQ(screen.Pixel24(9, 9), TColor2TRGB(kGrey));
+}
+
+}  // namespace
+}  // namespace murolux
