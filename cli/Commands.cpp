@@ -9,6 +9,7 @@ int RunInfo(const std::vector<std::string>& args);
 int RunCopy(const std::vector<std::string>& args);
 int RunConvert(const std::vector<std::string>& args);
 int RunEdit(const std::vector<std::string>& args);
+int RunCompose(const std::vector<std::string>& args);
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
@@ -20,6 +21,9 @@ const std::vector<TCommand>& Commands() {
        "apply OPs in order (blur=R colours=N bw=ordered bw=threshold[:T] enhance[=GAMMA,SATURATION] "
        "hsl=H,S,L rotate=ANGLE[:aa] flip=h flip=v) and save as OUT",
        RunEdit},
+      {"compose", "OUT BASE [FILE[:MODE[:OPACITY[:X,Y]]]]...",
+       "stack BASE and the layers (blend mode, opacity 0-255, position) and save them flattened onto white as OUT",
+       RunCompose},
   };
   return commands;
 }
