@@ -1,0 +1,38 @@
+// Feeds arbitrary bytes to the PNG reader, with the settings chosen by the
+// last byte, and writes whatever it decoded back out.
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "image/TIEBitmap.h"
+#include "io/TIOParamsVals.h"
+#include "io/TProgressRec.h"
+#include "io/png/PngCodec.h"
+
+using namespace murolux;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const uint8_t knobs = size > 0 ? data[size - 1] : 0;
+  TIEBitmap bitmap;
+  TIOParamsVals params;
+  params.IsNativePixelFormat = knobs & 1;
+  bool aborting = false;
+  std::string reason;
+  TProgressRec progress;
+  progress.Aborting = &aborting;
+  progress.ErrorMessage = &reason;
+  IEReadPNG(data, size, bitmap, params, progress);
+  if (aborting || bitmap.IsEmpty() || bitmap.Width() * int64_t(bitmap.Height()) > 1 << 20) return 0;
+
+  // The palette and gray writers go through the quantizer; RGB otherwise.
+  params.SamplesPerPixel = (knobs & 2) ? 1 : 3;
+  params.BitsPerSample = (knobs & 4) ? 16 : (knobs & 8) ? 1 : 8;
+  params.PNG_Interlaced = knobs & 16;
+  std::ostringstream out;
+  TProgressRec writing;
+  writing.Aborting = &aborting;
+  writing.ErrorMessage = &reason;
+  IEWritePNG(out, bitmap, params, writing);
+  return 0;
+}

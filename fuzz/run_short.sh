@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs each for a short, fixed number
+# of inputs, seeded with the test suites' files and the saved crash inputs.
+# Usage: run_short.sh [BUILD_DIR] [RUNS]   (defaults: build-fuzz, 2000)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-fuzz}
+runs=${2:-2000}
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DMUROLUX_FUZZ=ON -DMUROLUX_GUI=OFF -DMUROLUX_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
+targets=(fuzz_jpeg_read fuzz_png_read)
+cmake --build "$build" --target "${targets[@]}" -j"$(nproc)"
+
+declare -A seeds=(
+  [fuzz_jpeg_read]="$root/tests/data/jpeg $root/tests/data/fuzz-regressions/jpeg"
+  [fuzz_png_read]="$root/tests/data/pngsuite $root/tests/data/fuzz-regressions/png"
+)
+for t in "${targets[@]}"; do
+  corpus=$(mktemp -d)
+  log=$(mktemp)
+  echo "== $t: $runs inputs"
+  rc=0
+  # shellcheck disable=SC2086
+  "$build/fuzz/$t" -runs="$runs" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
+    -print_final_stats=1 "$corpus" ${seeds[$t]} >"$log" 2>&1 || rc=$?
+  tail -n 8 "$log"
+  rm -rf "$corpus" "$log"
+  [ "$rc" -eq 0 ] || { echo "$t failed with status $rc"; exit "$rc"; }
+done
