@@ -137,7 +137,24 @@ void TImageViewWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   if (fPaintFrozen) painter.fillRect(event->rect(), QColor(0x80, 0x80, 0x80));
   else RenderScreen();
-  if (!fScreen.isNull()) painter.drawImage(event->rect(), fScreen, event->rect());
+  if (fScreen.isNull()) return;
+  painter.drawImage(event->rect(), fScreen, event->rect());
+  if (!fPaintFrozen && fView->BackgroundStyle() == TIEBackgroundStyle::iebsSoftShadow) PaintShadow(painter);
+}
+
+// A soft shadow along the right and bottom edges of the document, fading out.
+void TImageViewWidget::PaintShadow(QPainter& painter) const {
+  const double scale = fView->Zoom() / 100.0;
+  const QRectF document(fView->OffsetX(), fView->OffsetY(), fView->MaxLayerWidth() * scale,
+                        fView->MaxLayerHeight() * scale);
+  if (document.isEmpty()) return;
+  constexpr int kDepth = 6;
+  painter.setPen(Qt::NoPen);
+  for (int i = 1; i <= kDepth; ++i) {
+    painter.setBrush(QColor(0, 0, 0, 70 - i * 10));
+    painter.drawRect(QRectF(document.right() + i - 1, document.top() + i + 2, 1, document.height()));
+    painter.drawRect(QRectF(document.left() + i + 2, document.bottom() + i - 1, document.width() - 2, 1));
+  }
 }
 
 }  // namespace murolux::app

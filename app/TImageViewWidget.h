@@ -6,6 +6,8 @@
 #include <QImage>
 #include <memory>
 
+class QPainter;
+
 #include "image/IETypes.h"
 
 namespace murolux {
@@ -54,6 +56,7 @@ class TImageViewWidget : public QAbstractScrollArea {
  private:
   void SyncScrollBars();
   void RenderScreen();
+  void PaintShadow(QPainter& painter) const;
 
   std::unique_ptr<TImageView> fView;
   QImage fScreen;  // Format_BGR888, the core paints into it through fScreenBitmap

@@ -2,6 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+
+#ifdef MUROLUX_GUI
+#include "app/RunEditor.h"
+#endif
 
 namespace murolux::cli {
 
@@ -38,6 +43,19 @@ int PrintUsage(bool toErr) {
 
 int Main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef MUROLUX_GUI
+  // No subcommand, or one existing file: the editor, when there is a screen to show it on.
+  const auto isCommand = [](const std::string& a) {
+    for (const TCommand& c : Commands())
+      if (a == c.Name) return true;
+    return false;
+  };
+  std::error_code ec;
+  if (args.empty() && app::DisplayAvailable()) return app::RunEditor(argc, argv, {});
+  if (args.size() == 1 && !isCommand(args[0]) && std::filesystem::is_regular_file(args[0], ec) &&
+      app::DisplayAvailable())
+    return app::RunEditor(argc, argv, args[0]);
+#endif
   if (args.empty()) return PrintUsage(true);
   if (args[0] == "--help" || args[0] == "-h") {
     PrintUsage(false);

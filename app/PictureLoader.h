@@ -1,0 +1,23 @@
+#pragma once
+// Loads a picture file into a fresh bitmap, so that a failed load leaves the
+// document untouched.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace murolux {
+class TIEBitmap;
+}
+
+namespace murolux::app {
+
+struct TLoadedPicture {
+  std::unique_ptr<TIEBitmap> Bitmap;  // null when the load failed
+  int DpiX = 0, DpiY = 0;
+  QString Error;  // why it failed
+};
+
+TLoadedPicture LoadPicture(const QString& fileName, const std::function<void(int)>& progress);
+
+}  // namespace murolux::app

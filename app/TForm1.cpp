@@ -1,0 +1,400 @@
+#include "app/TForm1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QSlider>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <chrono>
+
+#include "app/TImageViewWidget.h"
+#include "app/WindowPlacement.h"
+#include "io/TImageIO.h"
+#include "layers/TImageView.h"
+#include "proc/TImageProc.h"
+
+namespace murolux::app {
+
+namespace {
+
+const char* const kBlendModeNames[] = {
+    "Normal", "Add (Additive)", "Sub (Difference)", "Div", "Mul", "OR", "AND", "XOR",
+    "MAX (Lighten)", "MIN (Darken)", "Average", "Screen", "Negation", "Exclusion", "Overlay",
+    "HardLight", "SoftLight", "XFader", "ColorEdge", "ColorBurn", "InverseColorDodge",
+    "InverseColorBurn", "SoftDodge", "SoftBurn", "Reflect", "Glow", "Freeze", "Eat", "Subtractive",
+    "Interpolation", "Stamp", "Red", "Green", "Blue", "Hue", "Saturation", "Color", "Luminosity"};
+
+QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
+  return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
+}
+
+QLabel* SilverLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setStyleSheet(QStringLiteral("color: silver;"));
+  return label;
+}
+
+QSlider* MakeSlider(int min, int max, QWidget* parent) {
+  auto* slider = new QSlider(Qt::Horizontal, parent);
+  slider->setRange(min, max);
+  slider->setValue(min);
+  slider->setTickPosition(QSlider::NoTicks);
+  return slider;
+}
+
+}  // namespace
+
+TForm1::TForm1(const QString& iniPath, QWidget* parent)
+    : QMainWindow(parent),
+      fIniPath(iniPath),
+      fImageView2(std::make_unique<TImageView>()),
+      fOutputIO(std::make_unique<TImageIO>(fImageView2->IEBitmap())),
+      fRandom(unsigned(std::chrono::steady_clock::now().time_since_epoch().count())) {
+  ShowError = [this](const QString& title, const QString& text) {
+    QMessageBox::critical(this, title, text);
+  };
+  setWindowTitle(QStringLiteral("Murolux"));
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(11);
+  setFont(font);
+  resize(642, 462);
+  setMinimumSize(642, 462);
+  setAcceptDrops(true);
+
+  BuildToolBar();
+  BuildCentralArea();
+  BuildMainMenu();
+  BuildPopupMenu();
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildToolBar() {
+  TopBar = new QToolBar(QStringLiteral("TopBar"), this);
+  TopBar->setObjectName(QStringLiteral("TopBar"));
+  TopBar->setFixedHeight(55);
+  TopBar->setMovable(false);
+  TopBar->setFloatable(false);
+  TopBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  TopBar->setContextMenuPolicy(Qt::PreventContextMenu);
+  addToolBar(Qt::TopToolBarArea, TopBar);
+
+  auto add = [this](const char* caption, const char* hint, const char* icon,
+                    QStyle::StandardPixmap fallback, void (TForm1::*handler)()) {
+    auto* button = new QToolButton(TopBar);
+    button->setText(QString::fromLatin1(caption));
+    button->setToolTip(QString::fromLatin1(hint));
+    button->setIcon(ThemeIcon(icon, fallback));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    TopBar->addWidget(button);
+    connect(button, &QToolButton::clicked, this, handler);
+    return button;
+  };
+  OpenButton = add("Open", "Open Image", "document-open", QStyle::SP_DialogOpenButton,
+                   &TForm1::OpenBtnClick);
+  SaveButton = add("Save", "Save Image", "document-save", QStyle::SP_DialogSaveButton,
+                   &TForm1::SaveAsBtnClick);
+  PrintButton = add("Print", "Print Image", "document-print", QStyle::SP_FileDialogDetailedView,
+                    &TForm1::Print1Click);
+  CopyButton = add("Copy", "Copy to Clipboard", "edit-copy", QStyle::SP_FileDialogContentsView,
+                   &TForm1::CopyBtnClick);
+  ZoomInButton = add("In", "Zoom In", "zoom-in", QStyle::SP_ArrowUp, &TForm1::ZoomInButtonClick);
+  ZoomOutButton =
+      add("Out", "Zoom Out", "zoom-out", QStyle::SP_ArrowDown, &TForm1::ZoomOutButtonClick);
+  Zoom100Button = add("100%", "Zoom 100%", "zoom-original", QStyle::SP_TitleBarNormalButton,
+                      &TForm1::Zoom100ButtonClick);
+  ZoomFitButton = add("Fit", "Fit to Window", "zoom-fit-best", QStyle::SP_TitleBarMaxButton,
+                      &TForm1::ZoomFitButtonClick);
+  RevertButton = add("Revert", "Revert", "document-revert", QStyle::SP_BrowserReload,
+                     &TForm1::RevertButtonClick);
+  StartButton = add("Start Conversion", "Start Conversion", "media-playback-start",
+                    QStyle::SP_MediaPlay, &TForm1::StartButtonClick);
+}
+
+void TForm1::BuildOptionsPanel() {
+  OptionsPanel = new QWidget(this);
+  OptionsPanel->setObjectName(QStringLiteral("OptionsPanel"));
+  OptionsPanel->setFixedHeight(31);
+  auto* row = new QHBoxLayout(OptionsPanel);
+  row->setContentsMargins(6, 0, 6, 0);
+  row->setSpacing(6);
+
+  AutoEnhance = new QCheckBox(QStringLiteral("Auto Enhance"), OptionsPanel);
+  AutoEnhance->setFocusPolicy(Qt::ClickFocus);
+  AutoEnhance->setStyleSheet(QStringLiteral("color: silver;"));
+  ColoursText = SilverLabel(QStringLiteral("Colours :"), OptionsPanel);
+  ColoursTrackBar = MakeSlider(3, 16, OptionsPanel);
+  ColoursTrackBar->setToolTip(QStringLiteral("3"));
+  SmoothingText = SilverLabel(QStringLiteral("Smoothing :"), OptionsPanel);
+  SmoothingTrackbar = MakeSlider(0, 16, OptionsPanel);
+  SmoothingTrackbar->setToolTip(QStringLiteral("0"));
+  OpacityText = SilverLabel(QStringLiteral("Contrast :"), OptionsPanel);
+  OpacityTrackBar = MakeSlider(0, 255, OptionsPanel);
+  RandomText = SilverLabel(QStringLiteral("Random Hue :"), OptionsPanel);
+  RandomButton = new QToolButton(OptionsPanel);
+  RandomButton->setToolTip(QStringLiteral("Randomize"));
+  RandomButton->setIcon(ThemeIcon("view-refresh", QStyle::SP_BrowserReload));
+  RandomButton->setFixedSize(22, 22);
+
+  row->addWidget(AutoEnhance);
+  for (auto [label, slider] : {std::pair{ColoursText, ColoursTrackBar},
+                               {SmoothingText, SmoothingTrackbar},
+                               {OpacityText, OpacityTrackBar}}) {
+    row->addSpacing(8);
+    row->addWidget(label);
+    row->addWidget(slider, 1);
+  }
+  row->addSpacing(8);
+  row->addWidget(RandomText);
+  row->addWidget(RandomButton);
+  row->addStretch();
+
+  connect(ColoursTrackBar, &QSlider::valueChanged, this, &TForm1::ColoursTrackBarChange);
+  connect(SmoothingTrackbar, &QSlider::valueChanged, this, &TForm1::SmoothingTrackbarChange);
+  connect(OpacityTrackBar, &QSlider::valueChanged, this, &TForm1::OpacityTrackBarChange);
+  connect(RandomButton, &QToolButton::clicked, this, &TForm1::RandomButtonClick);
+}
+
+void TForm1::BuildCentralArea() {
+  BuildOptionsPanel();
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(OptionsPanel);
+
+  auto* middle = new QHBoxLayout;
+  middle->setSpacing(0);
+  ImageView1 = new TImageViewWidget(central);
+  ImageView1->SetBackground(0x808080);
+  ImageView1->setEnabled(false);
+  middle->addWidget(ImageView1, 1);
+
+  ScrollPanel = new QWidget(central);
+  ScrollPanel->setObjectName(QStringLiteral("ScrollPanel"));
+  ScrollPanel->setFixedWidth(218);
+  auto* side = new QVBoxLayout(ScrollPanel);
+  side->addWidget(SilverLabel(QStringLiteral("Layers"), ScrollPanel));
+  ImageMView1 = new QListWidget(ScrollPanel);
+  ImageMView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  side->addWidget(ImageMView1, 1);
+  side->addWidget(SilverLabel(QStringLiteral("Blend Mode"), ScrollPanel));
+  LayerModeBox = new QComboBox(ScrollPanel);
+  for (const char* name : kBlendModeNames) LayerModeBox->addItem(QString::fromLatin1(name));
+  LayerModeBox->setStyleSheet(QStringLiteral("QComboBox { background: black; color: silver; }"));
+  side->addWidget(LayerModeBox);
+  RandomTrackbar = MakeSlider(0, 180, ScrollPanel);
+  RandomSatTrackbar = MakeSlider(0, 100, ScrollPanel);
+  RandomTrackbar->hide();
+  RandomSatTrackbar->hide();
+  ScrollPanel->hide();
+  middle->addWidget(ScrollPanel);
+  column->addLayout(middle, 1);
+
+  StatusBar = new QLabel(central);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setFixedHeight(22);
+  StatusBar->setStyleSheet(QStringLiteral("background: grey; color: white;"));
+  column->addWidget(StatusBar);
+  setCentralWidget(central);
+
+  ProgressPanel = new QWidget(this);
+  ProgressPanel->setObjectName(QStringLiteral("ProgressPanel"));
+  ProgressPanel->setFixedSize(330, 90);
+  ProgressPanel->setAutoFillBackground(true);
+  auto* progressColumn = new QVBoxLayout(ProgressPanel);
+  QLabel* wait = SilverLabel(QStringLiteral("Conversion in progress, please wait ..."), ProgressPanel);
+  QFont waitFont = wait->font();
+  waitFont.setPixelSize(16);
+  wait->setFont(waitFont);
+  wait->setAlignment(Qt::AlignCenter);
+  sProgressBar1 = new QProgressBar(ProgressPanel);
+  sProgressBar1->setFixedSize(280, 19);
+  sProgressBar1->setRange(0, 100);
+  sProgressBar1->setTextVisible(false);
+  sProgressBar1->hide();
+  progressColumn->addWidget(wait);
+  progressColumn->addWidget(sProgressBar1, 0, Qt::AlignHCenter);
+  ProgressPanel->hide();
+
+  connect(ImageView1, &TImageViewWidget::ZoomIn, this, &TForm1::ImageView1ZoomIn);
+  connect(ImageView1, &TImageViewWidget::ZoomOut, this, &TForm1::ImageView1ZoomOut);
+  connect(ImageView1, &TImageViewWidget::Progress, this, &TForm1::ImageView1Progress);
+  connect(ImageView1, &TImageViewWidget::ImageChange, this, &TForm1::ImageView1ImageChange);
+}
+
+void TForm1::BuildMainMenu() {
+  auto item = [this](QMenu* menu, const char* text, const QKeySequence& keys = {}) {
+    QAction* action = menu->addAction(QString::fromLatin1(text));
+    action->setShortcut(keys);
+    return action;
+  };
+  auto on = [this](QAction* action, void (TForm1::*handler)()) {
+    connect(action, &QAction::triggered, this, handler);
+  };
+  QMenuBar* bar = menuBar();
+
+  QMenu* file = bar->addMenu(QStringLiteral("&File"));
+  on(item(file, "New", QKeySequence(QStringLiteral("Ctrl+N"))), &TForm1::NewBtnClick);
+  on(item(file, "Open", QKeySequence(QStringLiteral("Ctrl+O"))), &TForm1::OpenBtnClick);
+  file->addSeparator();
+  item(file, "Close", QKeySequence(QStringLiteral("Ctrl+W")));
+  on(item(file, "Save", QKeySequence(QStringLiteral("Ctrl+S"))), &TForm1::SaveAsBtnClick);
+  on(item(file, "Save As...", QKeySequence(QStringLiteral("Ctrl+Alt+S"))), &TForm1::SaveAsBtnClick);
+  connect(item(file, "Revert"), &QAction::triggered, this, [this] {
+    if (RevertButton->isEnabled()) RevertButtonClick();
+  });
+  file->addSeparator();
+  on(item(file, "Printer Setup"), &TForm1::PrinterSetup1Click);
+  on(item(file, "Print Preview"), &TForm1::Print1Click);
+  on(item(file, "Print"), &TForm1::Print1Click);
+  file->addSeparator();
+  connect(item(file, "Exit", QKeySequence(QStringLiteral("Ctrl+Q"))), &QAction::triggered, this,
+          &QWidget::close);
+
+  QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+  on(item(edit, "Undo", QKeySequence(QStringLiteral("Ctrl+Z"))), &TForm1::UndoBtnClick);
+  on(item(edit, "Redo", QKeySequence(QStringLiteral("Ctrl+R"))), &TForm1::RedoBtnClick);
+  edit->addSeparator();
+  on(item(edit, "Cut", QKeySequence(QStringLiteral("Ctrl+X"))), &TForm1::CutBtnClick);
+  on(item(edit, "Copy", QKeySequence(QStringLiteral("Ctrl+C"))), &TForm1::CopyBtnClick);
+  on(item(edit, "Paste", QKeySequence(QStringLiteral("Ctrl+V"))), &TForm1::PasteBtnClick);
+  item(edit, "Clear");
+
+  QMenu* image = bar->addMenu(QStringLiteral("Image"));
+  QMenu* adjust = image->addMenu(QStringLiteral("Adjust"));
+  item(adjust, "Colour...");
+  item(adjust, "Grayscale");
+  item(adjust, "Invert");
+  item(image, "Image Size");
+  item(image, "Canvas Size");
+  QMenu* rotate = image->addMenu(QStringLiteral("Rotate Canvas"));
+  on(item(rotate, "180"), &TForm1::Rotate180Click);
+  on(item(rotate, "90 CW"), &TForm1::Rotate90cwClick);
+  on(item(rotate, "90 CCW"), &TForm1::Rotate90ccwClick);
+  item(rotate, "Arbitrary..");
+  rotate->addSeparator();
+  on(item(rotate, "Flip Horizontal"), &TForm1::FlipHorizontalClick);
+  on(item(rotate, "Flip Vertical"), &TForm1::FlipVerticalClick);
+  item(image, "Crop");
+
+  QMenu* layer = bar->addMenu(QStringLiteral("Layer"));
+  for (const char* text : {"New Layer", "Copy Layer", "Import Layer", "Export Layer", "Delete Layer"})
+    item(layer, text);
+  layer->addSeparator();
+  item(layer, "Move Up");
+  item(layer, "Move Down");
+  layer->addSeparator();
+  item(layer, "Merge Layers");
+  item(layer, "Flatten Image");
+
+  QMenu* select = bar->addMenu(QStringLiteral("Select"));
+  for (const char* text : {"All", "None", "Invert"}) item(select, text);
+  item(bar->addMenu(QStringLiteral("Filter")), "Effects...");
+
+  // The zoom items act only where the zoom buttons could: on an enabled view.
+  QMenu* view = bar->addMenu(QStringLiteral("View"));
+  auto whenViewEnabled = [this](void (TForm1::*handler)()) {
+    return [this, handler] {
+      if (ImageView1->isEnabled()) (this->*handler)();
+    };
+  };
+  connect(item(view, "Zoom In"), &QAction::triggered, this, whenViewEnabled(&TForm1::ZoomInButtonClick));
+  connect(item(view, "Zoom Out"), &QAction::triggered, this, whenViewEnabled(&TForm1::ZoomOutButtonClick));
+  connect(item(view, "Fit on Screen"), &QAction::triggered, this, whenViewEnabled(&TForm1::ZoomFitButtonClick));
+  connect(item(view, "Actual Pixels"), &QAction::triggered, this, whenViewEnabled(&TForm1::Zoom100ButtonClick));
+
+  QMenu* window = bar->addMenu(QStringLiteral("Window"));
+  auto toggle = [&](const char* text, QWidget* part, bool shown) {
+    QAction* action = item(window, text);
+    action->setCheckable(true);
+    action->setChecked(shown);
+    connect(action, &QAction::toggled, part, &QWidget::setVisible);
+    return action;
+  };
+  ViewToolbarItem = toggle("View Toolbar", TopBar, true);
+  // The side panel starts hidden; its item is shown checked as the other two.
+  ViewSidebarItem = toggle("View Sidebar", ScrollPanel, true);
+  ViewStatusbarItem = toggle("View Statusbar", StatusBar, true);
+
+  QMenu* help = bar->addMenu(QStringLiteral("Help"));
+  on(item(help, "About"), &TForm1::About1Click);
+}
+
+void TForm1::BuildPopupMenu() {
+  PopupMenu1 = new QMenu(this);
+  auto add = [this](const char* text, const char* icon, QStyle::StandardPixmap fallback,
+                    void (TForm1::*handler)()) {
+    QAction* action = PopupMenu1->addAction(ThemeIcon(icon, fallback), QString::fromLatin1(text));
+    connect(action, &QAction::triggered, this, handler);
+  };
+  add("Rotate 90 CW", "object-rotate-right", QStyle::SP_ArrowRight, &TForm1::Rotate90cwClick);
+  add("Rotate 90 CCW", "object-rotate-left", QStyle::SP_ArrowLeft, &TForm1::Rotate90ccwClick);
+  add("Rotate 180", "view-refresh", QStyle::SP_BrowserReload, &TForm1::Rotate180Click);
+  PopupMenu1->addSeparator();
+  add("Flip Horizontal", "object-flip-horizontal", QStyle::SP_ArrowBack, &TForm1::FlipHorizontalClick);
+  add("Flip Vertical", "object-flip-vertical", QStyle::SP_ArrowUp, &TForm1::FlipVerticalClick);
+  PopupMenu1->addSeparator();
+  add("About Murolux", "help-about", QStyle::SP_MessageBoxInformation, &TForm1::About1Click);
+  ImageView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ImageView1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu1->popup(ImageView1->mapToGlobal(at)); });
+}
+
+void TForm1::FormCreate() {
+  // The empty state: only Open and the menus work.
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           SaveButton, PrintButton, CopyButton, ZoomInButton, ZoomOutButton, Zoom100Button,
+           ZoomFitButton, RevertButton, StartButton, AutoEnhance, ColoursText, ColoursTrackBar,
+           SmoothingText, SmoothingTrackbar, OpacityText, OpacityTrackBar, RandomText, RandomButton})
+    w->setEnabled(false);
+  TImageView& view = ImageView1->View();
+  ImageView1->SetScrollBars(false);
+  view.SetSelectionMaskDepth(8);
+  view.SetSelectionIntensity(255);
+  TImageProc& proc = view.Proc();
+  proc.SetUndoLocation(TIELocation::ieMemory);
+  proc.SetAutoUndo(true);
+  proc.SetUndoLimit(25);
+  view.SetLayersAutoUndo(true);
+  view.SetLayersSync(false);
+  fImageView2->SetBackground(clWhite);
+  RefreshLayerViewer();
+  ReadPlacement(*this, fIniPath);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (!urls.isEmpty() && urls.front().isLocalFile()) event->acceptProposedAction();
+}
+
+// A dropped file is opened as by Open.
+void TForm1::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+  event->acceptProposedAction();
+  OpenFile(urls.front().toLocalFile());
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  WritePlacement(*this, fIniPath);
+  event->accept();
+}
+
+}  // namespace murolux::app

@@ -1,0 +1,149 @@
+#pragma once
+// The editor's main window: tool bar, option bar, the view, the status line,
+// the hidden progress panel and side panel, the menus and every command.
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "app/StatusLine.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPrinter;
+class QPushButton;
+class QSlider;
+class QToolBar;
+class QToolButton;
+
+namespace murolux {
+class TImageIO;
+class TImageView;
+class TIEBitmap;
+}  // namespace murolux
+
+namespace murolux::app {
+
+class TImageViewWidget;
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+ public:
+  // iniPath: the settings file for the window placement; empty skips it.
+  explicit TForm1(const QString& iniPath, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Controls, named as the workspace knows them.
+  QToolBar* TopBar = nullptr;
+  QToolButton *OpenButton = nullptr, *SaveButton = nullptr, *PrintButton = nullptr,
+              *CopyButton = nullptr, *ZoomInButton = nullptr, *ZoomOutButton = nullptr,
+              *Zoom100Button = nullptr, *ZoomFitButton = nullptr, *RevertButton = nullptr,
+              *StartButton = nullptr;
+  QWidget* OptionsPanel = nullptr;
+  QCheckBox* AutoEnhance = nullptr;
+  QLabel *ColoursText = nullptr, *SmoothingText = nullptr, *OpacityText = nullptr,
+         *RandomText = nullptr;
+  QSlider *ColoursTrackBar = nullptr, *SmoothingTrackbar = nullptr, *OpacityTrackBar = nullptr,
+          *RandomTrackbar = nullptr, *RandomSatTrackbar = nullptr;
+  QToolButton* RandomButton = nullptr;
+  TImageViewWidget* ImageView1 = nullptr;
+  QWidget* ScrollPanel = nullptr;
+  QListWidget* ImageMView1 = nullptr;
+  QComboBox* LayerModeBox = nullptr;
+  QLabel* StatusBar = nullptr;
+  QWidget* ProgressPanel = nullptr;
+  QProgressBar* sProgressBar1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction *ViewToolbarItem = nullptr, *ViewSidebarItem = nullptr, *ViewStatusbarItem = nullptr;
+
+  // The hidden output view that receives the flattened picture.
+  TImageView& ImageView2() { return *fImageView2; }
+  // The document's file name (empty until a file was opened).
+  const QString& CurrentFileName() const { return fFileName; }
+
+  // Shows an error to the user; tests replace it to capture messages.
+  std::function<void(const QString& title, const QString& text)> ShowError;
+
+  // The program-wide uniform generator behind Randomize.
+  std::mt19937& RandomGenerator() { return fRandom; }
+
+  // Open's steps after the dialog; false (with a message) when the file could not be loaded.
+  bool OpenFile(const QString& fileName);
+  // Save's steps after the dialog; false (with a message) when the write failed.
+  bool SaveToFile(const QString& fileName);
+  // The flattening step shared by Save, Print Preview and Copy.
+  void FlattenToOutputView();
+  void WriteStatusLine(TStatusFormat format);
+  void WriteStatusLine(TStatusFormat format, double zoom);
+  // Where the progress panel goes for a client area of this size.
+  static QPoint ProgressPanelOrigin(int clientWidth, int clientHeight);
+
+ public slots:
+  void NewBtnClick();
+  void OpenBtnClick();
+  void StartButtonClick();
+  void RevertButtonClick();
+  void OpacityTrackBarChange(int position);
+  void ColoursTrackBarChange(int position);
+  void SmoothingTrackbarChange(int position);
+  void RandomButtonClick();
+  void ZoomInButtonClick();
+  void ZoomOutButtonClick();
+  void Zoom100ButtonClick();
+  void ZoomFitButtonClick();
+  void ImageView1ZoomIn(double newZoom);
+  void ImageView1ZoomOut(double newZoom);
+  void ImageView1Progress(int percent);
+  void ImageView1ImageChange();
+  void Rotate90cwClick();
+  void Rotate90ccwClick();
+  void Rotate180Click();
+  void FlipHorizontalClick();
+  void FlipVerticalClick();
+  void UndoBtnClick();
+  void RedoBtnClick();
+  void CutBtnClick();
+  void CopyBtnClick();
+  void PasteBtnClick();
+  void SaveAsBtnClick();
+  void Print1Click();
+  void PrinterSetup1Click();
+  void About1Click();
+  void RefreshLayerViewer();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void FormCreate();
+  void BuildToolBar();
+  void BuildOptionsPanel();
+  void BuildCentralArea();
+  void BuildMainMenu();
+  void BuildPopupMenu();
+  void SetImageLoadedState();
+  void SetConvertedState();
+  void ApplyZoomRule();
+  void PlaceProgressPanel();
+  // Runs a command: an error shows a message and leaves the controls usable.
+  void RunCommand(const QString& title, const std::function<void()>& command);
+  // Applies op to the layers the rotate and flip commands process.
+  void ForEachTransformedLayer(const std::function<void()>& op);
+
+  QString fIniPath;
+  QString fFileName;
+  std::unique_ptr<TImageView> fImageView2;
+  std::unique_ptr<TImageIO> fOutputIO;  // saves the output view's picture
+  std::unique_ptr<QPrinter> fPrinter;  // shared by Printer Setup and Print Preview
+  std::mt19937 fRandom;
+};
+
+}  // namespace murolux::app

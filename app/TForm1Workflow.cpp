@@ -1,0 +1,391 @@
+// The conversion workflow: New, Open, Start Conversion, Revert, Contrast,
+// Randomize, zoom, rotate and flip, undo and redo, cut and paste.
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QSlider>
+#include <QToolButton>
+#include <exception>
+
+#include "app/Clipboard.h"
+#include "app/FileFilters.h"
+#include "app/PictureLoader.h"
+#include "app/TAboutBox.h"
+#include "app/TForm1.h"
+#include "app/TImageViewWidget.h"
+#include "app/WaitCursor.h"
+#include "layers/TImageView.h"
+#include "proc/TImageProc.h"
+
+namespace murolux::app {
+
+namespace {
+
+constexpr int kStampModeIndex = 30;
+
+}  // namespace
+
+void TForm1::RunCommand(const QString& title, const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& e) {
+    ImageView1->SetPaintFrozen(false);
+    ProgressPanel->hide();
+    ShowError(title, QString::fromUtf8(e.what()));
+  }
+}
+
+QPoint TForm1::ProgressPanelOrigin(int clientWidth, int clientHeight) {
+  // The height used is 18, not the panel's 90: the panel sits a little low.
+  return {(clientWidth - 330) / 2, (clientHeight - 18) / 2};
+}
+
+void TForm1::PlaceProgressPanel() {
+  ProgressPanel->move(ProgressPanelOrigin(width(), height()));
+  ProgressPanel->raise();
+}
+
+void TForm1::WriteStatusLine(TStatusFormat format) { WriteStatusLine(format, ImageView1->Zoom()); }
+
+void TForm1::WriteStatusLine(TStatusFormat format, double zoom) {
+  const TImageView& view = ImageView1->View();
+  const TIEBitmap* image = view.IEBitmap();
+  StatusBar->setText(FormatStatusLine(format, fFileName, image ? image->Width() : 0,
+                                      image ? image->Height() : 0, view.DpiX(), zoom));
+}
+
+void TForm1::ApplyZoomRule() {
+  const TIEBitmap* image = ImageView1->View().IEBitmap();
+  const int w = image ? image->Width() : 0, h = image ? image->Height() : 0;
+  const TImageView& view = ImageView1->View();
+  if (view.Width() < w) ImageView1->Fit(); else ImageView1->SetZoom(100);
+  if (view.Height() < h) ImageView1->Fit(); else ImageView1->SetZoom(100);
+}
+
+void TForm1::SetImageLoadedState() {
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           ImageView1, SaveButton, PrintButton, CopyButton, ZoomInButton, ZoomOutButton,
+           Zoom100Button, ZoomFitButton, StartButton, AutoEnhance, ColoursText, ColoursTrackBar,
+           SmoothingText, SmoothingTrackbar})
+    w->setEnabled(true);
+  StartButton->setText(QStringLiteral("Start Conversion"));
+  for (QWidget* w : std::initializer_list<QWidget*>{RevertButton, OpacityText, OpacityTrackBar,
+                                                    RandomText, RandomButton})
+    w->setEnabled(false);
+  OpacityTrackBar->setValue(0);
+  ProgressPanel->hide();
+  sProgressBar1->hide();
+}
+
+void TForm1::SetConvertedState() {
+  StartButton->setEnabled(false);
+  StartButton->setText(QStringLiteral("Conversion Done"));
+  for (QWidget* w : std::initializer_list<QWidget*>{AutoEnhance, ColoursText, ColoursTrackBar,
+                                                    SmoothingText, SmoothingTrackbar})
+    w->setEnabled(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{RevertButton, OpacityText, OpacityTrackBar,
+                                                    RandomText, RandomButton})
+    w->setEnabled(true);
+  ProgressPanel->hide();
+  sProgressBar1->hide();
+}
+
+void TForm1::NewBtnClick() {
+  RunCommand(QStringLiteral("New"), [this] {
+    ImageView1->setEnabled(true);
+    TIEBitmap* image = ImageView1->View().IEBitmap();
+    image->Allocate(1000, 1000, TIEPixelFormat::ie24RGB);
+    image->FillRect(0, 0, 1000, 1000, clWhite);
+    ImageView1->View().Update();
+    ApplyZoomRule();
+    ImageView1->Refresh();
+    ImageView1->setFocus();
+    RefreshLayerViewer();
+  });
+}
+
+void TForm1::OpenBtnClick() {
+  QFileDialog dialog(this, QString(), QFileInfo(fFileName).path());
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(ToQtNameFilters(OpenDialogFilter()));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  OpenFile(dialog.selectedFiles().front());
+}
+
+bool TForm1::OpenFile(const QString& fileName) {
+  bool opened = false;
+  RunCommand(QStringLiteral("Open"), [&] {
+    // Load first: a file that cannot be read leaves the document as it was.
+    TLoadedPicture picture;
+    {
+      TWaitCursor wait;
+      picture = LoadPicture(fileName, [this](int percent) { ImageView1Progress(percent); });
+    }
+    if (!picture.Bitmap) {
+      ShowError(QStringLiteral("Open"),
+                QStringLiteral("Cannot open \"%1\": %2").arg(fileName, picture.Error));
+      return;
+    }
+    fFileName = fileName;
+    sProgressBar1->show();
+    StartButton->setText(QStringLiteral("Start Conversion"));
+    TImageView& view = ImageView1->View();
+    ImageView1->SetScrollBars(true);
+    view.LayersClear();
+    ImageView1->setEnabled(true);
+    view.Proc().ClearAllUndo();
+    view.Proc().ClearAllRedo();
+    view.SetBackgroundStyle(TIEBackgroundStyle::iebsSoftShadow);
+    {
+      TWaitCursor wait;
+      picture.Bitmap->SwitchTo(*view.IEBitmap());
+      view.SetDPI(picture.DpiX, picture.DpiY);
+      view.Update();
+      ApplyZoomRule();
+      RefreshLayerViewer();
+    }
+    WriteStatusLine(TStatusFormat::Short);
+    SetImageLoadedState();
+    ImageView1->setFocus();
+    sProgressBar1->setValue(0);
+    sProgressBar1->hide();
+    opened = true;
+  });
+  return opened;
+}
+
+void TForm1::StartButtonClick() {
+  RunCommand(QStringLiteral("Start Conversion"), [this] {
+    PlaceProgressPanel();
+    ProgressPanel->show();
+    sProgressBar1->show();
+    StartButton->setText(QStringLiteral("Converting ..."));
+    TImageView& view = ImageView1->View();
+    TImageProc& proc = view.Proc();
+    {
+      TWaitCursor wait;
+      ImageView1->SetPaintFrozen(true);
+      if (AutoEnhance->isChecked()) proc.AutoImageEnhance3(0.35, 80);
+      view.LayersCreateFromSelection();
+      proc.Blur(double(SmoothingTrackbar->value()));
+      proc.ConvertTo(ColoursTrackBar->value(), TIEDitherMethod::ieOrdered);
+      view.LayersCreateFromSelection();
+      {
+        const QSignalBlocker quiet(LayerModeBox);
+        LayerModeBox->setCurrentIndex(kStampModeIndex);
+      }
+      view.CurrentLayer()->SetOperation(TIERenderOperation(kStampModeIndex));
+      view.CurrentLayer()->SetTransparency(OpacityTrackBar->value());
+      ImageView1->SetPaintFrozen(false);
+      view.Update();
+      RefreshLayerViewer();
+    }
+    sProgressBar1->setValue(0);
+    SetConvertedState();
+  });
+}
+
+void TForm1::RevertButtonClick() {
+  RunCommand(QStringLiteral("Revert"), [this] {
+    // Load first: if the file has moved or broken, the work is kept.
+    TLoadedPicture picture;
+    {
+      TWaitCursor wait;
+      picture = LoadPicture(fFileName, [this](int percent) { ImageView1Progress(percent); });
+    }
+    if (!picture.Bitmap) {
+      ShowError(QStringLiteral("Revert"),
+                QStringLiteral("Cannot open \"%1\": %2").arg(fFileName, picture.Error));
+      return;
+    }
+    OpacityTrackBar->setValue(0);
+    TImageView& view = ImageView1->View();
+    view.Proc().ClearAllUndo();
+    view.Proc().ClearAllRedo();
+    view.LayersClear();
+    {
+      TWaitCursor wait;
+      picture.Bitmap->SwitchTo(*view.IEBitmap());
+      view.SetDPI(picture.DpiX, picture.DpiY);
+      view.Update();
+      RefreshLayerViewer();
+    }
+    ImageView1->setFocus();
+    sProgressBar1->setValue(0);
+    SetImageLoadedState();
+  });
+}
+
+void TForm1::OpacityTrackBarChange(int position) {
+  TImageView& view = ImageView1->View();
+  if (view.LayersCount() < 3) return;
+  view.SetLayersCurrent(2);
+  view.CurrentLayer()->SetTransparency(position);
+  ImageView1->Refresh();
+}
+
+void TForm1::ColoursTrackBarChange(int position) { ColoursTrackBar->setToolTip(QString::number(position)); }
+
+void TForm1::SmoothingTrackbarChange(int position) {
+  SmoothingTrackbar->setToolTip(QString::number(position));
+}
+
+void TForm1::RandomButtonClick() {
+  RunCommand(QStringLiteral("Randomize"), [this] {
+    TWaitCursor wait;
+    const int hue = std::uniform_int_distribution<int>(0, 179)(fRandom);
+    RandomTrackbar->setValue(hue);
+    const int saturation = std::uniform_int_distribution<int>(0, 99)(fRandom);
+    RandomSatTrackbar->setValue(saturation);
+    TImageView& view = ImageView1->View();
+    for (int layer : {1, 2}) {
+      if (layer >= view.LayersCount()) break;
+      view.SetLayersCurrent(layer);
+      view.Proc().HSLvar(hue, saturation, 0);
+    }
+    view.Update();
+  });
+}
+
+void TForm1::ZoomInButtonClick() {
+  ImageView1->SetZoom(ImageView1->Zoom() + 10);
+  WriteStatusLine(TStatusFormat::Long);
+}
+
+void TForm1::ZoomOutButtonClick() {
+  ImageView1->SetZoom(ImageView1->Zoom() - 10);
+  WriteStatusLine(TStatusFormat::Long);
+}
+
+void TForm1::Zoom100ButtonClick() {
+  ImageView1->SetZoom(100);
+  WriteStatusLine(TStatusFormat::Long);
+}
+
+void TForm1::ZoomFitButtonClick() {
+  ImageView1->Fit();
+  WriteStatusLine(TStatusFormat::Long);
+}
+
+void TForm1::ImageView1ZoomIn(double newZoom) { WriteStatusLine(TStatusFormat::Short, newZoom); }
+
+void TForm1::ImageView1ZoomOut(double newZoom) { WriteStatusLine(TStatusFormat::Short, newZoom); }
+
+void TForm1::ImageView1Progress(int percent) {
+  sProgressBar1->setValue(percent);
+  // Let the bar and the panel paint; input waits until the command ends.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TForm1::ImageView1ImageChange() { RefreshLayerViewer(); }
+
+void TForm1::ForEachTransformedLayer(const std::function<void()>& op) {
+  TImageView& view = ImageView1->View();
+  if (view.LayersCount() == 1) {
+    op();
+    return;
+  }
+  // Every layer once, whatever the count: the conversion's three and any others.
+  TWaitCursor wait;
+  for (int i = 0; i < view.LayersCount(); ++i) {
+    view.SetLayersCurrent(i);
+    op();
+  }
+}
+
+void TForm1::Rotate90cwClick() {
+  RunCommand(QStringLiteral("Rotate"), [this] {
+    ForEachTransformedLayer([this] { ImageView1->View().Proc().Rotate(-90, false, TIEAntialiasMode::ierFast); });
+  });
+}
+
+void TForm1::Rotate90ccwClick() {
+  RunCommand(QStringLiteral("Rotate"), [this] {
+    ForEachTransformedLayer([this] { ImageView1->View().Proc().Rotate(90, false, TIEAntialiasMode::ierFast); });
+  });
+}
+
+void TForm1::Rotate180Click() {
+  RunCommand(QStringLiteral("Rotate"), [this] {
+    ForEachTransformedLayer([this] { ImageView1->View().Proc().Rotate(180, false, TIEAntialiasMode::ierFast); });
+  });
+}
+
+void TForm1::FlipHorizontalClick() {
+  RunCommand(QStringLiteral("Flip"), [this] {
+    ForEachTransformedLayer([this] { ImageView1->View().Proc().Flip(TFlipDir::fdHorizontal); });
+  });
+}
+
+void TForm1::FlipVerticalClick() {
+  RunCommand(QStringLiteral("Flip"), [this] {
+    ForEachTransformedLayer([this] { ImageView1->View().Proc().Flip(TFlipDir::fdVertical); });
+  });
+}
+
+void TForm1::UndoBtnClick() {
+  RunCommand(QStringLiteral("Undo"), [this] {
+    ImageView1->View().Proc().UndoStep();
+    ImageView1->View().Update();
+    RefreshLayerViewer();
+  });
+}
+
+void TForm1::RedoBtnClick() {
+  RunCommand(QStringLiteral("Redo"), [this] {
+    ImageView1->View().Proc().RedoStep();
+    ImageView1->View().Update();
+    RefreshLayerViewer();
+  });
+}
+
+void TForm1::CutBtnClick() {
+  RunCommand(QStringLiteral("Cut"), [this] {
+    // Acts on a selection only; without one nothing is copied or cleared.
+    TImageProc& proc = ImageView1->View().Proc();
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    TIEMask* mask = nullptr;
+    if (!proc.PrepareProcBitmap({}) || !proc.GetReSel(x1, y1, x2, y2, mask)) return;
+    TIEBitmap& image = *proc.AttachedIEBitmap();
+    TIEBitmap cut(x2 - x1, y2 - y1, image.PixelFormat());
+    image.CopyPaletteTo(cut);
+    image.CopyRectTo(cut, x1, y1, 0, 0, x2 - x1, y2 - y1);
+    if (proc.AutoUndo()) proc.SaveUndoCaptioned("SelCutToClip", TIEUndoSource::ieuImage);
+    if (!CopyBitmapToClipboard(cut)) return;
+    image.FillRect(x1, y1, x2 - 1, y2 - 1, proc.Background());
+    proc.Update();
+  });
+}
+
+void TForm1::PasteBtnClick() {
+  RunCommand(QStringLiteral("Paste"), [this] {
+    TImageView& view = ImageView1->View();
+    if (std::unique_ptr<TIEBitmap> pasted = BitmapFromClipboard())
+      view.LayersAdd(std::move(pasted));  // a new top layer at (0, 0), current
+    else
+      view.LayersCreateFromSelection();
+    view.Update();
+    RefreshLayerViewer();
+  });
+}
+
+void TForm1::About1Click() {
+  TAboutBox box(this);
+  box.exec();
+}
+
+void TForm1::RefreshLayerViewer() {
+  const TImageView& view = ImageView1->View();
+  ImageMView1->clear();
+  for (int i = 0; i < view.LayersCount(); ++i) {
+    auto* item = new QListWidgetItem(QStringLiteral("Layer %1").arg(i), ImageMView1);
+    item->setForeground(QColor(0xC0, 0xC0, 0xC0));
+  }
+  if (view.LayersCurrent() >= 0) ImageMView1->setCurrentRow(view.LayersCurrent());
+}
+
+}  // namespace murolux::app

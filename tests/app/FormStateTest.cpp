@@ -1,0 +1,161 @@
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSlider>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include "FormFixture.h"
+
+namespace murolux::app {
+namespace {
+
+// The enabled flags of the state table, in one string so a failure shows them all.
+std::string StateOf(TForm1& f) {
+  auto on = [](const QWidget* w) { return w->isEnabled() ? '1' : '0'; };
+  std::string s;
+  s += on(f.ImageView1);
+  s += on(f.SaveButton);
+  s += on(f.PrintButton);
+  s += on(f.CopyButton);
+  s += on(f.ZoomInButton);
+  s += on(f.ZoomFitButton);
+  s += on(f.StartButton);
+  s += on(f.RevertButton);
+  s += on(f.AutoEnhance);
+  s += on(f.ColoursTrackBar);
+  s += on(f.SmoothingTrackbar);
+  s += on(f.OpacityTrackBar);
+  s += on(f.RandomButton);
+  s += f.ProgressPanel->isVisible() || f.sProgressBar1->isVisible() ? 'P' : '-';
+  return s + " " + f.StartButton->text().toStdString();
+}
+
+const std::string kEmpty = "0000000000000- Start Conversion";
+const std::string kLoaded = "1111111011100- Start Conversion";
+const std::string kConverted = "1111110100011- Conversion Done";
+
+TEST_F(FormTest, StateTableThroughEveryTransition) {
+  EXPECT_EQ(StateOf(*Form), kEmpty);
+  EXPECT_EQ(Form->windowTitle(), "Murolux");
+
+  // New enables only the view.
+  Form->NewBtnClick();
+  EXPECT_EQ(StateOf(*Form), "1000000000000- Start Conversion");
+  EXPECT_EQ(View().IEBitmap()->Width(), 1000);
+  EXPECT_EQ(View().IEBitmap()->Pixel24(999, 999), (TRGB{255, 255, 255}));
+  EXPECT_TRUE(Form->StatusBar->text().isEmpty());
+
+  const QString pic = MakePicture("pic.ppm", 64, 48);
+  ASSERT_TRUE(Form->OpenFile(pic));
+  EXPECT_EQ(StateOf(*Form), kLoaded);
+  EXPECT_EQ(Form->StatusBar->text(), "pic.ppm : 64 x 48 pixels : " + QString::number(View().DpiX()) + " dpi : 100%");
+
+  Form->ColoursTrackBar->setValue(4);
+  Form->StartButtonClick();
+  EXPECT_EQ(StateOf(*Form), kConverted);
+  ASSERT_EQ(View().LayersCount(), 3);
+  EXPECT_EQ(View().Layers(2)->Operation(), TIERenderOperation::ielStamp);
+  EXPECT_EQ(View().Layers(2)->Transparency(), 0);
+
+  Form->OpacityTrackBar->setValue(128);
+  EXPECT_EQ(View().Layers(2)->Transparency(), 128);
+  EXPECT_EQ(View().LayersCurrent(), 2);
+
+  // Revert sets the slider to 0 while layer 2 still exists, then reloads.
+  Form->RevertButtonClick();
+  EXPECT_EQ(StateOf(*Form), kLoaded);
+  EXPECT_EQ(Form->OpacityTrackBar->value(), 0);
+  EXPECT_EQ(View().LayersCount(), 1);
+
+  Form->StartButtonClick();
+  ASSERT_TRUE(Form->OpenFile(pic));  // converted -> loaded by Open
+  EXPECT_EQ(StateOf(*Form), kLoaded);
+  EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(FormTest, FailedOpenAndRevertKeepTheDocumentAndSayWhy) {
+  EXPECT_FALSE(Form->OpenFile(Dir.filePath("missing.ppm")));
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors[0].contains("missing.ppm"));
+  EXPECT_EQ(StateOf(*Form), kEmpty);
+
+  const QString pic = MakePicture("pic.ppm", 40, 30);
+  ASSERT_TRUE(Form->OpenFile(pic));
+  Form->StartButtonClick();
+  Form->OpacityTrackBar->setValue(77);
+  ASSERT_TRUE(QFile::remove(pic));
+  Form->RevertButtonClick();
+  ASSERT_EQ(Errors.size(), 2);
+  EXPECT_TRUE(Errors[1].contains("pic.ppm"));
+  EXPECT_EQ(StateOf(*Form), kConverted);
+  EXPECT_EQ(View().LayersCount(), 3);
+  EXPECT_EQ(View().Layers(2)->Transparency(), 77);
+  EXPECT_EQ(Form->CurrentFileName(), pic);
+}
+
+TEST_F(FormTest, ContrastNeedsThreeLayers) {
+  ASSERT_TRUE(Form->OpenFile(MakePicture("pic.ppm", 20, 20)));
+  Form->OpacityTrackBarChange(200);  // the handler itself, the slider being disabled
+  EXPECT_EQ(View().LayersCount(), 1);
+  EXPECT_EQ(View().Layers(0)->Transparency(), 255);
+}
+
+TEST_F(FormTest, ZoomRuleFitsOnlyPicturesTallerThanTheView) {
+  const int viewW = View().Width(), viewH = View().Height();
+  ASSERT_GT(viewW, 100);
+  ASSERT_TRUE(Form->OpenFile(MakePicture("small.ppm", 50, 40)));
+  EXPECT_EQ(Form->ImageView1->Zoom(), 100);
+  ASSERT_TRUE(Form->OpenFile(MakePicture("wide.ppm", viewW + 300, 40)));
+  EXPECT_EQ(Form->ImageView1->Zoom(), 100);
+  ASSERT_TRUE(Form->OpenFile(MakePicture("tall.ppm", 40, viewH * 2)));
+  EXPECT_LT(Form->ImageView1->Zoom(), 100);
+  EXPECT_TRUE(Form->StatusBar->text().startsWith("tall.ppm : 40 x "));
+}
+
+TEST_F(FormTest, ZoomButtonsWriteTheLongFormatAndStopAtTheBottom) {
+  ASSERT_TRUE(Form->OpenFile(MakePicture("pic.ppm", 64, 48)));
+  const QString dpi = QString::number(View().DpiX());
+  Form->ZoomInButtonClick();
+  EXPECT_EQ(Form->StatusBar->text(), "  pic.ppm : 64 x 48 pixels : " + dpi + " dpi : 110%");
+  Form->ImageView1->SetZoom(5);
+  Form->ZoomOutButtonClick();
+  EXPECT_EQ(Form->ImageView1->Zoom(), 5);
+  EXPECT_EQ(Form->StatusBar->text(), "  pic.ppm : 64 x 48 pixels : " + dpi + " dpi : 5%");
+}
+
+TEST_F(FormTest, WheelZoomWritesTheShortFormatWithTheNewZoom) {
+  ASSERT_TRUE(Form->OpenFile(MakePicture("pic.ppm", 64, 48)));
+  QWidget* viewport = Form->ImageView1->viewport();
+  const QPointF at(10, 10);
+  QWheelEvent towards(at, viewport->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &towards);
+  EXPECT_EQ(Form->ImageView1->Zoom(), 108);
+  EXPECT_TRUE(Form->StatusBar->text().endsWith(" dpi : 108%"));
+  EXPECT_FALSE(Form->StatusBar->text().startsWith(" "));
+  QWheelEvent away(at, viewport->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewport, &away);
+  EXPECT_EQ(Form->ImageView1->Zoom(), 99);  // 108 less Round(8.64)
+}
+
+TEST_F(FormTest, ProgressPanelSitsWhereTheRulePutsIt) {
+  EXPECT_EQ(TForm1::ProgressPanelOrigin(300, 100), QPoint(-15, 41));
+  ASSERT_TRUE(Form->OpenFile(MakePicture("pic.ppm", 300, 200)));
+  QPoint seen(-999, -999);
+  bool shown = false;
+  QObject::connect(Form->sProgressBar1, &QProgressBar::valueChanged, Form.get(), [&] {
+    seen = Form->ProgressPanel->pos();
+    shown = shown || Form->ProgressPanel->isVisible();
+  });
+  Form->SmoothingTrackbar->setValue(2);
+  Form->StartButtonClick();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(seen, TForm1::ProgressPanelOrigin(Form->width(), Form->height()));
+  EXPECT_FALSE(Form->ProgressPanel->isVisible());
+}
+
+}  // namespace
+}  // namespace murolux::app

@@ -1,0 +1,13 @@
+#pragma once
+// One QApplication for the whole test program, on the offscreen platform.
+
+#include <QApplication>
+
+inline QApplication& TestApp() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "test_app";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}

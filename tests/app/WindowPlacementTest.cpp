@@ -1,0 +1,94 @@
+#include "app/WindowPlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "QtTestApp.h"
+
+namespace murolux::app {
+namespace {
+
+class WindowPlacementTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    fOldConfig = qgetenv("XDG_CONFIG_HOME");
+    // Folders below the configuration folder are missing on purpose.
+    qputenv("XDG_CONFIG_HOME", (fDir.path() + "/a/b").toUtf8());
+  }
+  void TearDown() override { qputenv("XDG_CONFIG_HOME", fOldConfig); }
+
+  QString Ini() const { return SettingsFilePath(); }
+  void WriteIni(const QString& text) {
+    QDir().mkpath(QFileInfo(Ini()).absolutePath());
+    QFile f(Ini());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+  }
+
+  QTemporaryDir fDir;
+  QByteArray fOldConfig;
+};
+
+TEST_F(WindowPlacementTest, FileLivesUnderXdgConfigHome) {
+  EXPECT_EQ(Ini(), fDir.path() + "/a/b/Velqor/Murolux.ini");
+  qputenv("XDG_CONFIG_HOME", "relative/path");  // not absolute: ignored
+  EXPECT_EQ(SettingsFilePath(), QDir::homePath() + "/.config/Velqor/Murolux.ini");
+}
+
+TEST_F(WindowPlacementTest, FirstRunKeepsTheSizeThenCloseWritesAllKeysAndFolders) {
+  QWidget window;
+  window.resize(642, 462);
+  ReadPlacement(window, Ini());
+  EXPECT_EQ(window.size(), QSize(642, 462));
+  EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
+
+  window.setGeometry(40, 50, 700, 500);
+  WritePlacement(window, Ini());
+  const QSettings ini(Ini(), QSettings::IniFormat);
+  EXPECT_EQ(ini.value("Main/Left").toInt(), 40);
+  EXPECT_EQ(ini.value("Main/Top").toInt(), 50);
+  EXPECT_EQ(ini.value("Main/Width").toInt(), 700);
+  EXPECT_EQ(ini.value("Main/Height").toInt(), 500);
+  EXPECT_EQ(ini.value("Main/Maximized").toString(), "0");
+}
+
+TEST_F(WindowPlacementTest, StoredBoundsAndMaximizedAreApplied) {
+  WriteIni("[Main]\nLeft=30\nTop=20\nWidth=800\nHeight=600\nMaximized=7\n");
+  QWidget window;
+  ReadPlacement(window, Ini());
+  EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+  EXPECT_EQ(window.normalGeometry(), QRect(30, 20, 800, 600));
+}
+
+TEST_F(WindowPlacementTest, ZeroOrBadWidthKeepsTheDesignSize) {
+  for (const char* text : {"[Main]\nLeft=30\nTop=20\nWidth=0\nHeight=600\n",
+                           "[Main]\nLeft=30\nTop=20\nWidth=wide\nHeight=600\nMaximized=no\n"}) {
+    WriteIni(text);
+    QWidget window;
+    window.setGeometry(5, 6, 642, 462);
+    ReadPlacement(window, Ini());
+    EXPECT_EQ(window.geometry(), QRect(5, 6, 642, 462)) << text;
+    EXPECT_FALSE(window.windowState() & Qt::WindowMaximized) << text;
+  }
+}
+
+TEST_F(WindowPlacementTest, MaximizedWindowWritesItsRestoredRectangle) {
+  QWidget window;
+  window.setGeometry(10, 20, 500, 400);
+  window.show();
+  window.showMaximized();
+  WritePlacement(window, Ini());
+  const QSettings ini(Ini(), QSettings::IniFormat);
+  EXPECT_EQ(ini.value("Main/Maximized").toInt(), 1);
+  EXPECT_EQ(ini.value("Main/Width").toInt(), 500);
+  EXPECT_EQ(ini.value("Main/Height").toInt(), 400);
+}
+
+}  // namespace
+}  // namespace murolux::app
