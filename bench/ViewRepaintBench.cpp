@@ -1,0 +1,59 @@
+// The editor's repaint when the Contrast slider moves: a converted 24-megapixel
+// document (photo, its 16-colour copy, the stamp layer) drawn into a 1920 x 1080
+// view at fit zoom. Target: one frame, 16 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "image/TIEBitmap.h"
+#include "layers/TImageView.h"
+#include "proc/ConvertTo.h"
+
+namespace murolux {
+namespace {
+
+std::unique_ptr<TIEBitmap> PhotoLike(int w, int h) {
+  auto b = std::make_unique<TIEBitmap>(w, h, TIEPixelFormat::ie24RGB);
+  uint32_t noise = 12345;
+  for (int y = 0; y < h; ++y) {
+    TRGB* row = reinterpret_cast<TRGB*>(b->Scanline(y));
+    for (int x = 0; x < w; ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      const int n = int(noise >> 28);
+      row[x] = TRGB{uint8_t((x * 255 / w + n) & 255), uint8_t((y * 255 / h + n) & 255),
+                    uint8_t(((x + y) * 255 / (w + h)) ^ n)};
+    }
+  }
+  return b;
+}
+
+void BM_ContrastRepaintAtFit(benchmark::State& state) {
+  TImageView view;
+  view.SetLayersSync(false);
+  view.SetBackground(0x808080);
+  view.SetBackgroundStyle(TIEBackgroundStyle::iebsSoftShadow);
+  view.Layers(0)->SetBitmap(PhotoLike(6000, 4000));
+  view.Update();
+  auto reduced = std::make_unique<TIEBitmap>(*view.Layers(0)->Bitmap());
+  ConvertTo(*reduced, 16, TIEDitherMethod::ieOrdered);
+  view.LayersAdd(*reduced);
+  view.LayersAdd(std::move(reduced));
+  view.Layers(2)->SetOperation(TIERenderOperation::ielStamp);
+  view.SetViewSize(1920, 1080);
+  view.Fit();
+
+  TIEBitmap screen(1920, 1080, TIEPixelFormat::ie24RGB);
+  int contrast = 0;
+  for (auto _ : state) {
+    view.Layers(2)->SetTransparency(contrast);
+    contrast = (contrast + 17) % 256;
+    view.PaintTo(screen);
+    benchmark::DoNotOptimize(screen.Scanline(540));
+  }
+  state.counters["zoom_percent"] = view.Zoom();
+}
+BENCHMARK(BM_ContrastRepaintAtFit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+}  // namespace murolux
