@@ -1,49 +1,19 @@
 // The murolux executable's info and copy commands, run as a separate process.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
-#include "tests/io/TempDir.h"
+#include "tests/cli/RunMurolux.h"
 
 namespace murolux {
 namespace {
 
+using testing::ReadFileText;
+using testing::RunMurolux;
+using testing::TRunResult;
 using testing::TTempDir;
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-struct TRun {
-  int ExitCode = -1;
-  std::string Out, Err;
-};
-
-// Runs "prefix murolux args" through the shell in dir, capturing both outputs.
-TRun RunMurolux(const TTempDir& dir, const std::string& args, const std::string& prefix = "") {
-  const std::string out = dir.File(".stdout"), err = dir.File(".stderr");
-  const std::string command = "cd '" + dir.Path().string() + "' && " + prefix + "'" MUROLUX_BINARY "' " +
-                              args + " >'" + out + "' 2>'" + err + "'";
-  const int status = std::system(command.c_str());
-  TRun r;
-  r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.Out = ReadText(out);
-  r.Err = ReadText(err);
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return r;
-}
+using testing::WriteFileText;
 
 // A 3 x 1 RGB image with alpha and a comment.
 const std::string kPam =
@@ -52,7 +22,7 @@ const std::string kPam =
 
 TEST(Cli, ExitCodesAndMessages) {
   TTempDir dir;
-  WriteText(dir.File("in.pam"), kPam);
+  WriteFileText(dir.File("in.pam"), kPam);
   struct TCase {
     const char* Args;
     int ExitCode;
@@ -71,7 +41,7 @@ TEST(Cli, ExitCodesAndMessages) {
       {"copy in.pam out.ppm", 0, ""},
   };
   for (const TCase& c : cases) {
-    TRun r = RunMurolux(dir, c.Args);
+    TRunResult r = RunMurolux(dir, c.Args);
     EXPECT_EQ(r.ExitCode, c.ExitCode) << c.Args;
     EXPECT_EQ(r.Err.substr(0, std::string(c.ErrStart).size()), c.ErrStart) << c.Args << "\n" << r.Err;
   }
@@ -79,7 +49,7 @@ TEST(Cli, ExitCodesAndMessages) {
 
 TEST(Cli, HelpListsTheCommands) {
   TTempDir dir;
-  TRun r = RunMurolux(dir, "--help");
+  TRunResult r = RunMurolux(dir, "--help");
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_NE(r.Out.find("  info "), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("  copy "), std::string::npos) << r.Out;
@@ -87,8 +57,8 @@ TEST(Cli, HelpListsTheCommands) {
 
 TEST(Cli, InfoPrintsWhatTheLoadReported) {
   TTempDir dir;
-  WriteText(dir.File("in.pam"), kPam);
-  TRun r = RunMurolux(dir, "info in.pam");
+  WriteFileText(dir.File("in.pam"), kPam);
+  TRunResult r = RunMurolux(dir, "info in.pam");
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_EQ(r.Out.front(), '{');
   EXPECT_EQ(r.Out.substr(r.Out.size() - 2), "}\n");
@@ -104,29 +74,29 @@ TEST(Cli, InfoPrintsWhatTheLoadReported) {
 TEST(Cli, CopyKeepsPixelsAndNativeKeepsSixteenBits) {
   TTempDir dir;
   const std::string gray16 = std::string("P5\n2 1\n65535\n") + std::string("\x12\x34\xab\xcd", 4);
-  WriteText(dir.File("in.pgm"), gray16);
+  WriteFileText(dir.File("in.pgm"), gray16);
 
   ASSERT_EQ(RunMurolux(dir, "copy in.pgm native.pgm --native").ExitCode, 0);
-  EXPECT_EQ(ReadText(dir.File("native.pgm")), gray16);
+  EXPECT_EQ(ReadFileText(dir.File("native.pgm")), gray16);
 
   ASSERT_EQ(RunMurolux(dir, "copy in.pgm plain.ppm").ExitCode, 0);
-  EXPECT_EQ(ReadText(dir.File("plain.ppm")), std::string("P6\n2 1\n255\n\x12\x12\x12\xab\xab\xab", 17));
+  EXPECT_EQ(ReadFileText(dir.File("plain.ppm")), std::string("P6\n2 1\n255\n\x12\x12\x12\xab\xab\xab", 17));
 
   ASSERT_EQ(RunMurolux(dir, "copy in.pgm twice.pgm --native").ExitCode, 0);
   ASSERT_EQ(RunMurolux(dir, "copy twice.pgm twice.pgm --native").ExitCode, 0);  // over itself
-  EXPECT_EQ(ReadText(dir.File("twice.pgm")), gray16);
+  EXPECT_EQ(ReadFileText(dir.File("twice.pgm")), gray16);
 }
 
 TEST(Cli, FailedWriteLeavesTheExistingOutputUntouched) {
   TTempDir dir;
   // 200 x 200 RGB: 120 kB, more than the 4 kB the file size limit below allows.
-  WriteText(dir.File("big.ppm"), "P6\n200 200\n255\n" + std::string(200 * 200 * 3, '\x5a'));
-  WriteText(dir.File("out.ppm"), "precious");
+  WriteFileText(dir.File("big.ppm"), "P6\n200 200\n255\n" + std::string(200 * 200 * 3, '\x5a'));
+  WriteFileText(dir.File("out.ppm"), "precious");
   // The write fails half way with EFBIG (the signal is ignored so the write reports it).
-  TRun r = RunMurolux(dir, "copy big.ppm out.ppm", "trap '' XFSZ; ulimit -f 4; ");
+  TRunResult r = RunMurolux(dir, "copy big.ppm out.ppm", "trap '' XFSZ; ulimit -f 4; ");
   EXPECT_EQ(r.ExitCode, 3);
   EXPECT_EQ(r.Err, "murolux: cannot write 'out.ppm': File too large\n");
-  EXPECT_EQ(ReadText(dir.File("out.ppm")), "precious");
+  EXPECT_EQ(ReadFileText(dir.File("out.ppm")), "precious");
   EXPECT_EQ(dir.EntryCount(), 2);  // no temporary file left behind
 }
 

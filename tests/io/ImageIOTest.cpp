@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -17,16 +15,9 @@ namespace murolux {
 namespace {
 
 using enum TIEPixelFormat;
+using testing::ReadFileText;
 using testing::TTempDir;
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using testing::WriteFileText;
 
 TIEBitmap SmallRGB() {
   TIEBitmap b(3, 2, ie24RGB);
@@ -90,7 +81,7 @@ TEST(ImageIO, UnknownOrUnbuiltFormatFailsAndLeavesTheTarget) {
   io.SetOnFinishWork([&](void*) { ++finished; });
 
   for (const char* name : {"x.xyz", "x.wmf", "x"}) {
-    WriteText(dir.File(name), "P6\n1 1\n255\nabc");
+    WriteFileText(dir.File(name), "P6\n1 1\n255\nabc");
     io.LoadFromFile(dir.File(name));
     EXPECT_TRUE(io.Aborting()) << name;
     EXPECT_EQ(io.ErrorMessage().rfind("format not supported", 0), 0u) << io.ErrorMessage();
@@ -116,7 +107,7 @@ TEST(ImageIO, UnknownOrUnbuiltFormatFailsAndLeavesTheTarget) {
 
 TEST(ImageIO, FailedLoadStillNamesTheFormatTried) {
   TTempDir dir;
-  WriteText(dir.File("bad.ppm"), "P6\n2 2\n255\nshort");
+  WriteFileText(dir.File("bad.ppm"), "P6\n2 2\n255\nshort");
   TImageIO io;
   std::vector<int> progress;
   io.SetOnProgress([&](void*, int per) { progress.push_back(per); });
@@ -150,12 +141,12 @@ TEST(ImageIO, ProgressRisesToOneHundred) {
 TEST(ImageIO, FailedSaveLeavesTheExistingFileAndNoTemporary) {
   TTempDir dir;
   const std::string target = dir.File("keep.ppm");
-  WriteText(target, "precious");
+  WriteFileText(target, "precious");
   TIEBitmap empty;  // the writer refuses it after the temporary file exists
   TImageIO io(&empty);
   io.SaveToFile(target);
   EXPECT_TRUE(io.Aborting());
-  EXPECT_EQ(ReadText(target), "precious");
+  EXPECT_EQ(ReadFileText(target), "precious");
   EXPECT_EQ(dir.EntryCount(), 1);
 
   io.SaveToFile(dir.File("no/such/folder/x.ppm"));
@@ -166,11 +157,11 @@ TEST(ImageIO, FailedSaveLeavesTheExistingFileAndNoTemporary) {
 TEST(ImageIO, SuccessfulSaveReplacesTheFileAndKeepsItsMode) {
   TTempDir dir;
   const std::string target = dir.File("out.ppm");
-  WriteText(target, "old");
+  WriteFileText(target, "old");
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
   TIEBitmap source = SmallRGB();
   ASSERT_FALSE(source.Write(target));
-  EXPECT_EQ(ReadText(target).substr(0, 3), "P6\n");
+  EXPECT_EQ(ReadFileText(target).substr(0, 3), "P6\n");
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -179,7 +170,7 @@ TEST(ImageIO, SuccessfulSaveReplacesTheFileAndKeepsItsMode) {
 
 TEST(ImageIO, BitmapReadCopiesParamsInAndOut) {
   TTempDir dir;
-  WriteText(dir.File("g.pgm"), "P5\n# note\n1 1\n65535\n\x12\x34");
+  WriteFileText(dir.File("g.pgm"), "P5\n# note\n1 1\n65535\n\x12\x34");
   TIEBitmap b;
   TIOParamsVals params;
   params.IsNativePixelFormat = true;

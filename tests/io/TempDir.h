@@ -1,8 +1,11 @@
 #pragma once
-// A fresh directory under the system's temporary folder, removed with its contents.
+// A fresh directory under the system's temporary folder, removed with its
+// contents, and whole-file reads and writes for the files tests put there.
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace murolux::testing {
@@ -31,5 +34,14 @@ class TTempDir {
  private:
   std::filesystem::path fPath;
 };
+
+inline std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFileText(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 }  // namespace murolux::testing
