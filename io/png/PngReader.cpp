@@ -1,5 +1,6 @@
 #include "io/png/PngReader.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,21 @@ void ReadBackground(png_structp png, png_infop info, int colorType, int depth,
   }
 }
 
+// libpng allocates and clears an ancillary chunk's whole claimed length
+// before it finds the data missing, so such claims are refused up front.
+// A short image data chunk is only a truncated file and decodes what it has.
+bool ChunkLengthsFit(const uint8_t* data, size_t size) {
+  size_t pos = 8;
+  while (pos + 8 <= size) {
+    const size_t length = size_t(data[pos]) << 24 | size_t(data[pos + 1]) << 16 |
+                          size_t(data[pos + 2]) << 8 | data[pos + 3];
+    const size_t room = size - pos - 8;
+    if (length + 4 > room) return std::memcmp(data + pos + 4, "IDAT", 4) == 0;
+    pos += 12 + length;
+  }
+  return true;
+}
+
 int ResolutionOf(png_uint_32 pixelsPerUnit, int unit, int fallback) {
   const int dpi = unit == PNG_RESOLUTION_METER
                       ? RoundClamp(pixelsPerUnit / 100.0 * 2.54, 0, INT32_MAX)
@@ -88,6 +104,10 @@ int ResolutionOf(png_uint_32 pixelsPerUnit, int unit, int fallback) {
 
 void ReadPng(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
              TProgressRec& progress, bool paramsOnly) {
+  if (!ChunkLengthsFit(data, size)) {
+    Fail(progress, "damaged PNG file: a chunk is longer than the file");
+    return;
+  }
   TPngDecoder dec;
   dec.png = PngCreateRead(dec.err);
   if (dec.png == nullptr) {
@@ -108,6 +128,9 @@ void ReadPng(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
   int depth = 0, colorType = 0, interlace = 0;
   if (!PngGuard(png, [&] {
         png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);  // our own limits apply below
+        // An ancillary chunk cannot hold more than the file, plus room for
+        // compressed text and profiles to expand.
+        png_set_chunk_malloc_max(png, size + (size_t(8) << 20));
         png_read_info(png, info);
         png_get_IHDR(png, info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
       })) {

@@ -1,0 +1,196 @@
+// Decoding and encoding a 24-megapixel photo-like image as JPEG and PNG,
+// through the front and by calling libjpeg and libpng directly with the same
+// settings: the difference is what our layer costs.
+
+#include <benchmark/benchmark.h>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "image/TIEBitmap.h"
+#include "io/TImageIO.h"
+
+namespace murolux {
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+
+// Smooth shapes with a little grain, so both codecs work as on a photo.
+const TIEBitmap& Photo() {
+  static TIEBitmap* photo = [] {
+    auto* bmp = new TIEBitmap(kWidth, kHeight, TIEPixelFormat::ie24RGB);
+    uint32_t seed = 12345;
+    for (int y = 0; y < kHeight; ++y) {
+      TRGB* row = reinterpret_cast<TRGB*>(bmp->Scanline(y));
+      for (int x = 0; x < kWidth; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        const int grain = int(seed >> 29) - 4;
+        const double v = std::sin(x * 0.003) * std::cos(y * 0.004);
+        row[x] = TRGB{uint8_t(std::clamp(int(128 + 100 * v) + grain, 0, 255)),
+                      uint8_t(std::clamp(int((x + y) * 255 / (kWidth + kHeight)) + grain, 0, 255)),
+                      uint8_t(std::clamp(int(128 - 90 * v) + grain, 0, 255))};
+      }
+    }
+    return bmp;
+  }();
+  return *photo;
+}
+
+std::string EncodeThroughFront(bool jpeg) {
+  TImageIO io;
+  io.IEBitmap()->Assign(Photo());
+  std::ostringstream out;
+  jpeg ? io.SaveToStreamJpeg(out) : io.SaveToStreamPNG(out);
+  return out.str();
+}
+
+const std::string& File(bool jpeg) {
+  static const std::string jpegFile = EncodeThroughFront(true);
+  static const std::string pngFile = EncodeThroughFront(false);
+  return jpeg ? jpegFile : pngFile;
+}
+
+void DecodeFront(benchmark::State& state, bool jpeg) {
+  const std::string& file = File(jpeg);
+  TImageIO io;
+  for (auto _ : state) {
+    std::istringstream in(file);
+    jpeg ? io.LoadFromStreamJpeg(in) : io.LoadFromStreamPNG(in);
+    if (io.Aborting()) state.SkipWithError(io.ErrorMessage().c_str());
+  }
+}
+
+void EncodeFront(benchmark::State& state, bool jpeg) {
+  TImageIO io;
+  io.IEBitmap()->Assign(Photo());
+  for (auto _ : state) {
+    std::ostringstream out;
+    jpeg ? io.SaveToStreamJpeg(out) : io.SaveToStreamPNG(out);
+    benchmark::DoNotOptimize(out.tellp());
+  }
+}
+
+void BM_JpegDecodeFront(benchmark::State& state) { DecodeFront(state, true); }
+void BM_JpegEncodeFront(benchmark::State& state) { EncodeFront(state, true); }
+void BM_PngDecodeFront(benchmark::State& state) { DecodeFront(state, false); }
+void BM_PngEncodeFront(benchmark::State& state) { EncodeFront(state, false); }
+
+void BM_JpegDecodeDirect(benchmark::State& state) {
+  const std::string& file = File(true);
+  std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 3);
+  for (auto _ : state) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(file.data()), file.size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&cinfo);
+    while (cinfo.output_scanline < cinfo.output_height) {
+      JSAMPROW row = &pixels[size_t(cinfo.output_scanline) * kWidth * 3];
+      jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+  }
+}
+
+void BM_JpegEncodeDirect(benchmark::State& state) {
+  const TIEBitmap& photo = Photo();
+  for (auto _ : state) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &mem, &size);
+    cinfo.image_width = kWidth;
+    cinfo.image_height = kHeight;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 80, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    for (int y = 0; y < kHeight; ++y) {
+      JSAMPROW row = const_cast<uint8_t*>(photo.Scanline(y));
+      jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    benchmark::DoNotOptimize(size);
+    std::free(mem);
+  }
+}
+
+struct TMemoryIn {
+  const std::string* data;
+  size_t pos;
+};
+
+void BM_PngDecodeDirect(benchmark::State& state) {
+  const std::string& file = File(false);
+  std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 3);
+  for (auto _ : state) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    TMemoryIn in{&file, 0};
+    png_set_read_fn(png, &in, [](png_structp p, png_bytep out, size_t n) {
+      auto* m = static_cast<TMemoryIn*>(png_get_io_ptr(p));
+      std::memcpy(out, m->data->data() + m->pos, n);
+      m->pos += n;
+    });
+    png_read_info(png, info);
+    png_set_bgr(png);
+    png_read_update_info(png, info);
+    for (int y = 0; y < kHeight; ++y) png_read_row(png, &pixels[size_t(y) * kWidth * 3], nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+  }
+}
+
+void BM_PngEncodeDirect(benchmark::State& state) {
+  const TIEBitmap& photo = Photo();
+  for (auto _ : state) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t n) {
+          static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), n);
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 5);
+    png_write_info(png, info);
+    png_set_bgr(png);
+    for (int y = 0; y < kHeight; ++y) png_write_row(png, photo.Scanline(y));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    benchmark::DoNotOptimize(out.size());
+  }
+}
+
+BENCHMARK(BM_JpegDecodeFront)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegDecodeDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegEncodeFront)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegEncodeDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngDecodeFront)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngDecodeDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngEncodeFront)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngEncodeDirect)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace murolux
