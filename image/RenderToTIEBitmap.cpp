@@ -148,6 +148,8 @@ void TIEBitmap::RenderToTIEBitmap(TIEBitmap& ABitmap, TIERenderTables* Tables,
     const TRowReader reader(*this, RenderOperation, !blended);
     std::vector<TRGB> srcRow(static_cast<size_t>(n));
     std::vector<uint8_t> alphaRow(alphaActive ? size_t(n) : 0);
+    const std::vector<uint8_t> mixTable =
+        blended && !alphaActive ? MixTable(reader.Operation(), Transparency) : std::vector<uint8_t>();
     int lastSrcRow = -1;
     for (int64_t y = y1; y <= y2; ++y) {
       const int sr = tables.YLUT[size_t(y - y1)];
@@ -165,7 +167,9 @@ void TIEBitmap::RenderToTIEBitmap(TIEBitmap& ABitmap, TIERenderTables* Tables,
         }
         lastSrcRow = sr;
       }
-      if (blended)
+      if (!mixTable.empty())
+        PutMixedRow(srcRow.data(), d, n, mixTable.data());
+      else if (blended)
         PutBlendedRow(srcRow.data(), d, n, reader.Operation(), int(y),
                       alphaActive ? alphaRow.data() : nullptr, Transparency);
       else

@@ -230,6 +230,26 @@ namespace {
 inline uint8_t Mix(int d, int v, int t) { return uint8_t(d + (((v - d) * t) >> 8)); }
 }  // namespace
 
+std::vector<uint8_t> MixTable(TIERenderOperation op, int Transparency) {
+  const uint8_t* blend = op == ielNormal ? nullptr : ChannelBlendTable(op);
+  if (op != ielNormal && !blend) return {};
+  std::vector<uint8_t> table(65536);
+  for (int s = 0; s < 256; ++s)
+    for (int d = 0; d < 256; ++d) {
+      const int i = s * 256 + d;
+      table[size_t(i)] = Mix(d, blend ? blend[i] : s, Transparency);
+    }
+  return table;
+}
+
+void PutMixedRow(const TRGB* s, TRGB* d, int n, const uint8_t* table) {
+  for (int i = 0; i < n; ++i) {
+    d[i].b = table[s[i].b * 256 + d[i].b];
+    d[i].g = table[s[i].g * 256 + d[i].g];
+    d[i].r = table[s[i].r * 256 + d[i].r];
+  }
+}
+
 void PutBlendedRow(const TRGB* s, TRGB* d, int n, TIERenderOperation op, int row,
                    const uint8_t* alpha, int Transparency) {
   const uint8_t* T = op == ielNormal ? nullptr : ChannelBlendTable(op);

@@ -46,6 +46,12 @@ class TRowReader {
 
 // d := s, or the blend of s over d.
 void PutOpaqueRow(const TRGB* s, TRGB* d, int n, TIERenderOperation op, int row);
+// Without per-pixel alpha the blend and the mix at opacity t depend on the two
+// channel values only: their results, indexed by upper * 256 + lower. Empty for
+// operations on whole pixels.
+std::vector<uint8_t> MixTable(TIERenderOperation op, int Transparency);
+void PutMixedRow(const TRGB* s, TRGB* d, int n, const uint8_t* table);
+
 // Each channel d := d + floor((s' - d) * t / 256) with s' = s or the blend of s
 // over d, and t = min(Transparency, alpha[i]) (alpha null: t = Transparency).
 void PutBlendedRow(const TRGB* s, TRGB* d, int n, TIERenderOperation op, int row,

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "image/Limits.h"
 #include "image/TIERenderTables.h"
@@ -55,43 +56,73 @@ bool ToDestination(const TSpan& doc, double scale, int64_t origin, int64_t& star
 void TImageView::DrawLayers(TIEBitmap& Dest, const TDrawGeometry& g) {
   if (Dest.IsEmpty() || Dest.PixelFormat() != ie24RGB) return;
   const int64_t baseW = fLayers[0]->Bitmap()->Width(), baseH = fLayers[0]->Bitmap()->Height();
-  TIERenderTables tables;
-  bool first = true;
-  for (auto& layerPtr : fLayers) {
-    TIELayer& layer = *layerPtr;
-    TIEBitmap& image = *layer.Bitmap();
+
+  // Where each layer goes; a layer hidden entirely under an opaque normal layer
+  // above it is not drawn at all.
+  struct TPlan {
+    bool Draw = false;
+    bool Covers = false;  // replaces every pixel of its area
+    TSpan sx, sy;
+    int64_t x = 0, y = 0, w = 0, h = 0;
+    TRect Area;  // drawn pixels in Dest, right and bottom exclusive
+  };
+  std::vector<TPlan> plans(fLayers.size());
+  for (size_t i = 0; i < fLayers.size(); ++i) {
+    const TIELayer& layer = *fLayers[i];
+    const TIEBitmap& image = *layer.Bitmap();
+    TPlan& p = plans[i];
     if (!layer.Visible() || layer.IsMask() || image.IsEmpty()) continue;
     if (image.Width() < fMinBitmapSize && image.Height() < fMinBitmapSize) continue;
-
-    const bool resized = layer.Width() != image.Width() || layer.Height() != image.Height();
-    TResampleFilter filter = TResampleFilter::rfNone;
-    if (resized || g.Zoomed) filter = layer.UseResampleFilter() ? layer.ResampleFilter() : fZoomFilter;
-
-    TSpan sx, sy;
-    if (!LayerSpan(layer.PosX(), layer.Width(), image.Width(), layer.Cropped(), baseW, sx) ||
-        !LayerSpan(layer.PosY(), layer.Height(), image.Height(), layer.Cropped(), baseH, sy))
+    if (!LayerSpan(layer.PosX(), layer.Width(), image.Width(), layer.Cropped(), baseW, p.sx) ||
+        !LayerSpan(layer.PosY(), layer.Height(), image.Height(), layer.Cropped(), baseH, p.sy))
       continue;
-    int64_t x, w, y, h;
-    if (!ToDestination(sx, g.Scale, g.OriginX, x, w) || !ToDestination(sy, g.Scale, g.OriginY, y, h))
+    if (!ToDestination(p.sx, g.Scale, g.OriginX, p.x, p.w) ||
+        !ToDestination(p.sy, g.Scale, g.OriginY, p.y, p.h))
       continue;
+    p.Area = TRect{int(std::clamp<int64_t>(p.x, 0, Dest.Width())), int(std::clamp<int64_t>(p.y, 0, Dest.Height())),
+                   int(std::clamp<int64_t>(p.x + p.w, 0, Dest.Width())),
+                   int(std::clamp<int64_t>(p.y + p.h, 0, Dest.Height()))};
+    p.Draw = p.Area.Left < p.Area.Right && p.Area.Top < p.Area.Bottom;
+    const TIEBitmap* alpha = image.AlphaChannelIfAny();
+    p.Covers = p.Draw && layer.Transparency() == 255 && layer.Operation() == TIERenderOperation::ielNormal &&
+               !(fEnableAlphaChannel && alpha && !alpha->Full());
+  }
+  auto inside = [](const TRect& a, const TRect& b) {
+    return a.Left >= b.Left && a.Top >= b.Top && a.Right <= b.Right && a.Bottom <= b.Bottom;
+  };
+  for (size_t i = 0; i < plans.size(); ++i)
+    for (size_t k = i + 1; k < plans.size() && plans[i].Draw; ++k)
+      if (plans[k].Covers && inside(plans[i].Area, plans[k].Area)) plans[i].Draw = false;
 
-    image.RenderToTIEBitmap(Dest, &tables, nullptr, int(x), int(y), int(w), int(h), int(sx.Src),
-                            int(sy.Src), int(sx.SrcLen), int(sy.SrcLen), fEnableAlphaChannel,
-                            first && fBackgroundStyle == TIEBackgroundStyle::iebsSolid,
-                            layer.Transparency(), filter, layer.Operation());
-    first = false;
-
+  TIERenderTables tables;
+  bool first = true;
+  for (size_t i = 0; i < fLayers.size(); ++i) {
+    TIELayer& layer = *fLayers[i];
+    const TPlan& p = plans[i];
+    if (p.w <= 0 || p.h <= 0) continue;
+    if (p.Draw) {
+      TIEBitmap& image = *layer.Bitmap();
+      const bool resized = layer.Width() != image.Width() || layer.Height() != image.Height();
+      TResampleFilter filter = TResampleFilter::rfNone;
+      if (resized || g.Zoomed) filter = layer.UseResampleFilter() ? layer.ResampleFilter() : fZoomFilter;
+      image.RenderToTIEBitmap(Dest, &tables, nullptr, int(p.x), int(p.y), int(p.w), int(p.h),
+                              int(p.sx.Src), int(p.sy.Src), int(p.sx.SrcLen), int(p.sy.SrcLen),
+                              fEnableAlphaChannel,
+                              first && fBackgroundStyle == TIEBackgroundStyle::iebsSolid,
+                              layer.Transparency(), filter, layer.Operation());
+      first = false;
+    }
     TIELayerDrawingInfo info;
-    info.XDst = int(x);
-    info.YDst = int(y);
-    info.WidthDst = int(w);
-    info.HeightDst = int(h);
-    info.XSrc = int(sx.Src);
-    info.YSrc = int(sy.Src);
-    info.WidthSrc = int(sx.SrcLen);
-    info.HeightSrc = int(sy.SrcLen);
+    info.XDst = int(p.x);
+    info.YDst = int(p.y);
+    info.WidthDst = int(p.w);
+    info.HeightDst = int(p.h);
+    info.XSrc = int(p.sx.Src);
+    info.YSrc = int(p.sy.Src);
+    info.WidthSrc = int(p.sx.SrcLen);
+    info.HeightSrc = int(p.sy.SrcLen);
     layer.SetDrawingInfo(info);
-    layer.SetClientAreaBox(TRect{int(x), int(y), int(x + w), int(y + h)});
+    layer.SetClientAreaBox(TRect{int(p.x), int(p.y), int(p.x + p.w), int(p.y + p.h)});
   }
 }
 
