@@ -22,7 +22,11 @@ bool LoadFileArg(TImageIO& io, const std::string& fileName) {
 }
 
 bool SaveFileArg(TImageIO& io, const std::string& fileName) {
-  io.SetAborting(false);
+  // The front ignores an empty name without a word; here it is an error.
+  if (fileName.empty()) {
+    std::fprintf(stderr, "murolux: cannot write '': no file name\n");
+    return false;
+  }
   io.SaveToFile(fileName);
   if (!io.Aborting()) return true;
   std::fprintf(stderr, "murolux: cannot write '%s': %s\n", fileName.c_str(), ReasonOf(io));

@@ -38,6 +38,7 @@ TEST(Cli, ExitCodesAndMessages) {
       {"info in.xyz", 2, "murolux: cannot read 'in.xyz': format not supported"},
       {"copy in.pam out.xyz", 3, "murolux: cannot write 'out.xyz': format not supported"},
       {"copy in.pam no/dir/out.ppm", 3, "murolux: cannot write 'no/dir/out.ppm': No such file or directory\n"},
+      {"copy in.pam ''", 3, "murolux: cannot write '': no file name\n"},
       {"copy in.pam out.ppm", 0, ""},
   };
   for (const TCase& c : cases) {
