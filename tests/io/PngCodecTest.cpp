@@ -229,6 +229,27 @@ TEST(PngCodecTest, BackgroundChunkIsReadAsTheFileMeansIt) {
   EXPECT_EQ(rp.PNG_Background, wp.PNG_Background);
 }
 
+// A palette file names its background by index; a colour missing from the
+// palette is left out rather than written as an index past it.
+TEST(PngCodecTest, PaletteBackgroundIsAnEntryOrAbsent) {
+  TIEBitmap src;
+  ThreeColours(src, false);
+  for (const auto& [bg, present] : {std::pair{TRGB{.b = 10, .g = 220, .r = 30}, true},
+                                    std::pair{TRGB{.b = 1, .g = 1, .r = 1}, false}}) {
+    TIOParamsVals wp;
+    wp.SamplesPerPixel = 1;
+    wp.BitsPerSample = 8;
+    wp.PNG_Background = bg;
+    const std::vector<uint8_t> file = EncodePng(src, wp);
+    EXPECT_EQ(HasChunk(file, "bKGD"), present);
+    TIEBitmap back;
+    TIOParamsVals rp;
+    rp.PNG_Background = TRGB{7, 7, 7};
+    DecodePng(file, back, rp);
+    EXPECT_EQ(rp.PNG_Background, present ? bg : (TRGB{7, 7, 7}));
+  }
+}
+
 TEST(PngCodecTest, ResolutionAndTextsRoundTrip) {
   TIEBitmap src;
   FillGradient(src, 4, 4);
