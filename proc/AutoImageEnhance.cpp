@@ -16,8 +16,9 @@ namespace {
 
 // The image is padded with black: 8 columns on the left and 8 rows at the bottom.
 constexpr int kPad = 8;
-// Columns filtered together in a vertical pass.
+// Columns filtered together in a vertical pass, and rows in a horizontal one.
 constexpr int kLanes = 16;
+constexpr int kRowLanes = 8;
 
 // A float image of the padded size.
 struct TPlane {
@@ -40,26 +41,36 @@ float LumaOf(int level) { return float(level / 255.0); }
 TLuma MeasureLuma(const TIEBitmap& bitmap) {
   const int w = bitmap.Width(), h = bitmap.Height();
   TLuma luma{w + kPad, h + kPad, std::vector<uint8_t>(size_t(w + kPad) * size_t(h + kPad), 0)};
-  for (int y = 0; y < h; ++y) {
-    const TRGB* src = reinterpret_cast<const TRGB*>(bitmap.Scanline(y));
-    uint8_t* dst = luma.Levels.data() + size_t(y) * size_t(luma.Width) + kPad;
-    for (int x = 0; x < w; ++x)
-      dst[x] = uint8_t(TruncClamp(0.299 * src[x].r + 0.587 * src[x].g + 0.114 * src[x].b, 0, 255));
-  }
+  ParallelChunks(h, 32, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const TRGB* src = reinterpret_cast<const TRGB*>(bitmap.Scanline(y));
+      uint8_t* dst = luma.Levels.data() + size_t(y) * size_t(luma.Width) + kPad;
+      for (int x = 0; x < w; ++x)
+        dst[x] = uint8_t(TruncClamp(0.299 * src[x].r + 0.587 * src[x].g + 0.114 * src[x].b, 0, 255));
+    }
+  });
   return luma;
 }
 
-// Horizontal pass: each row of the source (given by rowOf) into the same row of out.
+// Horizontal pass: each row of the source (given by rowOf) into the same row
+// of out, kRowLanes rows at a time side by side.
 template <typename RowFn>
 void GaussRows(const TRecursiveGaussian& gauss, RowFn rowOf, TPlane& out) {
-  const int w = out.Width;
-  ParallelChunks(out.Height, 32, [&](int y0, int y1) {
-    std::vector<double> line(static_cast<size_t>(w));
-    for (int y = y0; y < y1; ++y) {
-      rowOf(y, line.data());
-      gauss.Filter(line.data(), w, 1);
-      float* dst = out.Row(y);
-      for (int x = 0; x < w; ++x) dst[x] = float(line[size_t(x)]);
+  const int w = out.Width, h = out.Height;
+  const int blocks = (h + kRowLanes - 1) / kRowLanes;
+  ParallelChunks(blocks, 32, [&](int b0, int b1) {
+    std::vector<double> line(static_cast<size_t>(w)), block(size_t(w) * kRowLanes);
+    for (int b = b0; b < b1; ++b) {
+      const int y0 = b * kRowLanes, lanes = std::min(kRowLanes, h - y0);
+      for (int j = 0; j < lanes; ++j) {
+        rowOf(y0 + j, line.data());
+        for (int x = 0; x < w; ++x) block[size_t(x) * size_t(lanes) + size_t(j)] = line[size_t(x)];
+      }
+      gauss.Filter(block.data(), w, lanes);
+      for (int j = 0; j < lanes; ++j) {
+        float* dst = out.Row(y0 + j);
+        for (int x = 0; x < w; ++x) dst[x] = float(block[size_t(x) * size_t(lanes) + size_t(j)]);
+      }
     }
   });
 }
@@ -83,18 +94,20 @@ void GaussColumns(const TRecursiveGaussian& gauss, TPlane& plane, double offset)
 }
 
 // Local compression: v * (a + 1) / (v + a) where the denominator is positive, else 0.
-// Returns the row-major sum of the stored results.
+// Returns the sum of the stored results, taken in row order.
 template <typename ValueFn>
 double Compress(ValueFn valueAt, TPlane& adaptation) {
-  double sum = 0;
-  for (int y = 0; y < adaptation.Height; ++y) {
-    float* a = adaptation.Row(y);
-    for (int x = 0; x < adaptation.Width; ++x) {
-      const double v = valueAt(x, y), level = a[x];
-      a[x] = v + level > 0 ? float(v * (level + 1) / (v + level)) : 0.0f;
-      sum += a[x];
+  ParallelChunks(adaptation.Height, 32, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      float* a = adaptation.Row(y);
+      for (int x = 0; x < adaptation.Width; ++x) {
+        const double v = valueAt(x, y), level = a[x];
+        a[x] = v + level > 0 ? float(v * (level + 1) / (v + level)) : 0.0f;
+      }
     }
-  }
+  });
+  double sum = 0;
+  for (float v : adaptation.Samples) sum += v;
   return sum;
 }
 

@@ -34,7 +34,7 @@ TBlurKernel MakeBlurKernel(double radius) {
 namespace {
 
 // Columns of samples filtered together in the vertical pass.
-constexpr int kStripSamples = 128;
+constexpr int kStripSamples = 64;
 
 struct TBlurJob {
   TIEBitmap& Bitmap;

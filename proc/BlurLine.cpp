@@ -7,7 +7,26 @@
 namespace murolux {
 
 namespace {
+
 inline uint8_t ToByte(float acc) { return uint8_t(std::min<uint32_t>(uint32_t(acc) >> 16, 255)); }
+
+// Eight independent sums hide the latency of the multiply-adds.
+constexpr int kSums = 8;
+
+__attribute__((target("avx2,fma"))) inline __m128i PackBytesAVX2(__m256 a, __m256 b) {
+  const __m256i ia = _mm256_srli_epi32(_mm256_cvttps_epi32(a), 16);
+  const __m256i ib = _mm256_srli_epi32(_mm256_cvttps_epi32(b), 16);
+  // packus saturates at 255, like the portable loop; the permute undoes the lane interleave.
+  const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(ia, ib), 0xD8);
+  return _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+}
+
+// The unsigned narrowing saturates at 255, like the portable loop.
+__attribute__((target("avx512f"))) inline void StoreBytesAVX512(__m512 acc, uint8_t* out) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm512_cvtusepi32_epi8(_mm512_srli_epi32(_mm512_cvttps_epi32(acc), 16)));
+}
+
 }  // namespace
 
 void BlurLinePortable(const float* in, int n, int stride, const float* w, int taps, uint8_t* out) {
@@ -18,42 +37,54 @@ void BlurLinePortable(const float* in, int n, int stride, const float* w, int ta
   }
 }
 
-__attribute__((target("avx2,fma"))) void BlurLineAVX2(const float* in, int n, int stride,
-                                                       const float* w, int taps, uint8_t* out) {
+__attribute__((target("avx2,fma"))) void BlurLineAVX2(const float* in, int n, int stride, const float* w,
+                                                       int taps, uint8_t* out) {
   const __m256 half = _mm256_set1_ps(32768.0f);
-  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
   int i = 0;
-  for (; i + 32 <= n; i += 32) {
-    __m256 a0 = half, a1 = half, a2 = half, a3 = half;
+  for (; i + 8 * kSums <= n; i += 8 * kSums) {
+    __m256 a[kSums];
+    for (__m256& v : a) v = half;
+    const float* p = in + i;
+    for (int t = 0; t < taps; ++t, p += stride) {
+      const __m256 wt = _mm256_broadcast_ss(w + t);
+      for (int k = 0; k < kSums; ++k) a[k] = _mm256_fmadd_ps(wt, _mm256_loadu_ps(p + 8 * k), a[k]);
+    }
+    for (int k = 0; k < kSums; k += 2)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8 * k), PackBytesAVX2(a[k], a[k + 1]));
+  }
+  for (; i + 16 <= n; i += 16) {
+    __m256 a0 = half, a1 = half;
     const float* p = in + i;
     for (int t = 0; t < taps; ++t, p += stride) {
       const __m256 wt = _mm256_broadcast_ss(w + t);
       a0 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(p), a0);
       a1 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(p + 8), a1);
-      a2 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(p + 16), a2);
-      a3 = _mm256_fmadd_ps(wt, _mm256_loadu_ps(p + 24), a3);
     }
-    const __m256i i0 = _mm256_srli_epi32(_mm256_cvttps_epi32(a0), 16);
-    const __m256i i1 = _mm256_srli_epi32(_mm256_cvttps_epi32(a1), 16);
-    const __m256i i2 = _mm256_srli_epi32(_mm256_cvttps_epi32(a2), 16);
-    const __m256i i3 = _mm256_srli_epi32(_mm256_cvttps_epi32(a3), 16);
-    // packus saturates at 255, like the portable loop.
-    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(i0, i1), _mm256_packus_epi32(i2, i3));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(bytes, order));
-  }
-  for (; i + 8 <= n; i += 8) {
-    __m256 acc = half;
-    const float* p = in + i;
-    for (int t = 0; t < taps; ++t, p += stride) acc = _mm256_fmadd_ps(_mm256_broadcast_ss(w + t), _mm256_loadu_ps(p), acc);
-    alignas(32) int32_t v[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(v), _mm256_srli_epi32(_mm256_cvttps_epi32(acc), 16));
-    for (int j = 0; j < 8; ++j) out[i + j] = uint8_t(std::min(v[j], 255));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), PackBytesAVX2(a0, a1));
   }
   BlurLinePortable(in + i, n - i, stride, w, taps, out + i);
 }
 
+__attribute__((target("avx512f"))) void BlurLineAVX512(const float* in, int n, int stride, const float* w,
+                                                        int taps, uint8_t* out) {
+  const __m512 half = _mm512_set1_ps(32768.0f);
+  int i = 0;
+  for (; i + 16 * kSums <= n; i += 16 * kSums) {
+    __m512 a[kSums];
+    for (__m512& v : a) v = half;
+    const float* p = in + i;
+    for (int t = 0; t < taps; ++t, p += stride) {
+      const __m512 wt = _mm512_set1_ps(w[t]);
+      for (int k = 0; k < kSums; ++k) a[k] = _mm512_fmadd_ps(wt, _mm512_loadu_ps(p + 16 * k), a[k]);
+    }
+    for (int k = 0; k < kSums; ++k) StoreBytesAVX512(a[k], out + i + 16 * k);
+  }
+  BlurLineAVX2(in + i, n - i, stride, w, taps, out + i);
+}
+
 TBlurLineFn SelectBlurLine() {
   __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return BlurLineAVX512;
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return BlurLineAVX2;
   return BlurLinePortable;
 }

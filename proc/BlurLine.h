@@ -14,6 +14,9 @@ void BlurLinePortable(const float* in, int n, int stride, const float* w, int ta
 // Needs AVX2 and FMA.
 void BlurLineAVX2(const float* in, int n, int stride, const float* w, int taps, uint8_t* out);
 
+// Needs AVX-512F (whose processors all have AVX2 and FMA, used for the tail).
+void BlurLineAVX512(const float* in, int n, int stride, const float* w, int taps, uint8_t* out);
+
 // The fastest variant this processor runs.
 TBlurLineFn SelectBlurLine();
 

@@ -1,7 +1,7 @@
 #include "proc/RecursiveGaussian.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <vector>
 
 namespace murolux {
 
@@ -30,43 +30,54 @@ TRecursiveGaussian::TRecursiveGaussian(double sigma) {
 }
 
 void TRecursiveGaussian::Filter(double* data, int n, int Lanes) const {
+  // Groups of lanes small enough for the state to stay in registers; each lane
+  // is computed exactly as a line on its own would be.
+  for (int first = 0; first < Lanes; first += kMaxGroup)
+    FilterGroup(data + first, n, Lanes, std::min(kMaxGroup, Lanes - first));
+}
+
+void TRecursiveGaussian::FilterGroup(double* __restrict data, int n, int stride, int lanes) const {
   const double b1 = fB1, b2 = fB2, b3 = fB3, b0sq = fB0 * fB0;
   const double gain = 1 - b1 - b2 - b3;
-  std::vector<double> s1(size_t(Lanes), 0), s2(size_t(Lanes), 0), s3(size_t(Lanes), 0), last(size_t(Lanes), 0);
-  auto at = [&](int k, int j) -> double& { return data[size_t(k) * size_t(Lanes) + size_t(j)]; };
+  double s1[kMaxGroup], s2[kMaxGroup], s3[kMaxGroup], last[kMaxGroup];
+  auto row = [&](int k) { return data + size_t(k) * size_t(stride); };
 
-  for (int j = 0; j < Lanes; ++j) {
-    s1[size_t(j)] = s2[size_t(j)] = s3[size_t(j)] = at(0, j) / fB0;
-    last[size_t(j)] = at(n - 1, j);
+  for (int j = 0; j < lanes; ++j) {
+    s1[j] = s2[j] = s3[j] = row(0)[j] / fB0;
+    last[j] = row(n - 1)[j];
   }
   // Forward: the input sample is replaced by w[k].
-  for (int k = 0; k < n; ++k)
-    for (int j = 0; j < Lanes; ++j) {
-      const double w = at(k, j) + b1 * s1[size_t(j)] + b2 * s2[size_t(j)] + b3 * s3[size_t(j)];
-      s3[size_t(j)] = s2[size_t(j)];
-      s2[size_t(j)] = s1[size_t(j)];
-      s1[size_t(j)] = w;
-      at(k, j) = w;
+  for (int k = 0; k < n; ++k) {
+    double* r = row(k);
+    for (int j = 0; j < lanes; ++j) {
+      const double w = r[j] + b1 * s1[j] + b2 * s2[j] + b3 * s3[j];
+      s3[j] = s2[j];
+      s2[j] = s1[j];
+      s1[j] = w;
+      r[j] = w;
     }
+  }
   // Boundary: y[n-1], y[n], y[n+1] as if the last input sample went on for ever.
-  for (int j = 0; j < Lanes; ++j) {
-    const double u = last[size_t(j)] / gain;
+  for (int j = 0; j < lanes; ++j) {
+    const double u = last[j] / gain;
     const double v = u / gain;
-    const double d0 = at(n - 1, j) - u, d1 = at(n - 2, j) - u, d2 = at(n - 3, j) - u;
-    s1[size_t(j)] = b0sq * (fM[0][0] * d0 + fM[0][1] * d1 + fM[0][2] * d2 + v);
-    s2[size_t(j)] = b0sq * (fM[1][0] * d0 + fM[1][1] * d1 + fM[1][2] * d2 + v);
-    s3[size_t(j)] = b0sq * (fM[2][0] * d0 + fM[2][1] * d1 + fM[2][2] * d2 + v);
-    at(n - 1, j) = s1[size_t(j)];
+    const double d0 = row(n - 1)[j] - u, d1 = row(n - 2)[j] - u, d2 = row(n - 3)[j] - u;
+    s1[j] = b0sq * (fM[0][0] * d0 + fM[0][1] * d1 + fM[0][2] * d2 + v);
+    s2[j] = b0sq * (fM[1][0] * d0 + fM[1][1] * d1 + fM[1][2] * d2 + v);
+    s3[j] = b0sq * (fM[2][0] * d0 + fM[2][1] * d1 + fM[2][2] * d2 + v);
+    row(n - 1)[j] = s1[j];
   }
   // Backward: w[k] is replaced by y[k].
-  for (int k = n - 2; k >= 0; --k)
-    for (int j = 0; j < Lanes; ++j) {
-      const double y = b0sq * at(k, j) + b1 * s1[size_t(j)] + b2 * s2[size_t(j)] + b3 * s3[size_t(j)];
-      s3[size_t(j)] = s2[size_t(j)];
-      s2[size_t(j)] = s1[size_t(j)];
-      s1[size_t(j)] = y;
-      at(k, j) = y;
+  for (int k = n - 2; k >= 0; --k) {
+    double* r = row(k);
+    for (int j = 0; j < lanes; ++j) {
+      const double y = b0sq * r[j] + b1 * s1[j] + b2 * s2[j] + b3 * s3[j];
+      s3[j] = s2[j];
+      s2[j] = s1[j];
+      s1[j] = y;
+      r[j] = y;
     }
+  }
 }
 
 }  // namespace murolux

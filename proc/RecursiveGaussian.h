@@ -18,6 +18,9 @@ class TRecursiveGaussian {
   double B3() const { return fB3; }
 
  private:
+  static constexpr int kMaxGroup = 16;
+  void FilterGroup(double* data, int n, int stride, int lanes) const;
+
   double fB0, fB1, fB2, fB3;
   double fM[3][3];
 };

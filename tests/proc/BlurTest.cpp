@@ -104,19 +104,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlurMatchesTheIntegerRule,
 
 TEST(Blur, VectorAndPortableLinesAgree) {
   __builtin_cpu_init();
-  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) GTEST_SKIP() << "no AVX2";
+  std::vector<TBlurLineFn> vectorLines;
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) vectorLines.push_back(BlurLineAVX2);
+  if (__builtin_cpu_supports("avx512f")) vectorLines.push_back(BlurLineAVX512);
+  if (vectorLines.empty()) GTEST_SKIP() << "no AVX2";
   const TBlurKernel k = MakeBlurKernel(16);
   std::vector<float> taps;
   for (int t = -k.HalfWidth; t <= k.HalfWidth; ++t) taps.push_back(float(k.Weight(t)));
   std::mt19937 rng(3);
   for (int stride : {1, 3, 128}) {
-    const int n = 77;  // whole vectors of 32 and 8 plus a tail
+    const int n = 301;  // whole blocks of every width plus a tail
     std::vector<float> in(size_t(n + stride * int(taps.size())));
     for (float& v : in) v = float(rng() % 256);
-    std::vector<uint8_t> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
-    BlurLinePortable(in.data(), n, stride, taps.data(), int(taps.size()), a.data());
-    BlurLineAVX2(in.data(), n, stride, taps.data(), int(taps.size()), b.data());
-    EXPECT_EQ(a, b) << "stride " << stride;
+    std::vector<uint8_t> expected(static_cast<size_t>(n)), got(static_cast<size_t>(n));
+    BlurLinePortable(in.data(), n, stride, taps.data(), int(taps.size()), expected.data());
+    for (TBlurLineFn line : vectorLines) {
+      line(in.data(), n, stride, taps.data(), int(taps.size()), got.data());
+      EXPECT_EQ(got, expected) << "stride " << stride;
+    }
   }
 }
 
