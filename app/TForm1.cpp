@@ -329,8 +329,8 @@ void TForm1::BuildMainMenu() {
     return action;
   };
   ViewToolbarItem = toggle("View Toolbar", TopBar, true);
-  // The side panel starts hidden; its item is shown checked as the other two.
-  ViewSidebarItem = toggle("View Sidebar", ScrollPanel, true);
+  // The check marks follow what is shown, and the side panel starts hidden.
+  ViewSidebarItem = toggle("View Sidebar", ScrollPanel, false);
   ViewStatusbarItem = toggle("View Statusbar", StatusBar, true);
 
   QMenu* help = bar->addMenu(QStringLiteral("Help"));

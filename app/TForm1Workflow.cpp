@@ -33,8 +33,11 @@ void TForm1::RunCommand(const QString& title, const std::function<void()>& comma
   try {
     command();
   } catch (const std::exception& e) {
+    // Whatever step failed, the window stays usable.
     ImageView1->SetPaintFrozen(false);
     ProgressPanel->hide();
+    sProgressBar1->hide();
+    if (StartButton->isEnabled()) StartButton->setText(QStringLiteral("Start Conversion"));
     ShowError(title, QString::fromUtf8(e.what()));
   }
 }

@@ -68,7 +68,7 @@ void TImageViewWidget::SetPaintFrozen(bool frozen) {
 
 void TImageViewWidget::Refresh() {
   SyncScrollBars();
-  viewport()->repaint();
+  viewport()->update();  // coalesced: a dragged slider paints once per frame
 }
 
 // The scroll range is the zoomed document less the view; the core keeps the

@@ -33,7 +33,7 @@ class TImageViewWidget : public QAbstractScrollArea {
   // ssBoth (scroll bars when the document is larger than the view) or ssNone.
   void SetScrollBars(bool both);
   void SetBackground(TColor color);
-  // Repaints the composite now (the view's Refresh).
+  // Repaints the composite at the next frame (the view's Refresh).
   void Refresh();
   // While frozen the widget shows its last picture instead of drawing the
   // layers, so no repaint sees a document half way through a command.

@@ -1,4 +1,5 @@
 #include <QDropEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
@@ -47,12 +48,16 @@ TEST_F(FormTest, MenusListEveryItemWithItsShortcut) {
 
 TEST_F(FormTest, WindowItemsShowAndHideTheirPart) {
   EXPECT_TRUE(Form->ViewToolbarItem->isChecked());
+  EXPECT_TRUE(Form->ViewStatusbarItem->isChecked());
+  EXPECT_FALSE(Form->ViewSidebarItem->isChecked());
   EXPECT_FALSE(Form->ScrollPanel->isVisible());
-  Form->ViewToolbarItem->setChecked(false);
+  Form->ViewToolbarItem->trigger();
   EXPECT_FALSE(Form->TopBar->isVisible());
-  Form->ViewSidebarItem->setChecked(false);
-  Form->ViewSidebarItem->setChecked(true);
+  Form->ViewStatusbarItem->trigger();
+  EXPECT_FALSE(Form->StatusBar->isVisible());
+  Form->ViewSidebarItem->trigger();
   EXPECT_TRUE(Form->ScrollPanel->isVisible());
+  EXPECT_TRUE(Form->ViewSidebarItem->isChecked());
 }
 
 TEST_F(FormTest, RandomizeShiftsLayersOneAndTwoAndKeepsTheDraws) {

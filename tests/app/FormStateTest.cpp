@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -139,6 +140,18 @@ TEST_F(FormTest, WheelZoomWritesTheShortFormatWithTheNewZoom) {
                    Qt::NoScrollPhase, false);
   QApplication::sendEvent(viewport, &away);
   EXPECT_EQ(Form->ImageView1->Zoom(), 99);  // 108 less Round(8.64)
+}
+
+TEST_F(FormTest, ScrollBarsMoveTheVisibleArea) {
+  const int viewW = View().Width();
+  ASSERT_TRUE(Form->OpenFile(MakePicture("wide.ppm", viewW + 200, 40)));
+  QScrollBar* bar = Form->ImageView1->horizontalScrollBar();
+  ASSERT_GE(bar->maximum(), 200);
+  bar->setValue(150);
+  EXPECT_EQ(View().ViewX(), 150);
+  Form->ZoomOutButtonClick();  // 90 %: less to scroll
+  EXPECT_LT(bar->maximum(), 200);
+  EXPECT_LE(View().ViewX(), bar->maximum());
 }
 
 TEST_F(FormTest, ProgressPanelSitsWhereTheRulePutsIt) {
