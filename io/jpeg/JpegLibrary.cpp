@@ -24,7 +24,6 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
   auto* src = reinterpret_cast<TJpegMemorySource*>(cinfo->src);
   // Out of data: end the image so the decoder stops instead of asking again.
   src->EndReached = true;
-  if (src->Aborting != nullptr) *src->Aborting = true;
   WARNMS(cinfo, JWRN_JPEG_EOF);
   src->pub.next_input_byte = kFakeEOI;
   src->pub.bytes_in_buffer = 2;
@@ -84,7 +83,7 @@ jpeg_error_mgr* JpegInitErrorManager(TJpegErrorManager& mgr) {
 }
 
 void JpegAttachMemorySource(j_decompress_ptr cinfo, TJpegMemorySource& src, const uint8_t* data,
-                            size_t size, bool* aborting) {
+                            size_t size) {
   src.pub.init_source = InitSource;
   src.pub.fill_input_buffer = FillInputBuffer;
   src.pub.skip_input_data = SkipInputData;
@@ -93,7 +92,6 @@ void JpegAttachMemorySource(j_decompress_ptr cinfo, TJpegMemorySource& src, cons
   src.pub.next_input_byte = data;
   src.pub.bytes_in_buffer = size;
   src.EndReached = false;
-  src.Aborting = aborting;
   cinfo->src = &src.pub;
 }
 

@@ -36,12 +36,12 @@ bool JpegGuard(TJpegErrorManager& mgr, F&& f) {
 struct TJpegMemorySource {
   jpeg_source_mgr pub;
   bool EndReached = false;  // the data ran out and a fake end marker was given
-  bool* Aborting = nullptr;
 };
 
-// Reads data[0..size); running out sets *aborting and EndReached.
+// Reads data[0..size); running out sets EndReached, which the reader checks
+// after every row.
 void JpegAttachMemorySource(j_decompress_ptr cinfo, TJpegMemorySource& src, const uint8_t* data,
-                            size_t size, bool* aborting);
+                            size_t size);
 
 struct TJpegStreamDestination {
   jpeg_destination_mgr pub;

@@ -206,7 +206,7 @@ int ReadJpeg(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
     return 0;
   }
   dec.created = true;
-  JpegAttachMemorySource(cinfo, dec.src, data, size, progress.Aborting);
+  JpegAttachMemorySource(cinfo, dec.src, data, size);
 
   int rows = 0;
   bool headerRead = JpegGuard(dec.err, [&] {
@@ -306,10 +306,12 @@ int ReadJpeg(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
             ++rows;
             ++progress.val;
             progress.Progress(progress.val);
-            if (progress.IsAborting()) break;
+            if (progress.IsAborting() || dec.src.EndReached) break;
           }
-          if (rows < wanted)
-            Fail(progress, dec.src.EndReached ? "truncated JPEG file" : "incomplete JPEG image");
+          // Data that ran out before the last row fails the load even when
+          // every row came out: the library filled in what was missing.
+          if (dec.src.EndReached) Fail(progress, "truncated JPEG file");
+          else if (rows < wanted) Fail(progress, "incomplete JPEG image");
         }
       }
     }

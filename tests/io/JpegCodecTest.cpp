@@ -235,6 +235,15 @@ TEST(JpegCodecTest, TruncatedFilesFailCleanly) {
       EXPECT_LT(rows, 64);
       if (cut > 400) EXPECT_GT(rp.JPEG_WarningTot, 0) << cut;
     }
+    // Without only its end marker a baseline file has every row before the
+    // data runs out; a progressive one runs out before the first row.
+    const std::vector<uint8_t> noEnd(file.begin(), file.end() - 2);
+    TIEBitmap back;
+    TIOParamsVals rp;
+    TTestProgress p;
+    EXPECT_EQ(ReadJpeg(noEnd.data(), noEnd.size(), back, rp, p.rec), progressive ? 1 : 64);
+    EXPECT_EQ(p.aborting, progressive);
+    EXPECT_EQ(p.reason, progressive ? "truncated JPEG file" : "");
   }
 }
 
