@@ -23,6 +23,14 @@ class TIEBitmap;
 class TIEMask;
 class TImageView;
 
+// What Copy and Cut hand to the clipboard.
+struct TIEClipboardPicture {
+  // ie1g, ie8p, ie8g or ie24RGB (other formats converted): what every program can paste.
+  std::unique_ptr<TIEBitmap> Standard;
+  // Exact pixel format, palette and alpha, for the raw serialisation; null unless asked for.
+  std::unique_ptr<TIEBitmap> Raw;
+};
+
 class TImageProc {
  public:
   // Works on an owned, empty bitmap; AutoUndo off.
@@ -85,6 +93,15 @@ class TImageProc {
   void Rotate(double fangle, bool antialias, TIEAntialiasMode AntialiasMode,
               std::optional<TColor> BackgroundColor = std::nullopt);
   void Flip(TFlipDir dir);
+
+  // --- clipboard pictures ---
+  // The whole image; none for an empty one.
+  std::optional<TIEClipboardPicture> CopyToClipboard(bool UseInternalFormat);
+  // The selection's box with unselected pixels in Background, or the whole image without a selection.
+  std::optional<TIEClipboardPicture> SelCopyToClip(bool UseInternalFormat);
+  // As SelCopyToClip, then the selected pixels are cleared to Background
+  // (after an undo snapshot); none, and no change, without a selection.
+  std::optional<TIEClipboardPicture> SelCutToClip(bool UseInternalFormat);
 
   // --- undo and redo (primitives) ---
   bool CanUndo() const { return !fUndo.Empty(); }

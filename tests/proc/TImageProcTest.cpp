@@ -218,3 +218,50 @@ TEST(UndoRedo, PrimitivesKeepTheirEntriesAndAutoRedoSnapshotsTheRestoredLayer) {
 
 }  // namespace
 }  // namespace murolux
+
+namespace murolux {
+namespace {
+
+TEST(ClipboardPicture, WholeImageWithoutSelectionAndOtherFormatsAs24Bit) {
+  TIEBitmap bmp(5, 3, TIEPixelFormat::ie16g);
+  TImageProc proc(bmp);
+  proc.SetAutoUndo(true);
+  auto picture = proc.SelCopyToClip(true);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Standard->PixelFormat(), TIEPixelFormat::ie24RGB);
+  EXPECT_EQ(picture->Raw->PixelFormat(), TIEPixelFormat::ie16g);
+  EXPECT_EQ(picture->Standard->Width(), 5);
+  EXPECT_FALSE(proc.SelCutToClip(true));  // nothing selected: nothing cut
+  EXPECT_EQ(proc.UndoCount(), 0);
+  TIEBitmap empty;
+  EXPECT_FALSE(TImageProc(empty).CopyToClipboard(false));
+}
+
+TEST(ClipboardPicture, CutTakesTheSelectedPixelsAndClearsThemToTheBackground) {
+  TImageView view;
+  view.SetBackground(RGBToColor(1, 2, 3));
+  TIEBitmap& bmp = *view.IEBitmap();
+  bmp.Allocate(10, 10, TIEPixelFormat::ie24RGB);
+  bmp.Fill(RGBToColor(200, 100, 50));
+  auto mask = std::make_shared<TIEMask>();
+  ASSERT_TRUE(mask->AllocateBits(10, 10, 1));
+  mask->SetPixel(2, 3, 255);
+  mask->SetPixel(4, 3, 255);  // box 3 x 1 with an unselected middle pixel
+  mask->SyncRect();
+  view.SetSelectionMask(mask);
+  view.Proc().SetUndoLimit(5);
+
+  auto picture = view.Proc().SelCutToClip(false);
+  ASSERT_TRUE(picture);
+  EXPECT_FALSE(picture->Raw);
+  ASSERT_EQ(picture->Standard->Width(), 3);
+  ASSERT_EQ(picture->Standard->Height(), 1);
+  EXPECT_EQ(picture->Standard->Pixel24(0, 0), (TRGB{50, 100, 200}));
+  EXPECT_EQ(picture->Standard->Pixel24(1, 0), (TRGB{3, 2, 1}));
+  EXPECT_EQ(bmp.Pixel24(2, 3), (TRGB{3, 2, 1}));
+  EXPECT_EQ(bmp.Pixel24(3, 3), (TRGB{50, 100, 200}));
+  EXPECT_EQ(view.Proc().UndoCaptions(0), "SelCutToClip");
+}
+
+}  // namespace
+}  // namespace murolux
