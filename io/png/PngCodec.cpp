@@ -11,8 +11,7 @@ namespace murolux {
 void IEReadPNG(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
                TProgressRec& progress) {
   ReadPng(data, size, bitmap, params, progress);
-  for (const char* field : {"PNG_Interlaced", "PNG_Background", "PNG_TextKeys", "PNG_TextValues"})
-    params.MarkFilled(field);
+  params.MarkFilled("PNG_Interlaced");
 }
 
 void IEWritePNG(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params,

@@ -50,6 +50,10 @@ void ReadTexts(png_structp png, png_infop info, TIOParamsVals& params) {
     params.PNG_TextKeys.emplace_back(text[i].key != nullptr ? text[i].key : "");
     params.PNG_TextValues.emplace_back(text[i].text != nullptr ? text[i].text : "");
   }
+  if (count > 0) {
+    params.MarkFilled("PNG_TextKeys");
+    params.MarkFilled("PNG_TextValues");
+  }
 }
 
 // The background chunk in 8 bits per channel, as the file means it.
@@ -57,6 +61,7 @@ void ReadBackground(png_structp png, png_infop info, int colorType, int depth,
                     TIOParamsVals& params) {
   png_color_16p bg = nullptr;
   if (png_get_bKGD(png, info, &bg) == 0 || bg == nullptr) return;
+  params.MarkFilled("PNG_Background");
   auto level = [depth](int v) {
     if (depth == 16) return v >> 8;
     return depth < 8 ? v * 255 / ((1 << depth) - 1) : v;
