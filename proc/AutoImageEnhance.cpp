@@ -16,8 +16,9 @@ namespace {
 
 // The image is padded with black: 8 columns on the left and 8 rows at the bottom.
 constexpr int kPad = 8;
-// Columns filtered together in a vertical pass, and rows in a horizontal one.
-constexpr int kLanes = 16;
+// Columns filtered together in a vertical pass (several cache lines of each
+// row, so the walk down the columns costs fewer page lookups), and rows in a horizontal one.
+constexpr int kLanes = 48;
 constexpr int kRowLanes = 8;
 
 // A float image of the padded size.
@@ -38,6 +39,15 @@ struct TLuma {
 
 float LumaOf(int level) { return float(level / 255.0); }
 
+// Clamping into 0..255 before a conversion (NaN gives 0), written inline so
+// the per-pixel loops stay tight; the results are those of TruncClamp and RoundClamp.
+inline double ClampToByteRange(double v) {
+  v = v > 0 ? v : 0;
+  return v < 255 ? v : 255;
+}
+inline int TruncByte(double v) { return int(ClampToByteRange(v)); }
+inline int RoundByte(double v) { return int(std::nearbyint(ClampToByteRange(v))); }
+
 TLuma MeasureLuma(const TIEBitmap& bitmap) {
   const int w = bitmap.Width(), h = bitmap.Height();
   TLuma luma{w + kPad, h + kPad, std::vector<uint8_t>(size_t(w + kPad) * size_t(h + kPad), 0)};
@@ -46,7 +56,7 @@ TLuma MeasureLuma(const TIEBitmap& bitmap) {
       const TRGB* src = reinterpret_cast<const TRGB*>(bitmap.Scanline(y));
       uint8_t* dst = luma.Levels.data() + size_t(y) * size_t(luma.Width) + kPad;
       for (int x = 0; x < w; ++x)
-        dst[x] = uint8_t(TruncClamp(0.299 * src[x].r + 0.587 * src[x].g + 0.114 * src[x].b, 0, 255));
+        dst[x] = uint8_t(TruncByte(0.299 * src[x].r + 0.587 * src[x].g + 0.114 * src[x].b));
     }
   });
   return luma;
@@ -122,6 +132,29 @@ std::array<uint8_t, 256> PowerTable(double exponent) {
   return table;
 }
 
+struct TOutputTables {
+  const std::array<uint8_t, 256>& In;
+  const std::array<uint8_t, 256>& Out;
+  const std::array<uint8_t, 256>& LumaIndex;
+};
+
+// The gamma tables scaled by the compressed luminance, then the saturation.
+// Built for SSE4.1 as well, where rounding is one instruction.
+__attribute__((target_clones("sse4.1", "default"))) void OutputRow(TRGB* row, const uint8_t* levels,
+                                                                 const float* r2, int w, const TOutputTables& t,
+                                                                 double s) {
+  for (int x = 0; x < w; ++x) {
+    const double k = double(r2[x]) * 255 / t.In[t.LumaIndex[levels[x]]];
+    const double r = t.Out[size_t(TruncByte(t.In[row[x].r] * k))];
+    const double g = t.Out[size_t(TruncByte(t.In[row[x].g] * k))];
+    const double b = t.Out[size_t(TruncByte(t.In[row[x].b] * k))];
+    const double gray = 0.3 * r + 0.59 * g + 0.11 * b;
+    row[x].r = uint8_t(RoundByte(gray + s * (r - gray)));
+    row[x].g = uint8_t(RoundByte(gray + s * (g - gray)));
+    row[x].b = uint8_t(RoundByte(gray + s * (b - gray)));
+  }
+}
+
 }  // namespace
 
 void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TIEProgressFn& progress) {
@@ -172,21 +205,10 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
   const double s = Saturation / 100.0;
 
   // Only the unpadded area is kept, so only it is computed.
+  const TOutputTables tables{tin, tout, lumaIndex};
   ParallelChunks(h, 32, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      TRGB* row = reinterpret_cast<TRGB*>(bitmap.Scanline(y));
-      const uint8_t* levels = luma.Row(y) + kPad;
-      const float* r2 = second.Row(y) + kPad;
-      for (int x = 0; x < w; ++x) {
-        const double k = double(r2[x]) * 255 / tin[lumaIndex[levels[x]]];
-        auto lit = [&](uint8_t c) { return double(tout[size_t(TruncClamp(tin[c] * k, 0, 255))]); };
-        const double r = lit(row[x].r), g = lit(row[x].g), b = lit(row[x].b);
-        const double gray = 0.3 * r + 0.59 * g + 0.11 * b;
-        row[x].r = uint8_t(RoundClamp(gray + s * (r - gray), 0, 255));
-        row[x].g = uint8_t(RoundClamp(gray + s * (g - gray), 0, 255));
-        row[x].b = uint8_t(RoundClamp(gray + s * (b - gray), 0, 255));
-      }
-    }
+    for (int y = y0; y < y1; ++y)
+      OutputRow(reinterpret_cast<TRGB*>(bitmap.Scanline(y)), luma.Row(y) + kPad, second.Row(y) + kPad, w, tables, s);
   }, [&](int done, int count) { ReportProgress(progress, 90 + TruncClamp(9.0 * done / count, 0, 9)); });
   bitmap.RemoveAlphaChannel(false);
 }
