@@ -91,7 +91,11 @@ int RunCompose(const std::vector<std::string>& args) {
   }
 
   TIEBitmap flat;
-  FlattenOntoWhite(view, flat);
+  if (!FlattenOntoWhite(view, flat)) {
+    std::fprintf(stderr, "murolux: cannot write '%s': the composed picture would be larger than allowed\n",
+                 outName.c_str());
+    return kExitCannotWrite;
+  }
   view.LayersClear();  // only the flattened picture is needed from here on
   TImageIO output(&flat);
   return SaveFileArg(output, outName) ? kExitOk : kExitCannotWrite;

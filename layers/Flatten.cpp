@@ -18,14 +18,14 @@ class TBackgroundRestore {
 };
 }  // namespace
 
-void FlattenOntoWhite(TImageView& View, TIEBitmap& Output) {
+bool FlattenOntoWhite(TImageView& View, TIEBitmap& Output) {
   Output.RemoveAlphaChannel();
   if (!Output.IsEmpty() && Output.PixelFormat() != TIEPixelFormat::ie24RGB)
     Output.Allocate(Output.Width(), Output.Height(), TIEPixelFormat::ie24RGB);
   Output.Fill(double(clWhite));
   TBackgroundRestore restore(View);
   View.SetBackground(clWhite);
-  View.LayersDrawTo(Output);
+  return View.LayersDrawTo(Output);
 }
 
 }  // namespace murolux

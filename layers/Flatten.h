@@ -9,7 +9,8 @@ class TImageView;
 
 // Output keeps its size until the drawing resizes it to the document's extent;
 // it ends as an ie24RGB image without alpha. The view's background is white
-// for the drawing and restored afterwards.
-void FlattenOntoWhite(TImageView& View, TIEBitmap& Output);
+// for the drawing and restored afterwards. False when the document's extent is
+// empty or beyond the size limit, so that nothing could be drawn.
+bool FlattenOntoWhite(TImageView& View, TIEBitmap& Output);
 
 }  // namespace murolux

@@ -126,7 +126,7 @@ void TImageView::DrawLayers(TIEBitmap& Dest, const TDrawGeometry& g) {
   }
 }
 
-void TImageView::LayersDrawTo(TIEBitmap& Destination) {
+bool TImageView::LayersDrawTo(TIEBitmap& Destination) {
   const TIELayer& base = *fLayers[0];
   int64_t right = int64_t(base.PosX()) + base.Width();
   int64_t bottom = int64_t(base.PosY()) + base.Height();
@@ -139,24 +139,25 @@ void TImageView::LayersDrawTo(TIEBitmap& Destination) {
     if (layer->PosY() < 0) b = std::max(b, -int64_t(layer->PosY()));
   }
   const int64_t W = right + a, H = bottom + b;
-  if (!ImageSizeAllowed(W, H)) return;  // nothing to draw, or beyond the size limit
+  if (!ImageSizeAllowed(W, H)) return false;  // nothing to draw, or beyond the size limit
 
   if (Destination.IsEmpty()) {
-    if (!Destination.Allocate(int(W), int(H), ie24RGB)) return;
+    if (!Destination.Allocate(int(W), int(H), ie24RGB)) return false;
     Destination.Fill(double(fBackGround));
   } else {
     if (Destination.PixelFormat() != ie24RGB) Destination.SetPixelFormat(ie24RGB);
-    if (Destination.PixelFormat() != ie24RGB) return;
+    if (Destination.PixelFormat() != ie24RGB) return false;
     if (Destination.Width() != W || Destination.Height() != H)
       Destination.Resize(int(W), int(H), double(fBackGround), 255, TIEHAlign::iehLeft,
                          TIEVAlign::ievTop);
   }
-  if (Destination.Width() != W || Destination.Height() != H) return;
+  if (Destination.Width() != W || Destination.Height() != H) return false;
   TDrawGeometry g;
   g.OriginX = a;
   g.OriginY = b;
   DrawLayers(Destination, g);
   UpdateLayers();
+  return true;
 }
 
 void TImageView::PaintTo(TIEBitmap& Screen) {

@@ -60,8 +60,9 @@ class TImageView {
   int LayersCreateFromSelection();
 
   // --- compositing ---
-  // Resizes Destination to the document's extent and draws the visible layers at 100 %.
-  void LayersDrawTo(TIEBitmap& Destination);
+  // Resizes Destination to the document's extent and draws the visible layers at 100 %;
+  // false, with Destination unchanged, when the extent is empty or beyond the size limit.
+  bool LayersDrawTo(TIEBitmap& Destination);
   // Composes two layers into Destination (ie24RGB, with alpha when not opaque).
   void LayersMergeTo(int Layer0, int Layer1, TIEBitmap& Destination);
   // Replaces the lower of the two layers by their composite.

@@ -62,12 +62,16 @@ TEST(Compose, UsageErrorsNameTheBadArgument) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.ppm")));
 }
 
-TEST(Compose, MissingLayerFileIsAReadError) {
+TEST(Compose, FailuresLeaveNoOutput) {
   TTempDir dir;
   WriteGrayPpm(dir.File("base.ppm"), 4, 2, 100);
-  const TRun r = Compose(dir, "out.ppm base.ppm gone.ppm:normal");
+  TRun r = Compose(dir, "out.ppm base.ppm gone.ppm:normal");
   EXPECT_EQ(r.ExitCode, 2);
   EXPECT_NE(r.Err.find("cannot read 'gone.ppm'"), std::string::npos) << r.Err;
+  // A layer placed this far away would make a picture beyond the size limit.
+  r = Compose(dir, "out.ppm base.ppm base.ppm:normal:255:2000000000,0");
+  EXPECT_EQ(r.ExitCode, 3);
+  EXPECT_NE(r.Err.find("cannot write 'out.ppm'"), std::string::npos) << r.Err;
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.ppm")));
 }
 

@@ -131,6 +131,21 @@ TEST(RenderToTIEBitmap, NearestNeighbourScaling) {
     for (int x = 0; x < 3; ++x) EXPECT_EQ(small.Pixel24(x, y), big.Pixel24(2 * x, 2 * y));
 }
 
+TEST(RenderToTIEBitmap, SolidBackgroundCopiesRepeatedRowsAlike) {
+  TPattern src(3, 3);
+  for (int t : {255, 90})
+    for (int scale : {2, 3}) {
+      TFilled copied(3 * scale, 3 * scale, Gray(60));
+      TFilled drawn(3 * scale, 3 * scale, Gray(60));
+      src.RenderToTIEBitmap(copied, nullptr, nullptr, 0, 0, 3 * scale, 3 * scale, 0, 0, 3, 3, true,
+                            true, t, rfNone, ielStamp);
+      src.RenderToTIEBitmap(drawn, nullptr, nullptr, 0, 0, 3 * scale, 3 * scale, 0, 0, 3, 3, true,
+                            false, t, rfNone, ielStamp);
+      for (int y = 0; y < 3 * scale; ++y)
+        for (int x = 0; x < 3 * scale; ++x) ASSERT_EQ(copied.Pixel24(x, y), drawn.Pixel24(x, y));
+    }
+}
+
 TEST(RenderToTIEBitmap, UpdateRectangleLimitsThePixels) {
   TFilled src(10, 10, Gray(200));
   TFilled dst(10, 10, Gray(0));

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 
 #include "layers/TImageView.h"
+#include "tests/io/TempDir.h"
 
 namespace murolux {
 namespace {
@@ -112,6 +114,38 @@ TEST(LayerStack, MaskTravelsWithItsLayer) {
   EXPECT_EQ(view->Layers(1), mask);
   view->LayersRemove(0);  // goes with its mask
   EXPECT_EQ(view->LayersCount(), 1);
+}
+
+TEST(LayerStack, InsertKeepsLayersNextToTheirMasks) {
+  auto view = ViewWithLayers(3);
+  TIELayer* mask = view->Layers(2);
+  mask->SetIsMask(true);
+  view->LayersInsert(2);  // between layer 1 and its mask: goes below layer 1
+  ASSERT_EQ(view->LayersCount(), 4);
+  EXPECT_EQ(view->LayersCurrent(), 1);
+  EXPECT_EQ(view->Layers(3), mask);
+  EXPECT_EQ(view->CurrentLayer()->Bitmap()->Width(), 8);  // the current image's size
+  view->LayersInsert(9);  // out of range
+  EXPECT_EQ(view->LayersCount(), 4);
+}
+
+TEST(LayerStack, AddingAFileThatCannotBeReadLeavesNoLayer) {
+  testing::TTempDir dir;
+  {
+    std::ofstream ppm(dir.File("small.ppm"), std::ios::binary);
+    ppm << "P6\n2 1\n255\n" << std::string(6, char(40));
+  }
+  auto view = ViewWithLayers(1);
+  EXPECT_EQ(view->LayersAdd(dir.File("missing.ppm"), 0, 0), -1);
+  EXPECT_EQ(view->LayersCount(), 1);
+  EXPECT_EQ(view->LayersCurrent(), 0);
+  const int idx = view->LayersAdd(dir.File("small.ppm"), 3, -4);
+  ASSERT_EQ(idx, 1);
+  EXPECT_EQ(view->LayersCurrent(), 1);
+  EXPECT_EQ(view->IEBitmap()->Width(), 2);
+  EXPECT_EQ(view->IEBitmap()->Pixel24(1, 0), (TRGB{40, 40, 40}));
+  EXPECT_EQ(view->CurrentLayer()->PosX(), 3);
+  EXPECT_EQ(view->CurrentLayer()->PosY(), -4);
 }
 
 TEST(LayerStack, UnselectableLayersHandTheChoiceDown) {
