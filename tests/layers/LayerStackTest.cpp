@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 
+#include "image/TIEMask.h"
 #include "layers/TImageView.h"
 #include "tests/io/TempDir.h"
 
@@ -62,6 +63,27 @@ TEST(LayerStack, CreateFromSelectionCopiesToTheTop) {
   EXPECT_EQ(view->LayersCreateFromSelection(), 3);  // a copy of layer 1, on top
   EXPECT_EQ(view->Layers(3)->PosX(), 5);
   EXPECT_EQ(view->Layers(3)->Bitmap()->Pixel24(3, 2), (TRGB{1, 2, 3}));
+}
+
+TEST(LayerStack, CreateFromSelectionCopiesTheSelectedBox) {
+  auto view = ViewWithLayers(1);
+  view->IEBitmap()->SetPixel24(3, 2, TRGB{1, 2, 3});
+  view->CurrentLayer()->SetPosX(10);
+  auto mask = std::make_shared<TIEMask>();
+  ASSERT_TRUE(mask->AllocateBits(8, 6, 1));
+  mask->SetPixel(2, 1, 1);
+  mask->SetPixel(3, 2, 1);
+  view->SetSelectionMask(mask);
+  ASSERT_TRUE(view->Selected());
+  const int r = view->LayersCreateFromSelection();
+  const TIELayer& copy = *view->Layers(r);
+  EXPECT_EQ(copy.PosX(), 12);
+  EXPECT_EQ(copy.PosY(), 1);
+  ASSERT_EQ(copy.Bitmap()->Width(), 2);
+  ASSERT_EQ(copy.Bitmap()->Height(), 2);
+  EXPECT_EQ(copy.Bitmap()->Pixel24(1, 1), (TRGB{1, 2, 3}));
+  EXPECT_EQ(copy.Bitmap()->Pixel24(0, 0), TColor2TRGB(clWhite));
+  EXPECT_EQ(copy.Bitmap()->Pixel24(1, 0), TColor2TRGB(kGrey));  // not selected: background
 }
 
 TEST(LayerStack, CurrentLayerAfterRemove) {
