@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QPainter>
 #include <QProgressBar>
 #include <QSlider>
 #include <QStyle>
@@ -43,9 +44,34 @@ QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
   return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
 }
 
+// A small drawn icon for desktops whose theme lacks one: a framed glyph.
+QIcon ThemeIcon(const char* name, const QString& glyph) {
+  if (QIcon::hasThemeIcon(QString::fromLatin1(name))) return QIcon::fromTheme(QString::fromLatin1(name));
+  QPixmap pixmap(24, 24);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(220, 220, 220), 1.5));
+  painter.drawRoundedRect(QRectF(2.5, 4.5, 19, 15), 2, 2);
+  QFont font = painter.font();
+  font.setPixelSize(9);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.drawText(QRect(2, 4, 20, 16), Qt::AlignCenter, glyph);
+  return QIcon(pixmap);
+}
+
+// Silver while enabled; disabled text keeps the palette's dimmed colour.
+void MakeSilver(QWidget* widget) {
+  QPalette palette = widget->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    palette.setColor(group, QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0));
+  widget->setPalette(palette);
+}
+
 QLabel* SilverLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
-  label->setStyleSheet(QStringLiteral("color: silver;"));
+  MakeSilver(label);
   return label;
 }
 
@@ -95,36 +121,36 @@ void TForm1::BuildToolBar() {
   TopBar->setContextMenuPolicy(Qt::PreventContextMenu);
   addToolBar(Qt::TopToolBarArea, TopBar);
 
-  auto add = [this](const char* caption, const char* hint, const char* icon,
-                    QStyle::StandardPixmap fallback, void (TForm1::*handler)()) {
+  auto add = [this](const char* caption, const char* hint, const QIcon& icon,
+                    void (TForm1::*handler)()) {
     auto* button = new QToolButton(TopBar);
     button->setText(QString::fromLatin1(caption));
     button->setToolTip(QString::fromLatin1(hint));
-    button->setIcon(ThemeIcon(icon, fallback));
+    button->setIcon(icon);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     TopBar->addWidget(button);
     connect(button, &QToolButton::clicked, this, handler);
     return button;
   };
-  OpenButton = add("Open", "Open Image", "document-open", QStyle::SP_DialogOpenButton,
+  using Style = QStyle;
+  OpenButton = add("Open", "Open Image", ThemeIcon("document-open", Style::SP_DialogOpenButton),
                    &TForm1::OpenBtnClick);
-  SaveButton = add("Save", "Save Image", "document-save", QStyle::SP_DialogSaveButton,
+  SaveButton = add("Save", "Save Image", ThemeIcon("document-save", Style::SP_DialogSaveButton),
                    &TForm1::SaveAsBtnClick);
-  PrintButton = add("Print", "Print Image", "document-print", QStyle::SP_FileDialogDetailedView,
+  PrintButton = add("Print", "Print Image", ThemeIcon("document-print", Style::SP_FileDialogDetailedView),
                     &TForm1::Print1Click);
-  CopyButton = add("Copy", "Copy to Clipboard", "edit-copy", QStyle::SP_FileDialogContentsView,
+  CopyButton = add("Copy", "Copy to Clipboard", ThemeIcon("edit-copy", Style::SP_FileDialogContentsView),
                    &TForm1::CopyBtnClick);
-  ZoomInButton = add("In", "Zoom In", "zoom-in", QStyle::SP_ArrowUp, &TForm1::ZoomInButtonClick);
-  ZoomOutButton =
-      add("Out", "Zoom Out", "zoom-out", QStyle::SP_ArrowDown, &TForm1::ZoomOutButtonClick);
-  Zoom100Button = add("100%", "Zoom 100%", "zoom-original", QStyle::SP_TitleBarNormalButton,
+  ZoomInButton = add("In", "Zoom In", ThemeIcon("zoom-in", QStringLiteral("+")), &TForm1::ZoomInButtonClick);
+  ZoomOutButton = add("Out", "Zoom Out", ThemeIcon("zoom-out", QStringLiteral("-")), &TForm1::ZoomOutButtonClick);
+  Zoom100Button = add("100%", "Zoom 100%", ThemeIcon("zoom-original", QStringLiteral("1:1")),
                       &TForm1::Zoom100ButtonClick);
-  ZoomFitButton = add("Fit", "Fit to Window", "zoom-fit-best", QStyle::SP_TitleBarMaxButton,
+  ZoomFitButton = add("Fit", "Fit to Window", ThemeIcon("zoom-fit-best", QStringLiteral("[ ]")),
                       &TForm1::ZoomFitButtonClick);
-  RevertButton = add("Revert", "Revert", "document-revert", QStyle::SP_BrowserReload,
+  RevertButton = add("Revert", "Revert", ThemeIcon("document-revert", Style::SP_BrowserReload),
                      &TForm1::RevertButtonClick);
-  StartButton = add("Start Conversion", "Start Conversion", "media-playback-start",
-                    QStyle::SP_MediaPlay, &TForm1::StartButtonClick);
+  StartButton = add("Start Conversion", "Start Conversion", ThemeIcon("media-playback-start", Style::SP_MediaPlay),
+                    &TForm1::StartButtonClick);
 }
 
 void TForm1::BuildOptionsPanel() {
@@ -137,7 +163,7 @@ void TForm1::BuildOptionsPanel() {
 
   AutoEnhance = new QCheckBox(QStringLiteral("Auto Enhance"), OptionsPanel);
   AutoEnhance->setFocusPolicy(Qt::ClickFocus);
-  AutoEnhance->setStyleSheet(QStringLiteral("color: silver;"));
+  MakeSilver(AutoEnhance);
   ColoursText = SilverLabel(QStringLiteral("Colours :"), OptionsPanel);
   ColoursTrackBar = MakeSlider(3, 16, OptionsPanel);
   ColoursTrackBar->setToolTip(QStringLiteral("3"));
@@ -210,6 +236,7 @@ void TForm1::BuildCentralArea() {
   StatusBar = new QLabel(central);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   StatusBar->setFixedHeight(22);
+  StatusBar->setContentsMargins(4, 0, 4, 0);
   StatusBar->setStyleSheet(QStringLiteral("background: grey; color: white;"));
   column->addWidget(StatusBar);
   setCentralWidget(central);

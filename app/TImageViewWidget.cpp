@@ -116,8 +116,8 @@ void TImageViewWidget::wheelEvent(QWheelEvent* event) {
 void TImageViewWidget::RenderScreen() {
   const QSize size = viewport()->size();
   if (fScreen.size() != size) {
+    fScreenBitmap = std::make_unique<TIEBitmap>();  // let go of the old memory first
     fScreen = QImage(size, QImage::Format_BGR888);
-    fScreenBitmap = std::make_unique<TIEBitmap>();
     if (!fScreen.isNull())
       fScreenBitmap->EncapsulateMemory(fScreen.bits(), size.width(), size.height(),
                                        TIEPixelFormat::ie24RGB, true, TIEBitmapOrigin::ieboTOPLEFT);
