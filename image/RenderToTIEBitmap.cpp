@@ -150,10 +150,21 @@ void TIEBitmap::RenderToTIEBitmap(TIEBitmap& ABitmap, TIERenderTables* Tables,
     std::vector<uint8_t> alphaRow(alphaActive ? size_t(n) : 0);
     const std::vector<uint8_t> mixTable =
         blended && !alphaActive ? MixTable(reader.Operation(), Transparency) : std::vector<uint8_t>();
+    // An opaque, unblended row is the source row itself: read it straight into
+    // the destination, and copy it for the next row when that reads the same.
+    const bool straight = !blended && reader.Operation() == ielNormal;
     int lastSrcRow = -1;
     for (int64_t y = y1; y <= y2; ++y) {
       const int sr = tables.YLUT[size_t(y - y1)];
       TRGB* d = reinterpret_cast<TRGB*>(ABitmap.Scanline(int(y))) + x1;
+      if (straight) {
+        if (sr == lastSrcRow)
+          std::memcpy(d, reinterpret_cast<TRGB*>(ABitmap.Scanline(int(y - 1))) + x1, size_t(n) * 3);
+        else
+          reader.Read(sr, xl, n, d);
+        lastSrcRow = sr;
+        continue;
+      }
       if (SolidBackground && y > y1 && sr == lastSrcRow && reader.CopiesRepeatedRows()) {
         std::memcpy(d, reinterpret_cast<TRGB*>(ABitmap.Scanline(int(y - 1))) + x1,
                     size_t(n) * 3);
