@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <istream>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "image/TIEBitmap.h"
+#include "io/AdjustAspect.h"
 #include "io/FormatRegistry.h"
 #include "io/TIEAtomicFile.h"
 
@@ -236,6 +238,7 @@ void TImageIO::LoadFormat(int32_t fileType, const std::string* fileName, std::is
 
   // These steps run after a failed decode too: FileType names the format tried.
   DpiStep();
+  if (fAutoAdjustDPI) IEAdjustAspect(*fIEBitmap, fParams, fFilteredAdjustDPI);
   fParams.FileName = fileName != nullptr ? *fileName : std::string();
   fParams.FileType = fileType;
   if (fileType == ioFileType::PNG) fBackground = TRGB2TColor(fParams.PNG_Background);

@@ -56,6 +56,11 @@ class TImageIO {
   void SetChangeBackground(bool v) { fChangeBackground = v; }
   bool NativePixelFormat() const { return fParams.IsNativePixelFormat; }
   void SetNativePixelFormat(bool v) { fParams.IsNativePixelFormat = v; }
+  // After a load, resize images with non-square pixels (off by default).
+  bool AutoAdjustDPI() const { return fAutoAdjustDPI; }
+  void SetAutoAdjustDPI(bool v) { fAutoAdjustDPI = v; }
+  bool FilteredAdjustDPI() const { return fFilteredAdjustDPI; }
+  void SetFilteredAdjustDPI(bool v) { fFilteredAdjustDPI = v; }
   TIEDitherMethod DefaultDitherMethod() const { return fDefaultDitherMethod; }
   void SetDefaultDitherMethod(TIEDitherMethod v) { fDefaultDitherMethod = v; }
 
@@ -112,6 +117,8 @@ class TImageIO {
   TIEBitmap* fIEBitmap = nullptr;
   TColor fBackground = clWhite;
   bool fChangeBackground = false;
+  bool fAutoAdjustDPI = false;
+  bool fFilteredAdjustDPI = false;
   TIEDitherMethod fDefaultDitherMethod = TIEDitherMethod::ieThreshold;
   TIOParamsVals fParams;
   bool fAborting = false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "image/TIEBitmap.h"
+#include "io/AdjustAspect.h"
 #include "io/FormatRegistry.h"
 #include "io/TImageIO.h"
 #include "tests/io/TempDir.h"
@@ -180,6 +181,46 @@ TEST(ImageIO, BitmapReadCopiesParamsInAndOut) {
   EXPECT_EQ(params.PXM_Comments, std::vector<std::string>{"note"});
   EXPECT_EQ(params.BitsPerSample, 16);
   EXPECT_TRUE(b.Read(dir.File("absent.pgm")));
+}
+
+TEST(ImageIO, AspectAdjustmentSquaresThePixels) {
+  // 4 x 2 at 100 x 200 dpi: the height shrinks to 1 row at 100 dpi.
+  TIEBitmap wide(4, 2, ie8g);
+  wide.SetPixel8(3, 0, 77);
+  wide.AlphaChannel()->SetPixel8(3, 0, 5);
+  TIOParamsVals p;
+  p.Width = 4;
+  p.Height = 2;
+  p.SetDpiX(100);
+  p.SetDpiY(200);
+  IEAdjustAspect(wide, p, false);
+  EXPECT_EQ(wide.Width(), 4);
+  EXPECT_EQ(wide.Height(), 1);
+  EXPECT_EQ(wide.PixelFormat(), ie8g);
+  EXPECT_EQ(wide.Pixel8(3, 0), 77);
+  ASSERT_TRUE(wide.HasAlphaChannel());
+  EXPECT_EQ(wide.AlphaChannelIfAny()->Height(), 1);
+  EXPECT_EQ(wide.AlphaChannelIfAny()->Pixel8(3, 0), 5);
+  EXPECT_EQ(p.Height, 1);
+  EXPECT_EQ(p.DpiY(), 100);
+
+  // 2 x 3 (not wider than high) at 300 x 150 dpi: the width shrinks to 1, filtered to ie24RGB.
+  TIEBitmap tall(2, 3, ie1g);
+  tall.Fill(1);
+  p.Width = 2;
+  p.Height = 3;
+  p.SetDpiX(300);
+  p.SetDpiY(150);
+  IEAdjustAspect(tall, p, true);
+  EXPECT_EQ(tall.Width(), 1);
+  EXPECT_EQ(tall.Height(), 3);
+  EXPECT_EQ(tall.PixelFormat(), ie24RGB);
+  EXPECT_EQ(tall.Pixel24(0, 1), (TRGB{255, 255, 255}));
+  EXPECT_EQ(p.DpiX(), 150);
+
+  // Equal resolutions change nothing.
+  IEAdjustAspect(tall, p, false);
+  EXPECT_EQ(tall.Width(), 1);
 }
 
 TEST(ImageIO, SamplePhotoLoads) {
