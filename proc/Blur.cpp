@@ -87,7 +87,7 @@ void Blur(TIEBitmap& bitmap, double radius, const TIEProgressFn& progress) {
 
   const int w = bitmap.Width(), h = bitmap.Height();
   const double scale = 100.0 / (double(h) + w);
-  const int chunks = 4 * (ExtraWorkerCount() + 1) * 4;
+  const int chunks = 16 * (ExtraWorkerCount() + 1);  // small enough to even out uneven cores
   ParallelChunks(
       h, chunks, [&](int y0, int y1) { BlurRows(job, y0, y1); },
       [&](int done, int count) { ReportProgress(progress, TruncClamp(double(h) * done / count * scale, 0, 100)); });
