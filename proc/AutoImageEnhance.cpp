@@ -85,8 +85,14 @@ void GaussRows(const TRecursiveGaussian& gauss, RowFn rowOf, TPlane& out) {
   });
 }
 
-// Vertical pass in place, adding offset to every result.
-void GaussColumns(const TRecursiveGaussian& gauss, TPlane& plane, double offset) {
+// Local compression of v against its adaptation level a: v * (a + 1) / (v + a)
+// where the denominator is positive, else 0.
+inline float Compressed(double v, double a) { return v + a > 0 ? float(v * (a + 1) / (v + a)) : 0.0f; }
+
+// Vertical pass in place: each result plus offset is the adaptation level of
+// the value at its place (given by valueAt), which is stored compressed.
+template <typename ValueFn>
+void GaussColumnsAndCompress(const TRecursiveGaussian& gauss, TPlane& plane, double offset, ValueFn valueAt) {
   const int w = plane.Width, h = plane.Height;
   const int blocks = (w + kLanes - 1) / kLanes;
   ParallelChunks(blocks, 32, [&](int b0, int b1) {
@@ -97,28 +103,19 @@ void GaussColumns(const TRecursiveGaussian& gauss, TPlane& plane, double offset)
         for (int j = 0; j < lanes; ++j) block[size_t(y) * size_t(lanes) + size_t(j)] = plane.Row(y)[x0 + j];
       gauss.Filter(block.data(), h, lanes);
       for (int y = 0; y < h; ++y)
-        for (int j = 0; j < lanes; ++j)
-          plane.Row(y)[x0 + j] = float(block[size_t(y) * size_t(lanes) + size_t(j)] + offset);
+        for (int j = 0; j < lanes; ++j) {
+          const float level = float(block[size_t(y) * size_t(lanes) + size_t(j)] + offset);
+          plane.Row(y)[x0 + j] = Compressed(valueAt(x0 + j, y), level);
+        }
     }
   });
 }
 
-// Local compression: v * (a + 1) / (v + a) where the denominator is positive, else 0.
-// Returns the sum of the stored results, taken in row order.
-template <typename ValueFn>
-double Compress(ValueFn valueAt, TPlane& adaptation) {
-  ParallelChunks(adaptation.Height, 32, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      float* a = adaptation.Row(y);
-      for (int x = 0; x < adaptation.Width; ++x) {
-        const double v = valueAt(x, y), level = a[x];
-        a[x] = v + level > 0 ? float(v * (level + 1) / (v + level)) : 0.0f;
-      }
-    }
-  });
+// The offset of the next scale: half the mean over (width - 1) x (height - 1), summed in row order.
+double HalfMean(const TPlane& plane) {
   double sum = 0;
-  for (float v : adaptation.Samples) sum += v;
-  return sum;
+  for (float v : plane.Samples) sum += v;
+  return 0.5 * sum / (double(plane.Width - 1) * double(plane.Height - 1));
 }
 
 std::array<uint8_t, 256> PowerTable(double exponent) {
@@ -163,10 +160,9 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
 
   const TLuma luma = MeasureLuma(bitmap);
   const int pw = luma.Width, ph = luma.Height;
-  const double area = double(pw - 1) * double(ph - 1);
   double lumaSum = 0;
   for (uint8_t level : luma.Levels) lumaSum += LumaOf(level);
-  const double c1 = 0.5 * lumaSum / area;
+  const double c1 = 0.5 * lumaSum / (double(pw - 1) * double(ph - 1));
   ReportProgress(progress, 9);
 
   // First scale: a1 (then r1 in place) from the luma.
@@ -177,10 +173,8 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
     for (int x = 0; x < pw; ++x) line[x] = LumaOf(src[x]);
   }, first);
   ReportProgress(progress, 18);
-  GaussColumns(wide, first, c1);
-  ReportProgress(progress, 36);
-  const double r1Sum = Compress([&](int x, int y) { return double(LumaOf(luma.Row(y)[x])); }, first);
-  const double c2 = 0.5 * r1Sum / area;
+  GaussColumnsAndCompress(wide, first, c1, [&](int x, int y) { return double(LumaOf(luma.Row(y)[x])); });
+  const double c2 = HalfMean(first);
   ReportProgress(progress, 45);
 
   // Second scale: a2 (then r2 in place) from r1.
@@ -191,9 +185,7 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
     for (int x = 0; x < pw; ++x) line[x] = src[x];
   }, second);
   ReportProgress(progress, 54);
-  GaussColumns(narrow, second, c2);
-  ReportProgress(progress, 72);
-  Compress([&](int x, int y) { return double(first.Row(y)[x]); }, second);
+  GaussColumnsAndCompress(narrow, second, c2, [&](int x, int y) { return double(first.Row(y)[x]); });
   ReportProgress(progress, 81);
 
   std::array<uint8_t, 256> tin = PowerTable(1 / 2.2);
