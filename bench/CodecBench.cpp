@@ -1,6 +1,8 @@
 // Decoding and encoding a 24-megapixel photo-like image as JPEG and PNG,
 // through the front and by calling libjpeg and libpng directly with the same
-// settings: the difference is what our layer costs.
+// settings: the difference is what our layer costs. Decoding starts from a
+// file on both sides and ends in freshly allocated pixels; encoding ends in
+// memory on both sides.
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,18 +57,38 @@ std::string EncodeThroughFront(bool jpeg) {
   return out.str();
 }
 
-const std::string& File(bool jpeg) {
-  static const std::string jpegFile = EncodeThroughFront(true);
-  static const std::string pngFile = EncodeThroughFront(false);
-  return jpeg ? jpegFile : pngFile;
+// The encoded photo, saved once in the temporary folder.
+const std::string& FilePath(bool jpeg) {
+  static const auto save = [](bool j) {
+    const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                             (j ? "/murolux_codec_bench.jpg" : "/murolux_codec_bench.png");
+    const std::string data = EncodeThroughFront(j);
+    std::ofstream(path, std::ios::binary).write(data.data(), std::streamsize(data.size()));
+    return path;
+  };
+  static const std::string jpegPath = save(true);
+  static const std::string pngPath = save(false);
+  return jpeg ? jpegPath : pngPath;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::vector<uint8_t> data(size_t(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()));
+  return data;
+}
+
+// Output pixels as any caller of the library needs them: fresh memory.
+std::unique_ptr<uint8_t, void (*)(void*)> NewPixels() {
+  return {static_cast<uint8_t*>(std::calloc(size_t(kWidth) * kHeight * 3, 1)), std::free};
 }
 
 void DecodeFront(benchmark::State& state, bool jpeg) {
-  const std::string& file = File(jpeg);
-  TImageIO io;
+  const std::string& path = FilePath(jpeg);
   for (auto _ : state) {
-    std::istringstream in(file);
-    jpeg ? io.LoadFromStreamJpeg(in) : io.LoadFromStreamPNG(in);
+    TImageIO io;
+    jpeg ? io.LoadFromFileJpeg(path) : io.LoadFromFilePNG(path);
     if (io.Aborting()) state.SkipWithError(io.ErrorMessage().c_str());
   }
 }
@@ -84,19 +109,19 @@ void BM_PngDecodeFront(benchmark::State& state) { DecodeFront(state, false); }
 void BM_PngEncodeFront(benchmark::State& state) { EncodeFront(state, false); }
 
 void BM_JpegDecodeDirect(benchmark::State& state) {
-  const std::string& file = File(true);
-  std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 3);
   for (auto _ : state) {
+    const std::vector<uint8_t> file = ReadFile(FilePath(true));
+    auto pixels = NewPixels();
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
     jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(file.data()), file.size());
+    jpeg_mem_src(&cinfo, file.data(), file.size());
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&cinfo);
     while (cinfo.output_scanline < cinfo.output_height) {
-      JSAMPROW row = &pixels[size_t(cinfo.output_scanline) * kWidth * 3];
+      JSAMPROW row = pixels.get() + size_t(cinfo.output_scanline) * kWidth * 3;
       jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
@@ -133,14 +158,14 @@ void BM_JpegEncodeDirect(benchmark::State& state) {
 }
 
 struct TMemoryIn {
-  const std::string* data;
+  const std::vector<uint8_t>* data;
   size_t pos;
 };
 
 void BM_PngDecodeDirect(benchmark::State& state) {
-  const std::string& file = File(false);
-  std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 3);
   for (auto _ : state) {
+    const std::vector<uint8_t> file = ReadFile(FilePath(false));
+    auto pixels = NewPixels();
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     TMemoryIn in{&file, 0};
@@ -152,7 +177,7 @@ void BM_PngDecodeDirect(benchmark::State& state) {
     png_read_info(png, info);
     png_set_bgr(png);
     png_read_update_info(png, info);
-    for (int y = 0; y < kHeight; ++y) png_read_row(png, &pixels[size_t(y) * kWidth * 3], nullptr);
+    for (int y = 0; y < kHeight; ++y) png_read_row(png, pixels.get() + size_t(y) * kWidth * 3, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
   }
