@@ -90,6 +90,20 @@ TEST(ImageProcFrame, EngineFollowsTheCurrentLayer) {
   EXPECT_EQ(view.Layers(0)->Bitmap()->Pixel24(1, 1), (TRGB{0, 0, 200}));
 }
 
+TEST(ImageProcFrame, EngineOutlivingItsViewFallsBackToItsOwnBitmapAndBackground) {
+  auto view = std::make_unique<TImageView>();
+  view->SetBackground(RGBToColor(128, 128, 128));
+  TImageProc proc(*view);
+  proc.SetBackground(RGBToColor(9, 9, 9));  // goes to the view
+  EXPECT_EQ(view->Background(), RGBToColor(9, 9, 9));
+  view.reset();
+  EXPECT_EQ(proc.AttachedView(), nullptr);
+  ASSERT_NE(proc.AttachedIEBitmap(), nullptr);
+  EXPECT_TRUE(proc.AttachedIEBitmap()->IsEmpty());
+  EXPECT_EQ(proc.Background(), 0u);
+  proc.Blur(2);  // an empty image: nothing to do, nothing to crash on
+}
+
 TEST(UndoRedo, LimitKeepsTheNewestAndZeroOrNegativeSavesNothing) {
   TIEBitmap bmp(4, 4, ie24RGB);
   TImageProc proc(bmp);
