@@ -18,13 +18,14 @@ declare -A seeds=(
   [fuzz_pnm_read]="$root/tests/data/pnm"
 )
 for t in "${targets[@]}"; do
+  dirs=()
+  for d in ${seeds[$t]}; do [ -d "$d" ] && dirs+=("$d"); done
   corpus=$(mktemp -d)
   log=$(mktemp)
   echo "== $t: $runs inputs"
   rc=0
-  # shellcheck disable=SC2086
   "$build/fuzz/$t" -runs="$runs" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
-    -print_final_stats=1 "$corpus" ${seeds[$t]} >"$log" 2>&1 || rc=$?
+    -print_final_stats=1 "$corpus" "${dirs[@]}" >"$log" 2>&1 || rc=$?
   tail -n 8 "$log"
   rm -rf "$corpus" "$log"
   [ "$rc" -eq 0 ] || { echo "$t failed with status $rc"; exit "$rc"; }
