@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "image/Limits.h"
 #include "image/TIEBitmap.h"
+#include "proc/ParallelChunks.h"
 
 namespace murolux {
 
@@ -17,10 +19,17 @@ TIEBoxSplitQuantizer::TIEBoxSplitQuantizer(const TIEBitmap& Src, TRGB* ColorMap,
     : fHistogram(32768, 0) {
   const int w = Src.Width(), h = Src.Height();
   fTotal = double(int64_t(w) * h);
-  for (int y = 0; y < h; ++y) {
-    const TRGB* row = reinterpret_cast<const TRGB*>(Src.Scanline(y));
-    for (int x = 0; x < w; ++x) ++fHistogram[size_t(CellOf(row[x].r >> 3, row[x].g >> 3, row[x].b >> 3))];
-  }
+  // Counts add up in any order, so each core counts its own rows.
+  std::mutex merge;
+  ParallelChunks(h, ExtraWorkerCount() + 1, [&](int y0, int y1) {
+    std::vector<uint32_t> counts(fHistogram.size(), 0);
+    for (int y = y0; y < y1; ++y) {
+      const TRGB* row = reinterpret_cast<const TRGB*>(Src.Scanline(y));
+      for (int x = 0; x < w; ++x) ++counts[size_t(CellOf(row[x].r >> 3, row[x].g >> 3, row[x].b >> 3))];
+    }
+    const std::lock_guard<std::mutex> lock(merge);
+    for (size_t i = 0; i < counts.size(); ++i) fHistogram[i] += counts[i];
+  });
 
   const int wanted = std::min(NCol, kMaxBoxes);
   fBoxes.reserve(size_t(wanted));
