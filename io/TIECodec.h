@@ -7,7 +7,8 @@
 // params.MarkFilled). A writer encodes bitmap to out. Both report progress
 // through progress.Progress(row) and fail by progress.Fail(reason): they never
 // throw for bad data, and a reader never reads outside data[0, size).
-// Transparency goes straight into the bitmap's alpha channel.
+// Transparency goes straight into the bitmap's alpha channel. A writer may
+// simply stop when out goes bad: the front reports the stream's error.
 
 #include <cstddef>
 #include <cstdint>
