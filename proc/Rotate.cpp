@@ -8,6 +8,7 @@
 
 #include "image/Limits.h"
 #include "image/TIEBitmap.h"
+#include "proc/ParallelChunks.h"
 
 namespace murolux {
 
@@ -26,16 +27,20 @@ std::unique_ptr<TIEBitmap> QuarterTurn(const TIEBitmap& src, int k) {
   const int w = src.Width(), h = src.Height();
   const bool swap = k == 90 || k == 270;
   auto dst = std::make_unique<TIEBitmap>(swap ? h : w, swap ? w : h, src.PixelFormat());
+  if (dst->IsEmpty()) return dst;
   const size_t bpp = size_t(BytesPerPixelOf(src.PixelFormat()));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      switch (k) {
-        case 90: CopyPixel(src, x, y, *dst, y, w - 1 - x, bpp); break;
-        case 180: CopyPixel(src, x, y, *dst, w - 1 - x, h - 1 - y, bpp); break;
-        case 270: CopyPixel(src, x, y, *dst, h - 1 - y, x, bpp); break;
-        default: CopyPixel(src, x, y, *dst, x, y, bpp); break;
+  // Each result row is filled from the source, so rows can be shared among the cores.
+  ParallelChunks(dst->Height(), 64, [&](int r0, int r1) {
+    for (int r = r0; r < r1; ++r)
+      for (int c = 0; c < dst->Width(); ++c) {
+        switch (k) {
+          case 90: CopyPixel(src, w - 1 - r, c, *dst, c, r, bpp); break;  // (x, y) to (y, w - 1 - x)
+          case 180: CopyPixel(src, w - 1 - c, h - 1 - r, *dst, c, r, bpp); break;
+          case 270: CopyPixel(src, r, h - 1 - c, *dst, c, r, bpp); break;  // (x, y) to (h - 1 - y, x)
+          default: CopyPixel(src, c, r, *dst, c, r, bpp); break;
+        }
       }
-    }
+  });
   return dst;
 }
 
