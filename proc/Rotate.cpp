@@ -95,7 +95,7 @@ void Rotate(TIEBitmap& bitmap, double angle, bool antialias, TColor Background, 
   std::unique_ptr<TIEBitmap> turned, turnedAlpha;
   const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
   if (angle == std::trunc(angle) && std::fmod(angle, 90) == 0) {
-    int k = int(std::fmod(angle, 360));
+    int k = TruncClamp(std::fmod(angle, 360), -359, 359);
     if (k < 0) k += 360;
     turned = QuarterTurn(bitmap, k);
     if (alpha) turnedAlpha = QuarterTurn(*alpha, k);
@@ -105,7 +105,7 @@ void Rotate(TIEBitmap& bitmap, double angle, bool antialias, TColor Background, 
     const int w = bitmap.Width(), h = bitmap.Height();
     const double nw = std::nearbyint(std::abs(w * c) + std::abs(h * s));
     const double nh = std::nearbyint(std::abs(w * s) + std::abs(h * c));
-    if (!ImageSizeAllowed(int64_t(nw), int64_t(nh))) return;
+    if (!ImageSizeAllowed(ClampToInt64(nw), ClampToInt64(nh))) return;
     const TGeometry g{c, s, (w - 1) / 2.0, (h - 1) / 2.0, (nw - 1) / 2, (nh - 1) / 2, int(nw), int(nh)};
     const bool bilinear = antialias && bitmap.PixelFormat() == TIEPixelFormat::ie24RGB;
     turned = FreeTurn(bitmap, g, bilinear, double(Background), progress);

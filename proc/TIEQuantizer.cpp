@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "image/Limits.h"
 #include "image/TIEBitmap.h"
 #include "proc/QuantizerBoxSplit.h"
 #include "proc/QuantizerNeural.h"
@@ -66,7 +67,7 @@ TIEQuantizer::TIEQuantizer(const TIEBitmap& SrcBitmap, TRGB* ColorMap, int NCol)
       for (int i = 0; i < n; ++i) ColorMap[i] = SrcBitmap.Palette(i);
     } else if (fGrayScale) {
       for (int i = 0; i < fNCol; ++i) {
-        const auto v = uint8_t(256.0 / fNCol * i);
+        const auto v = uint8_t(TruncClamp(256.0 / fNCol * i, 0, 255));
         ColorMap[i] = TRGB{v, v, v};
       }
     }
