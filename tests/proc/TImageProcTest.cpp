@@ -8,6 +8,7 @@
 #include "image/TIEBitmap.h"
 #include "image/TIEMask.h"
 #include "layers/TImageView.h"
+#include "proc/PosterConversion.h"
 #include "tests/proc/ProcTestImages.h"
 
 namespace murolux {
@@ -144,16 +145,12 @@ TEST(UndoRedo, OnePixelWideImageGetsNoSnapshotButIsProcessed) {
   EXPECT_EQ(bmp.Pixel8(0, 4), 9);
 }
 
-// A three-layer document where layer 1 and 2 differ from layer 0.
-void MakeConvertedLikeDocument(TImageView& view) {
+// A converted document: layer 1 blurred and reduced, layer 2 its stamped copy.
+void MakeConvertedDocument(TImageView& view) {
   view.IEBitmap()->Allocate(8, 8, ie24RGB);
   testing::FillRandomBytes(*view.IEBitmap(), 4);
-  TImageProc& proc = view.Proc();
-  proc.SetUndoLimit(25);
-  view.LayersCreateFromSelection();
-  proc.Blur(1);
-  proc.ConvertTo(3, TIEDitherMethod::ieOrdered);
-  view.LayersCreateFromSelection();
+  view.Proc().SetUndoLimit(25);
+  StartConversion(view, TPosterOptions{3, 1, 0, false});
 }
 
 std::vector<uint8_t> Bytes(const TIEBitmap& b) {
@@ -164,7 +161,7 @@ std::vector<uint8_t> Bytes(const TIEBitmap& b) {
 
 TEST(UndoRedo, UndoThenRedoPutsEveryLayerBack) {
   TImageView view;
-  MakeConvertedLikeDocument(view);
+  MakeConvertedDocument(view);
   TImageProc& proc = view.Proc();
   ASSERT_EQ(view.LayersCurrent(), 2);
   ASSERT_EQ(proc.UndoCount(), 2);
@@ -193,7 +190,7 @@ TEST(UndoRedo, UndoThenRedoPutsEveryLayerBack) {
 
 TEST(UndoRedo, SnapshotOfADeletedLayerIsDroppedNotWrittenElsewhere) {
   TImageView view;
-  MakeConvertedLikeDocument(view);
+  MakeConvertedDocument(view);
   TImageProc& proc = view.Proc();
   view.LayersRemove(1);  // the layer both snapshots came from
   ASSERT_EQ(view.LayersCount(), 2);
