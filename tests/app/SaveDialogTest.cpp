@@ -1,0 +1,60 @@
+#include "app/SaveDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include "QtTestApp.h"
+#include "app/TSaveParamsDialog.h"
+#include "io/FormatRegistry.h"
+#include "io/TIOParamsVals.h"
+
+namespace murolux::app {
+namespace {
+
+TEST(SaveDialog, FormatComesFromTheExtensionElseTheFilter) {
+  EXPECT_EQ(SaveFormatFor("JPEG Bitmap (JPG) (*.jpg)", "picture"), ioFileType::JPEG);
+  EXPECT_EQ(SaveFormatFor("JPEG Bitmap (JPG) (*.jpg)", "picture.png"), ioFileType::PNG);
+  EXPECT_EQ(SaveFormatFor("Targa Bitmap (TGA) (*.tga)", "/a.b/picture"), ioFileType::TGA);
+  EXPECT_EQ(SaveFormatFor("nonsense", "picture"), 0);
+}
+
+TEST(SaveDialog, JpegFirstDefaultSuffixAndAdvancedEditsTheParameters) {
+  TestApp();
+  TIOParamsVals params;
+  params.JPEG_Quality = 80;
+  QStringList filters;
+  QString suffix, selected;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    filters = dialog->nameFilters();
+    suffix = dialog->defaultSuffix();
+    selected = dialog->selectedNameFilter();
+    QPushButton* advanced = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+      if (b->text() == "Advanced") advanced = b;
+    ASSERT_NE(advanced, nullptr);
+    QTimer::singleShot(0, [] {
+      auto* page = qobject_cast<TSaveParamsDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(page, nullptr);
+      page->findChild<QSpinBox*>()->setValue(55);
+      page->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    advanced->click();
+    dialog->reject();
+  });
+  EXPECT_TRUE(RunSaveDialog(nullptr, params).isEmpty());  // cancelled
+  ASSERT_EQ(filters.size(), 7);
+  EXPECT_EQ(selected, filters.front());
+  EXPECT_EQ(selected, "JPEG Bitmap (JPG) (*.jpg)");
+  EXPECT_EQ(suffix, "jpg");
+  EXPECT_EQ(params.JPEG_Quality, 55);
+}
+
+}  // namespace
+}  // namespace murolux::app
