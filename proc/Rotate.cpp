@@ -49,20 +49,50 @@ struct TGeometry {
   int Width, Height;  // of the result
 };
 
-TRGB Bilinear(const TIEBitmap& src, double fx, double fy) {
-  const int w = src.Width(), h = src.Height();
-  const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
-  const double ax = fx - x0, ay = fy - y0;
-  auto at = [&](int x, int y) { return src.Pixel24(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1)); };
-  const TRGB p00 = at(x0, y0), p10 = at(x0 + 1, y0), p01 = at(x0, y0 + 1), p11 = at(x0 + 1, y0 + 1);
-  auto mix = [&](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
-    return uint8_t(RoundClamp((a * (1 - ax) + b * ax) * (1 - ay) + (c * (1 - ax) + d * ax) * ay, 0, 255));
+// Weights of the source taps around a position with fractional part f:
+// two (linear) or four (cubic convolution, a = -0.5); returns the first tap's offset.
+int InterpolationWeights(TIEAntialiasMode mode, double f, double* weights, int& taps) {
+  if (mode != TIEAntialiasMode::ierBicubic) {
+    taps = 2;
+    weights[0] = 1 - f;
+    weights[1] = f;
+    return 0;
+  }
+  auto cubic = [](double d) {
+    d = std::abs(d);
+    if (d < 1) return (1.5 * d - 2.5) * d * d + 1;
+    if (d < 2) return ((-0.5 * d + 2.5) * d - 4) * d + 2;
+    return 0.0;
   };
-  return TRGB{mix(p00.b, p10.b, p01.b, p11.b), mix(p00.g, p10.g, p01.g, p11.g), mix(p00.r, p10.r, p01.r, p11.r)};
+  taps = 4;
+  for (int i = 0; i < 4; ++i) weights[i] = cubic(f - (i - 1));
+  return -1;
 }
 
-std::unique_ptr<TIEBitmap> FreeTurn(const TIEBitmap& src, const TGeometry& g, bool bilinear, double background,
-                                    const TIEProgressFn& progress) {
+TRGB Interpolated(const TIEBitmap& src, double fx, double fy, TIEAntialiasMode mode) {
+  const int w = src.Width(), h = src.Height();
+  // fx and fy lie within the image (the caller checks), so these stay small.
+  const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+  double wx[4], wy[4];
+  int tx, ty;
+  const int ox = InterpolationWeights(mode, fx - x0, wx, tx);
+  const int oy = InterpolationWeights(mode, fy - y0, wy, ty);
+  double sum[3] = {0, 0, 0};
+  for (int j = 0; j < ty; ++j)
+    for (int i = 0; i < tx; ++i) {
+      const TRGB p = src.Pixel24(std::clamp(x0 + ox + i, 0, w - 1), std::clamp(y0 + oy + j, 0, h - 1));
+      const double k = wx[i] * wy[j];
+      sum[0] += k * p.b;
+      sum[1] += k * p.g;
+      sum[2] += k * p.r;
+    }
+  return TRGB{uint8_t(RoundClamp(sum[0], 0, 255)), uint8_t(RoundClamp(sum[1], 0, 255)),
+              uint8_t(RoundClamp(sum[2], 0, 255))};
+}
+
+// Nearest source pixels, or with interpolate an interpolated ie24RGB colour.
+std::unique_ptr<TIEBitmap> FreeTurn(const TIEBitmap& src, const TGeometry& g, bool interpolate,
+                                    TIEAntialiasMode mode, double background, const TIEProgressFn& progress) {
   const int w = src.Width(), h = src.Height();
   auto dst = std::make_unique<TIEBitmap>(g.Width, g.Height, src.PixelFormat());
   if (dst->IsEmpty()) return nullptr;
@@ -74,9 +104,10 @@ std::unique_ptr<TIEBitmap> FreeTurn(const TIEBitmap& src, const TGeometry& g, bo
     const int rowCos = RoundClamp(dy * g.Cos, INT32_MIN / 2, INT32_MAX / 2);
     for (int x = 0; x < g.Width; ++x) {
       const double dx = x - g.Cxd;
-      if (bilinear) {
+      if (interpolate) {
         const double fx = dx * g.Cos + g.Cxs - dy * g.Sin, fy = dx * g.Sin + g.Cys + dy * g.Cos;
-        if (fx > -0.5 && fx < w - 0.5 && fy > -0.5 && fy < h - 0.5) dst->SetPixel24(x, y, Bilinear(src, fx, fy));
+        if (fx > -0.5 && fx < w - 0.5 && fy > -0.5 && fy < h - 0.5)
+          dst->SetPixel24(x, y, Interpolated(src, fx, fy, mode));
         continue;
       }
       const int sx = RoundClamp(dx * g.Cos + g.Cxs, INT32_MIN / 2, INT32_MAX / 2) - rowSin;
@@ -90,7 +121,8 @@ std::unique_ptr<TIEBitmap> FreeTurn(const TIEBitmap& src, const TGeometry& g, bo
 
 }  // namespace
 
-void Rotate(TIEBitmap& bitmap, double angle, bool antialias, TColor Background, const TIEProgressFn& progress) {
+void Rotate(TIEBitmap& bitmap, double angle, bool antialias, TIEAntialiasMode AntialiasMode, TColor Background,
+            const TIEProgressFn& progress) {
   if (!std::isfinite(angle) || bitmap.IsEmpty()) return;
   std::unique_ptr<TIEBitmap> turned, turnedAlpha;
   const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
@@ -107,14 +139,18 @@ void Rotate(TIEBitmap& bitmap, double angle, bool antialias, TColor Background, 
     const double nh = std::nearbyint(std::abs(w * s) + std::abs(h * c));
     if (!ImageSizeAllowed(ClampToInt64(nw), ClampToInt64(nh))) return;
     const TGeometry g{c, s, (w - 1) / 2.0, (h - 1) / 2.0, (nw - 1) / 2, (nh - 1) / 2, int(nw), int(nh)};
-    const bool bilinear = antialias && bitmap.PixelFormat() == TIEPixelFormat::ie24RGB;
-    turned = FreeTurn(bitmap, g, bilinear, double(Background), progress);
-    if (alpha) turnedAlpha = FreeTurn(*alpha, g, false, 0, {});
+    const bool interpolate = antialias && bitmap.PixelFormat() == TIEPixelFormat::ie24RGB;
+    turned = FreeTurn(bitmap, g, interpolate, AntialiasMode, double(Background), progress);
+    if (alpha) turnedAlpha = FreeTurn(*alpha, g, false, AntialiasMode, 0, {});
     if (!turned || (alpha && !turnedAlpha)) return;
   }
   bitmap.CopyPaletteTo(*turned);
   bitmap.AssignImage(*turned);
   if (turnedAlpha) bitmap.SetAlphaChannel(std::move(turnedAlpha));
+}
+
+void Rotate(TIEBitmap& bitmap, double angle, bool antialias, TColor Background, const TIEProgressFn& progress) {
+  Rotate(bitmap, angle, antialias, TIEAntialiasMode::ierBilinear, Background, progress);
 }
 
 }  // namespace murolux

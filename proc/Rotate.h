@@ -14,10 +14,13 @@ class TIEBitmap;
 enum class TIEAntialiasMode : uint8_t { ierFast, ierBilinear, ierBicubic };
 
 // Quarter turns move pixels exactly; other angles take the nearest source
-// pixel, or with antialias on ie24RGB a bilinear mix, and uncovered areas get
-// Background (0 for ie1g; fully transparent in the alpha channel).
+// pixel, or with antialias on ie24RGB a bicubic (ierBicubic) or bilinear
+// (ierFast, ierBilinear) mix, and uncovered areas get Background (0 for ie1g;
+// fully transparent in the alpha channel, which always takes nearest pixels).
 // A non-finite angle, or a result beyond the size limits, changes nothing.
-void Rotate(TIEBitmap& bitmap, double angle, bool antialias, TColor Background,
+void Rotate(TIEBitmap& bitmap, double angle, bool antialias, TIEAntialiasMode AntialiasMode, TColor Background,
             const TIEProgressFn& progress = {});
+// The same with bilinear antialiasing.
+void Rotate(TIEBitmap& bitmap, double angle, bool antialias, TColor Background, const TIEProgressFn& progress = {});
 
 }  // namespace murolux

@@ -246,12 +246,12 @@ void TImageProc::HSLvar(int oHue, int oSat, int oLum) {
   FinishWork();
 }
 
-void TImageProc::Rotate(double fangle, bool antialias, TIEAntialiasMode /*AntialiasMode*/,
+void TImageProc::Rotate(double fangle, bool antialias, TIEAntialiasMode AntialiasMode,
                         std::optional<TColor> BackgroundColor) {
   if (fangle == 0) return;
   if (!PrepareProcBitmap({})) return;
   if (fAutoUndo) SaveUndoCaptioned(Caption("Rotate %.2f", fangle), TIEUndoSource::ieuImage);
-  murolux::Rotate(*fIEBitmap, fangle, antialias, BackgroundColor.value_or(Background()), fOnProgress);
+  murolux::Rotate(*fIEBitmap, fangle, antialias, AntialiasMode, BackgroundColor.value_or(Background()), fOnProgress);
   Update();
   FinishWork();
 }

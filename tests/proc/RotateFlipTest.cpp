@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "image/TIEBitmap.h"
 #include "proc/Flip.h"
@@ -22,7 +23,7 @@ TEST(Rotate, QuarterTurnOfThreeByTwo) {
   TIEBitmap bmp(3, 2, TIEPixelFormat::ie8g);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) bmp.SetPixel8(x, y, uint8_t(10 * y + x));
-  Rotate(bmp, 90, false, clBlack);
+  Rotate(bmp, 90, false, TIEAntialiasMode::ierFast, clBlack);
   ASSERT_EQ(bmp.Width(), 2);
   ASSERT_EQ(bmp.Height(), 3);
   EXPECT_EQ(bmp.Pixel8(0, 0), 2);  // top row: the source's right column, top to bottom
@@ -37,9 +38,9 @@ TEST(Rotate, RoundTripsGiveTheImageBack) {
       TIEBitmap bmp(13, 7, f);
       testing::FillRandomBytes(bmp, 5);
       TIEBitmap before(bmp);
-      Rotate(bmp, t.first, false, clBlack);
+      Rotate(bmp, t.first, false, TIEAntialiasMode::ierFast, clBlack);
       EXPECT_EQ(bmp.Width(), std::fmod(std::abs(t.first), 180) == 0 ? 13 : 7);
-      Rotate(bmp, t.second, false, clBlack);
+      Rotate(bmp, t.second, false, TIEAntialiasMode::ierFast, clBlack);
       EXPECT_TRUE(SamePixels(bmp, before)) << PixelFormatName(f) << " " << t.first << " " << t.second;
     }
   }
@@ -49,7 +50,7 @@ TEST(Rotate, FortyFiveDegreesLeavesBackgroundCornersAndTurnsTheAlpha) {
   TIEBitmap bmp(100, 100, TIEPixelFormat::ie24RGB);
   testing::FillRGB(bmp, [](int, int) { return TRGB{10, 20, 30}; });
   bmp.AlphaChannel()->Fill(255);
-  Rotate(bmp, 45, false, RGBToColor(128, 128, 128));
+  Rotate(bmp, 45, false, TIEAntialiasMode::ierFast, RGBToColor(128, 128, 128));
   ASSERT_EQ(bmp.Width(), 141);
   ASSERT_EQ(bmp.Height(), 141);
   for (auto [x, y] : {std::pair{0, 0}, {140, 0}, {0, 140}, {140, 140}}) {
@@ -60,15 +61,37 @@ TEST(Rotate, FortyFiveDegreesLeavesBackgroundCornersAndTurnsTheAlpha) {
   EXPECT_EQ(bmp.AlphaChannelIfAny()->Pixel8(70, 70), 255);
 }
 
+TEST(Rotate, AntialiasedTurnsMixColoursOnlyAtEdges) {
+  for (TIEAntialiasMode mode : {TIEAntialiasMode::ierBilinear, TIEAntialiasMode::ierBicubic}) {
+    TIEBitmap bmp(60, 40, TIEPixelFormat::ie24RGB);
+    testing::FillRGB(bmp, [](int x, int) { return x < 30 ? TRGB{0, 0, 0} : TRGB{200, 200, 200}; });
+    TIEBitmap plain(bmp);
+    Rotate(bmp, 30, true, mode, RGBToColor(255, 0, 0));
+    Rotate(plain, 30, false, mode, RGBToColor(255, 0, 0));
+    ASSERT_EQ(bmp.Width(), plain.Width());
+    std::set<int> mixed, nearest;
+    for (int y = 0; y < bmp.Height(); ++y)
+      for (int x = 0; x < bmp.Width(); ++x) {
+        mixed.insert(bmp.Pixel24(x, y).g);
+        nearest.insert(plain.Pixel24(x, y).g);
+      }
+    EXPECT_EQ(nearest, (std::set<int>{0, 200}));  // the background has green 0 too
+    EXPECT_GT(mixed.size(), 5u);
+    const int cx = bmp.Width() / 2, cy = bmp.Height() / 2;
+    EXPECT_EQ(bmp.Pixel24(cx + 12, cy), (TRGB{200, 200, 200}));  // well inside a flat area
+    EXPECT_EQ(bmp.Pixel24(cx - 12, cy), (TRGB{0, 0, 0}));
+  }
+}
+
 TEST(Rotate, PaletteSurvivesAndNonFiniteAnglesDoNothing) {
   TIEBitmap bmp(4, 3, TIEPixelFormat::ie8p);
   bmp.SetPalette(5, TRGB{1, 2, 3});
   bmp.SetPixel8(0, 0, 5);
-  Rotate(bmp, -90, false, clBlack);
+  Rotate(bmp, -90, false, TIEAntialiasMode::ierFast, clBlack);
   EXPECT_EQ(bmp.Palette(5), (TRGB{1, 2, 3}));
   EXPECT_EQ(bmp.Pixel8(2, 0), 5);
   for (double angle : {std::nan(""), HUGE_VAL}) {
-    Rotate(bmp, angle, false, clBlack);
+    Rotate(bmp, angle, false, TIEAntialiasMode::ierFast, clBlack);
     EXPECT_EQ(bmp.Width(), 3);
   }
 }
