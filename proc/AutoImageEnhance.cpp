@@ -37,7 +37,15 @@ struct TLuma {
   const uint8_t* Row(int y) const { return Levels.data() + size_t(y) * size_t(Width); }
 };
 
-float LumaOf(int level) { return float(level / 255.0); }
+const std::array<float, 256>& LumaTable() {
+  static const std::array<float, 256> table = [] {
+    std::array<float, 256> t{};
+    for (int level = 0; level < 256; ++level) t[size_t(level)] = float(level / 255.0);
+    return t;
+  }();
+  return table;
+}
+inline float LumaOf(uint8_t level) { return LumaTable()[level]; }
 
 // Clamping into 0..255 before a conversion (NaN gives 0), written inline so
 // the per-pixel loops stay tight; the results are those of TruncClamp and RoundClamp.
@@ -193,7 +201,7 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
   const std::array<uint8_t, 256> tout = PowerTable(1 / Gamma);
   // Trunc(L * 255) of the stored float luma: a hair below level / 255 gives level - 1.
   std::array<uint8_t, 256> lumaIndex{};
-  for (int i = 0; i < 256; ++i) lumaIndex[size_t(i)] = uint8_t(TruncClamp(double(LumaOf(i)) * 255, 0, 255));
+  for (int i = 0; i < 256; ++i) lumaIndex[size_t(i)] = uint8_t(TruncClamp(double(LumaOf(uint8_t(i))) * 255, 0, 255));
   const double s = Saturation / 100.0;
 
   // Only the unpadded area is kept, so only it is computed.
