@@ -17,6 +17,7 @@
 #include "io/AdjustAspect.h"
 #include "io/FormatRegistry.h"
 #include "io/TIEAtomicFile.h"
+#include "layers/TImageView.h"
 
 namespace murolux {
 
@@ -110,12 +111,51 @@ TImageIO::TImageIO(TIEBitmap* target) : fIEBitmap(target), fParams(this) {
   fOnIntProgress = [this](void* Sender, int per) { IntProgress(Sender, per); };
 }
 
-TImageIO::~TImageIO() = default;
+TImageIO::~TImageIO() { DetachView(); }
 
 void TImageIO::SetAttachedIEBitmap(TIEBitmap* v) {
+  DetachView();
   if (v == fIEBitmap) return;
   fOwnBitmap.reset();
   fIEBitmap = v;
+}
+
+void TImageIO::DetachView() {
+  if (fImageView) fImageView->RemoveBitmapChangeEvent(fImageViewBitmapChangeHandle);
+  fImageView = nullptr;
+  fImageViewBitmapChangeHandle = 0;
+}
+
+void TImageIO::SetAttachedView(TImageView* View) {
+  DetachView();
+  if (View == nullptr) {
+    fOwnBitmap = std::make_unique<TIEBitmap>();
+    fIEBitmap = fOwnBitmap.get();
+    return;
+  }
+  fImageView = View;
+  fOwnBitmap.reset();
+  fIEBitmap = View->IEBitmap();
+  fImageViewBitmapChangeHandle = View->RegisterBitmapChangeEvent([this](bool Destroying) {
+    if (Destroying) {
+      // The view's bitmaps go with it: fall back to an empty bitmap of our own.
+      fImageView = nullptr;
+      fOwnBitmap = std::make_unique<TIEBitmap>();
+      fIEBitmap = fOwnBitmap.get();
+      return;
+    }
+    fIEBitmap = fImageView->IEBitmap();
+    fParams.SetDpiX(fImageView->DpiX());
+    fParams.SetDpiY(fImageView->DpiY());
+  });
+}
+
+TColor TImageIO::Background() const { return fImageView ? fImageView->Background() : fBackground; }
+
+void TImageIO::Update() {
+  if (!fImageView) return;
+  fImageView->Update();
+  fImageView->ImageChange();
 }
 
 void TImageIO::Fail(const std::string& reason) {
@@ -225,7 +265,7 @@ void TImageIO::LoadFormat(int32_t fileType, const std::string* fileName, std::is
   TProgressRec progress = MakeProgressRec();
   fIEBitmap->RemoveAlphaChannel(false);
   if (fileType == ioFileType::PNG && fileName != nullptr)
-    fParams.PNG_Background = TColor2TRGB(fBackground);
+    fParams.PNG_Background = TColor2TRGB(Background());
 
   try {
     info->ReadFunction(data.data(), data.size(), *fIEBitmap, fParams, progress);
@@ -239,9 +279,18 @@ void TImageIO::LoadFormat(int32_t fileType, const std::string* fileName, std::is
   // These steps run after a failed decode too: FileType names the format tried.
   DpiStep();
   if (fAutoAdjustDPI) IEAdjustAspect(*fIEBitmap, fParams, fFilteredAdjustDPI);
+  if (fImageView) {
+    fImageView->LockUpdate();
+    fImageView->SetDPI(fParams.DpiX(), fParams.DpiY());
+    fImageView->UnLockUpdateEx();
+  }
   fParams.FileName = fileName != nullptr ? *fileName : std::string();
   fParams.FileType = fileType;
-  if (fileType == ioFileType::PNG) fBackground = TRGB2TColor(fParams.PNG_Background);
+  if (fileType == ioFileType::PNG) {
+    fBackground = TRGB2TColor(fParams.PNG_Background);
+    if (fImageView && fChangeBackground) fImageView->SetBackground(fBackground);
+  }
+  Update();
   FinishStep();
 }
 
@@ -351,5 +400,22 @@ void TImageIO::LoadFromFilePXM(const std::string& FileName) { LoadFormat(ioFileT
 void TImageIO::LoadFromStreamPXM(std::istream& Stream) { LoadFormat(ioFileType::PXM, nullptr, &Stream); }
 void TImageIO::SaveToFilePXM(const std::string& FileName) { SaveFormat(ioFileType::PXM, &FileName, nullptr); }
 void TImageIO::SaveToStreamPXM(std::ostream& Stream) { SaveFormat(ioFileType::PXM, nullptr, &Stream); }
+
+// ---------------------------------------------------------------- the view's front
+
+TImageIO& TImageView::IO() {
+  if (!fIO) {
+    fIO = std::make_shared<TImageIO>();
+    fIO->SetAttachedView(this);
+    // Forward to whatever handlers the view has at the time of the event.
+    fIO->SetOnProgress([this](void*, int percent) {
+      if (fOnProgress) fOnProgress(percent);
+    });
+    fIO->SetOnFinishWork([this](void*) {
+      if (fOnFinishWork) fOnFinishWork();
+    });
+  }
+  return *fIO;
+}
 
 }  // namespace murolux

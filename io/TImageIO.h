@@ -20,6 +20,7 @@
 namespace murolux {
 
 class TIEBitmap;
+class TImageView;
 struct TIEFileFormatInfo;
 
 class TImageIO {
@@ -50,7 +51,14 @@ class TImageIO {
   TIEBitmap* AttachedIEBitmap() const { return fIEBitmap; }
   void SetAttachedIEBitmap(TIEBitmap* v);
 
-  TColor Background() const { return fBackground; }
+  // Binds the front to a view: the target follows the view's current layer, a
+  // load pushes its resolution to the view and repaints it. Null detaches,
+  // giving the front a fresh bitmap of its own.
+  TImageView* AttachedView() const { return fImageView; }
+  void SetAttachedView(TImageView* View);
+
+  // The view's background when a view is attached.
+  TColor Background() const;
   void SetBackground(TColor v) { fBackground = v; }
   bool ChangeBackground() const { return fChangeBackground; }
   void SetChangeBackground(bool v) { fChangeBackground = v; }
@@ -112,9 +120,14 @@ class TImageIO {
   void IntProgress(void* Sender, int per);
   void DpiStep();
   void FinishStep();
+  // Makes the attached view show the target again.
+  void Update();
+  void DetachView();
 
   std::unique_ptr<TIEBitmap> fOwnBitmap;  // the bitmap the front created itself
   TIEBitmap* fIEBitmap = nullptr;
+  TImageView* fImageView = nullptr;
+  int fImageViewBitmapChangeHandle = 0;
   TColor fBackground = clWhite;
   bool fChangeBackground = false;
   bool fAutoAdjustDPI = false;
