@@ -7,6 +7,7 @@
 
 #include "image/Limits.h"
 #include "image/TIEBitmap.h"
+#include "proc/EnhanceOutput.h"
 #include "proc/ParallelChunks.h"
 #include "proc/RecursiveGaussian.h"
 
@@ -46,15 +47,6 @@ const std::array<float, 256>& LumaTable() {
   return table;
 }
 inline float LumaOf(uint8_t level) { return LumaTable()[level]; }
-
-// Clamping into 0..255 before a conversion (NaN gives 0), written inline so
-// the per-pixel loops stay tight; the results are those of TruncClamp and RoundClamp.
-inline double ClampToByteRange(double v) {
-  v = v > 0 ? v : 0;
-  return v < 255 ? v : 255;
-}
-inline int TruncByte(double v) { return int(ClampToByteRange(v)); }
-inline int RoundByte(double v) { return int(std::nearbyint(ClampToByteRange(v))); }
 
 TLuma MeasureLuma(const TIEBitmap& bitmap) {
   const int w = bitmap.Width(), h = bitmap.Height();
@@ -137,29 +129,6 @@ std::array<uint8_t, 256> PowerTable(double exponent) {
   return table;
 }
 
-struct TOutputTables {
-  const std::array<uint8_t, 256>& In;
-  const std::array<uint8_t, 256>& Out;
-  const std::array<uint8_t, 256>& LumaIndex;
-};
-
-// The gamma tables scaled by the compressed luminance, then the saturation.
-// Built for SSE4.1 as well, where rounding is one instruction.
-__attribute__((target_clones("sse4.1", "default"))) void OutputRow(TRGB* row, const uint8_t* levels,
-                                                                 const float* r2, int w, const TOutputTables& t,
-                                                                 double s) {
-  for (int x = 0; x < w; ++x) {
-    const double k = double(r2[x]) * 255 / t.In[t.LumaIndex[levels[x]]];
-    const double r = t.Out[size_t(TruncByte(t.In[row[x].r] * k))];
-    const double g = t.Out[size_t(TruncByte(t.In[row[x].g] * k))];
-    const double b = t.Out[size_t(TruncByte(t.In[row[x].b] * k))];
-    const double gray = 0.3 * r + 0.59 * g + 0.11 * b;
-    row[x].r = uint8_t(RoundByte(gray + s * (r - gray)));
-    row[x].g = uint8_t(RoundByte(gray + s * (g - gray)));
-    row[x].b = uint8_t(RoundByte(gray + s * (b - gray)));
-  }
-}
-
 }  // namespace
 
 void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TIEProgressFn& progress) {
@@ -196,19 +165,20 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
   GaussColumnsAndCompress(narrow, second, c2, [&](int x, int y) { return double(first.Row(y)[x]); });
   ReportProgress(progress, 81);
 
-  std::array<uint8_t, 256> tin = PowerTable(1 / 2.2);
-  tin[0] = 1;  // a black channel must not divide by 0
-  const std::array<uint8_t, 256> tout = PowerTable(1 / Gamma);
+  TEnhanceTables tables;
+  tables.In = PowerTable(1 / 2.2);
+  tables.In[0] = 1;  // a black channel must not divide by 0
+  tables.Out = PowerTable(1 / Gamma);
   // Trunc(L * 255) of the stored float luma: a hair below level / 255 gives level - 1.
-  std::array<uint8_t, 256> lumaIndex{};
-  for (int i = 0; i < 256; ++i) lumaIndex[size_t(i)] = uint8_t(TruncClamp(double(LumaOf(uint8_t(i))) * 255, 0, 255));
+  for (int i = 0; i < 256; ++i)
+    tables.LumaIndex[size_t(i)] = uint8_t(TruncClamp(double(LumaOf(uint8_t(i))) * 255, 0, 255));
   const double s = Saturation / 100.0;
 
   // Only the unpadded area is kept, so only it is computed.
-  const TOutputTables tables{tin, tout, lumaIndex};
+  const TEnhanceOutputRowFn outputRow = SelectEnhanceOutputRow();
   ParallelChunks(h, 32, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y)
-      OutputRow(reinterpret_cast<TRGB*>(bitmap.Scanline(y)), luma.Row(y) + kPad, second.Row(y) + kPad, w, tables, s);
+      outputRow(reinterpret_cast<TRGB*>(bitmap.Scanline(y)), luma.Row(y) + kPad, second.Row(y) + kPad, w, tables, s);
   }, [&](int done, int count) { ReportProgress(progress, 90 + TruncClamp(9.0 * done / count, 0, 9)); });
   bitmap.RemoveAlphaChannel(false);
 }

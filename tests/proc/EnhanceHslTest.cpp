@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
 #include "image/TIEBitmap.h"
 #include "proc/AutoImageEnhance.h"
+#include "proc/EnhanceOutput.h"
 #include "proc/HSLVar.h"
 #include "proc/RecursiveGaussian.h"
 #include "tests/proc/ProcTestImages.h"
@@ -59,6 +65,36 @@ TEST(AutoImageEnhance, BlackPaddingDarkensOnlyTheLeftAndBottomEdges) {
   EXPECT_EQ(gray.Pixel24(39, 0), middle);  // top right sees no padding
   EXPECT_NE(gray.Pixel24(0, 20), middle);  // left edge does
   EXPECT_NE(gray.Pixel24(20, 39), middle);  // and so does the bottom
+}
+
+TEST(AutoImageEnhance, VectorAndPortableOutputRowsAgree) {
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  TEnhanceTables t;
+  for (int i = 0; i < 256; ++i) {
+    t.In[size_t(i)] = uint8_t(std::max(1, (i * 7) % 256));
+    t.Out[size_t(i)] = uint8_t(255 - i);
+    t.LumaIndex[size_t(i)] = uint8_t(i == 0 ? 0 : i - 1);
+  }
+  std::mt19937 rng(5);
+  const int w = 203;  // whole groups of four and a tail
+  std::vector<TRGB> pixels(static_cast<size_t>(w));
+  std::vector<uint8_t> levels(static_cast<size_t>(w));
+  std::vector<float> compressed(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) {
+    pixels[size_t(x)] = TRGB{uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+    levels[size_t(x)] = uint8_t(rng());
+    compressed[size_t(x)] = float(rng() % 3000) / 1000.0f;
+  }
+  compressed[0] = 0;
+  compressed[1] = 1e30f;
+  compressed[2] = std::nanf("");
+  for (double s : {0.8, 1.7, -0.3}) {
+    std::vector<TRGB> a = pixels, b = pixels;
+    EnhanceOutputRowPortable(a.data(), levels.data(), compressed.data(), w, t, s);
+    EnhanceOutputRowAVX2(b.data(), levels.data(), compressed.data(), w, t, s);
+    EXPECT_EQ(a, b) << s;
+  }
 }
 
 TEST(HSLVar, HueAndSaturationShifts) {
