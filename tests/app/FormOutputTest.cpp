@@ -12,6 +12,7 @@
 #include "app/PictureLoader.h"
 #include "image/TIEBitmap.h"
 #include "layers/Flatten.h"
+#include "proc/TImageProc.h"
 
 namespace murolux::app {
 namespace {
@@ -81,6 +82,14 @@ TEST_F(OutputTest, CopyPutsTheFlattenedPictureInBothForms) {
   ASSERT_NE(pasted, nullptr);
   EXPECT_EQ(pasted->PixelFormat(), TIEPixelFormat::ie24RGB);
   EXPECT_TRUE(SamePixels(*pasted, *CoreFlattened(View())));
+
+  // Cut acts on a selection only: without one nothing changes.
+  const auto layer2 = Raw(*View().Layers(2)->Bitmap());
+  const int undoCount = View().Proc().UndoCount();
+  Form->CutBtnClick();
+  EXPECT_EQ(Raw(*View().Layers(2)->Bitmap()), layer2);
+  EXPECT_EQ(View().Proc().UndoCount(), undoCount);
+  EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(kRawMimeType));
 
   // Paste makes the clipboard's picture a new top layer.
   Form->PasteBtnClick();
