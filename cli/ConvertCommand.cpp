@@ -1,6 +1,9 @@
 // murolux convert IN OUT [options]: the whole poster workflow on IN, then the
 // flattened picture saved as OUT.
 
+#include <malloc.h>
+
+#include <climits>
 #include <cstdio>
 #include <optional>
 #include <random>
@@ -66,6 +69,11 @@ int RunConvert(const std::vector<std::string>& args) {
     }
   }
   if (files.size() != 2) return PrintUsage(true);
+
+  // Freed working images stay with the allocator for the next step, which then
+  // reuses pages already mapped instead of faulting fresh ones in.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
 
   TImageView view;
   {
