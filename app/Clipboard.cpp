@@ -6,16 +6,17 @@
 
 #include "app/BitmapImage.h"
 #include "image/TIEBitmap.h"
+#include "proc/TImageProc.h"
 
 namespace murolux::app {
 
-bool CopyBitmapToClipboard(const TIEBitmap& bitmap) {
-  const QImage image = ToQImage(bitmap);
+bool PutOnClipboard(const TIEClipboardPicture& picture) {
+  const QImage image = picture.Standard ? ToQImage(*picture.Standard) : QImage();
   if (image.isNull()) return false;
   auto* mime = new QMimeData;
   mime->setImageData(image);
-  const std::vector<uint8_t> raw = bitmap.SaveRAWToBuffer();
   // Without the raw form the standard image still stands.
+  const std::vector<uint8_t> raw = picture.Raw ? picture.Raw->SaveRAWToBuffer() : std::vector<uint8_t>();
   if (!raw.empty())
     mime->setData(kRawMimeType, QByteArray(reinterpret_cast<const char*>(raw.data()), qsizetype(raw.size())));
   QGuiApplication::clipboard()->setMimeData(mime);

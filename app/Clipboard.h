@@ -7,6 +7,7 @@
 
 namespace murolux {
 class TIEBitmap;
+struct TIEClipboardPicture;
 }
 
 namespace murolux::app {
@@ -14,9 +15,9 @@ namespace murolux::app {
 // MIME type of the raw serialisation ("MUROLUX RAW FORMAT").
 inline const QString kRawMimeType = QStringLiteral("application/x-murolux-raw");
 
-// Puts the bitmap on the clipboard in both forms; false when it has no
-// picture to offer.
-bool CopyBitmapToClipboard(const TIEBitmap& bitmap);
+// Puts the engine's picture on the clipboard: the standard image, plus the
+// raw form when the picture carries one. False when there is nothing to offer.
+bool PutOnClipboard(const TIEClipboardPicture& picture);
 
 // The picture on the clipboard: our raw form when present and valid, else
 // any image; null when the clipboard holds no picture.

@@ -15,6 +15,7 @@
 #include "io/TImageIO.h"
 #include "layers/Flatten.h"
 #include "layers/TImageView.h"
+#include "proc/TImageProc.h"
 
 namespace murolux::app {
 
@@ -78,7 +79,9 @@ void TForm1::CopyBtnClick() {
   RunCommand(QStringLiteral("Copy"), [this] {
     FlattenToOutputView();
     TWaitCursor wait;
-    CopyBitmapToClipboard(*fImageView2->IEBitmap());
+    // The output view has no selection: the whole flattened picture goes.
+    if (std::optional<TIEClipboardPicture> picture = fImageView2->Proc().SelCopyToClip(true))
+      PutOnClipboard(*picture);
   });
 }
 

@@ -19,13 +19,15 @@
 #include "app/TImageViewWidget.h"
 #include "app/WaitCursor.h"
 #include "layers/TImageView.h"
+#include "proc/PosterConversion.h"
 #include "proc/TImageProc.h"
 
 namespace murolux::app {
 
 namespace {
 
-constexpr int kStampModeIndex = 30;
+// The blend-mode list's entry for the stamp operation.
+constexpr int kStampModeIndex = int(TIERenderOperation::ielStamp);
 
 }  // namespace
 
@@ -168,21 +170,19 @@ void TForm1::StartButtonClick() {
     sProgressBar1->show();
     StartButton->setText(QStringLiteral("Converting ..."));
     TImageView& view = ImageView1->View();
-    TImageProc& proc = view.Proc();
     {
       TWaitCursor wait;
       ImageView1->SetPaintFrozen(true);
-      if (AutoEnhance->isChecked()) proc.AutoImageEnhance3(0.35, 80);
-      view.LayersCreateFromSelection();
-      proc.Blur(double(SmoothingTrackbar->value()));
-      proc.ConvertTo(ColoursTrackBar->value(), TIEDitherMethod::ieOrdered);
-      view.LayersCreateFromSelection();
       {
         const QSignalBlocker quiet(LayerModeBox);
         LayerModeBox->setCurrentIndex(kStampModeIndex);
       }
-      view.CurrentLayer()->SetOperation(TIERenderOperation(kStampModeIndex));
-      view.CurrentLayer()->SetTransparency(OpacityTrackBar->value());
+      TPosterOptions options;
+      options.Colours = ColoursTrackBar->value();
+      options.Smoothing = SmoothingTrackbar->value();
+      options.Contrast = OpacityTrackBar->value();
+      options.AutoEnhance = AutoEnhance->isChecked();
+      StartConversion(view, options);
       ImageView1->SetPaintFrozen(false);
       view.Update();
       RefreshLayerViewer();
@@ -240,17 +240,10 @@ void TForm1::SmoothingTrackbarChange(int position) {
 void TForm1::RandomButtonClick() {
   RunCommand(QStringLiteral("Randomize"), [this] {
     TWaitCursor wait;
-    const int hue = std::uniform_int_distribution<int>(0, 179)(fRandom);
-    RandomTrackbar->setValue(hue);
-    const int saturation = std::uniform_int_distribution<int>(0, 99)(fRandom);
-    RandomSatTrackbar->setValue(saturation);
-    TImageView& view = ImageView1->View();
-    for (int layer : {1, 2}) {
-      if (layer >= view.LayersCount()) break;
-      view.SetLayersCurrent(layer);
-      view.Proc().HSLvar(hue, saturation, 0);
-    }
-    view.Update();
+    const TRandomShifts shifts = DrawRandomShifts(fRandom);
+    RandomTrackbar->setValue(shifts.Hue);
+    RandomSatTrackbar->setValue(shifts.Saturation);
+    Randomize(ImageView1->View(), shifts);
   });
 }
 
@@ -349,18 +342,8 @@ void TForm1::RedoBtnClick() {
 void TForm1::CutBtnClick() {
   RunCommand(QStringLiteral("Cut"), [this] {
     // Acts on a selection only; without one nothing is copied or cleared.
-    TImageProc& proc = ImageView1->View().Proc();
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    TIEMask* mask = nullptr;
-    if (!proc.PrepareProcBitmap({}) || !proc.GetReSel(x1, y1, x2, y2, mask)) return;
-    TIEBitmap& image = *proc.AttachedIEBitmap();
-    TIEBitmap cut(x2 - x1, y2 - y1, image.PixelFormat());
-    image.CopyPaletteTo(cut);
-    image.CopyRectTo(cut, x1, y1, 0, 0, x2 - x1, y2 - y1);
-    if (proc.AutoUndo()) proc.SaveUndoCaptioned("SelCutToClip", TIEUndoSource::ieuImage);
-    if (!CopyBitmapToClipboard(cut)) return;
-    image.FillRect(x1, y1, x2 - 1, y2 - 1, proc.Background());
-    proc.Update();
+    if (std::optional<TIEClipboardPicture> picture = ImageView1->View().Proc().SelCutToClip(true))
+      PutOnClipboard(*picture);
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include "QtTestApp.h"
 #include "image/TIEBitmap.h"
+#include "proc/TImageProc.h"
 
 namespace murolux::app {
 namespace {
@@ -16,7 +17,10 @@ TEST(Clipboard, CopyOffersAStandardImageAndOurRawForm) {
   TIEBitmap picture(5, 3, TIEPixelFormat::ie24RGB);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) picture.SetPixel24(x, y, TRGB{uint8_t(x * 40), uint8_t(y * 90), 200});
-  ASSERT_TRUE(CopyBitmapToClipboard(picture));
+  TIEClipboardPicture both;
+  both.Standard = std::make_unique<TIEBitmap>(picture);
+  both.Raw = std::make_unique<TIEBitmap>(picture);
+  ASSERT_TRUE(PutOnClipboard(both));
 
   const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(mime, nullptr);

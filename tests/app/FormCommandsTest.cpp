@@ -12,6 +12,7 @@
 
 #include "FormFixture.h"
 #include "image/TIEBitmap.h"
+#include "proc/PosterConversion.h"
 
 namespace murolux::app {
 namespace {
@@ -68,11 +69,10 @@ TEST_F(FormTest, RandomizeShiftsLayersOneAndTwoAndKeepsTheDraws) {
   const auto layer1 = View().Layers(1)->Bitmap()->SaveRAWToBuffer();
   Form->RandomGenerator().seed(7);
   std::mt19937 same(7);
-  const int hue = std::uniform_int_distribution<int>(0, 179)(same);
-  const int saturation = std::uniform_int_distribution<int>(0, 99)(same);
+  const TRandomShifts shifts = DrawRandomShifts(same);
   Form->RandomButtonClick();
-  EXPECT_EQ(Form->RandomTrackbar->value(), hue);
-  EXPECT_EQ(Form->RandomSatTrackbar->value(), saturation);
+  EXPECT_EQ(Form->RandomTrackbar->value(), shifts.Hue);
+  EXPECT_EQ(Form->RandomSatTrackbar->value(), shifts.Saturation);
   EXPECT_EQ(View().Layers(0)->Bitmap()->SaveRAWToBuffer(), layer0);
   EXPECT_NE(View().Layers(1)->Bitmap()->SaveRAWToBuffer(), layer1);
   EXPECT_EQ(View().Layers(1)->Bitmap()->SaveRAWToBuffer(), View().Layers(2)->Bitmap()->SaveRAWToBuffer());
