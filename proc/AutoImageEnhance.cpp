@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "image/Limits.h"
@@ -137,30 +138,37 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
 
   const TLuma luma = MeasureLuma(bitmap);
   const int pw = luma.Width, ph = luma.Height;
-  double lumaSum = 0;
-  for (uint8_t level : luma.Levels) lumaSum += LumaOf(level);
-  const double c1 = 0.5 * lumaSum / (double(pw - 1) * double(ph - 1));
   ReportProgress(progress, 9);
 
-  // First scale: a1 (then r1 in place) from the luma.
+  // First scale: a1 (then r1 in place) from the luma. The offset, a sum that
+  // must run in row order on one core, is only needed by the column pass, so
+  // it is taken beside the row pass.
   TPlane first(pw, ph);
   const TRecursiveGaussian wide(3.0);
+  double lumaSum = 0;
+  std::thread summing([&] {
+    for (uint8_t level : luma.Levels) lumaSum += LumaOf(level);
+  });
   GaussRows(wide, [&](int y, double* line) {
     const uint8_t* src = luma.Row(y);
     for (int x = 0; x < pw; ++x) line[x] = LumaOf(src[x]);
   }, first);
+  summing.join();
+  const double c1 = 0.5 * lumaSum / (double(pw - 1) * double(ph - 1));
   ReportProgress(progress, 18);
   GaussColumnsAndCompress(wide, first, c1, [&](int x, int y) { return double(LumaOf(luma.Row(y)[x])); });
-  const double c2 = HalfMean(first);
   ReportProgress(progress, 45);
 
-  // Second scale: a2 (then r2 in place) from r1.
+  // Second scale: a2 (then r2 in place) from r1, its offset again beside the row pass.
   TPlane second(pw, ph);
   const TRecursiveGaussian narrow(1.5);
+  double c2 = 0;
+  summing = std::thread([&] { c2 = HalfMean(first); });
   GaussRows(narrow, [&](int y, double* line) {
     const float* src = first.Row(y);
     for (int x = 0; x < pw; ++x) line[x] = src[x];
   }, second);
+  summing.join();
   ReportProgress(progress, 54);
   GaussColumnsAndCompress(narrow, second, c2, [&](int x, int y) { return double(first.Row(y)[x]); });
   ReportProgress(progress, 81);
