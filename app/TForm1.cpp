@@ -25,7 +25,6 @@
 
 #include "app/TImageViewWidget.h"
 #include "app/WindowPlacement.h"
-#include "io/TImageIO.h"
 #include "layers/TImageView.h"
 #include "proc/TImageProc.h"
 
@@ -89,7 +88,6 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent)
     : QMainWindow(parent),
       fIniPath(iniPath),
       fImageView2(std::make_unique<TImageView>()),
-      fOutputIO(std::make_unique<TImageIO>(fImageView2->IEBitmap())),
       fRandom(unsigned(std::chrono::steady_clock::now().time_since_epoch().count())) {
   ShowError = [this](const QString& title, const QString& text) {
     QMessageBox::critical(this, title, text);

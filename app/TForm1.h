@@ -23,7 +23,6 @@ class QToolBar;
 class QToolButton;
 
 namespace murolux {
-class TImageIO;
 class TImageView;
 class TIEBitmap;
 }  // namespace murolux
@@ -141,7 +140,6 @@ class TForm1 : public QMainWindow {
   QString fIniPath;
   QString fFileName;
   std::unique_ptr<TImageView> fImageView2;
-  std::unique_ptr<TImageIO> fOutputIO;  // saves the output view's picture
   std::unique_ptr<QPrinter> fPrinter;  // shared by Printer Setup and Print Preview
   std::mt19937 fRandom;
 };

@@ -28,15 +28,16 @@ void TForm1::FlattenToOutputView() {
 void TForm1::SaveAsBtnClick() {
   RunCommand(QStringLiteral("Save"), [this] {
     FlattenToOutputView();
-    const QString fileName = RunSaveDialog(this, fOutputIO->Params());
+    const QString fileName = RunSaveDialog(this, fImageView2->IO().Params());
     if (!fileName.isEmpty()) SaveToFile(fileName);
   });
 }
 
 bool TForm1::SaveToFile(const QString& fileName) {
   TWaitCursor wait;
-  TImageIO& io = *fOutputIO;
+  TImageIO& io = fImageView2->IO();
   io.Params().ResetInfo();
+  io.Params().UpdateEXIFThumbnail();
   io.SaveToFile(fileName.toStdString());
   ImageView1->setFocus();
   if (io.Aborting()) {
