@@ -39,15 +39,13 @@ struct TLuma {
   const uint8_t* Row(int y) const { return Levels.data() + size_t(y) * size_t(Width); }
 };
 
-const std::array<float, 256>& LumaTable() {
-  static const std::array<float, 256> table = [] {
-    std::array<float, 256> t{};
-    for (int level = 0; level < 256; ++level) t[size_t(level)] = float(level / 255.0);
-    return t;
-  }();
+std::array<float, 256> MakeLumaTable() {
+  std::array<float, 256> table{};
+  for (int level = 0; level < 256; ++level) table[size_t(level)] = float(level / 255.0);
   return table;
 }
-inline float LumaOf(uint8_t level) { return LumaTable()[level]; }
+const std::array<float, 256> kLumaOfLevel = MakeLumaTable();
+inline float LumaOf(uint8_t level) { return kLumaOfLevel[level]; }
 
 TLuma MeasureLuma(const TIEBitmap& bitmap) {
   const int w = bitmap.Width(), h = bitmap.Height();
