@@ -11,6 +11,7 @@
 #include "app/DarkStyle.h"
 #include "app/PictureLoader.h"
 #include "image/TIEBitmap.h"
+#include "io/FormatRegistry.h"
 #include "layers/Flatten.h"
 #include "proc/TImageProc.h"
 
@@ -49,12 +50,21 @@ class OutputTest : public FormTest {
 TEST_F(OutputTest, SaveWritesTheFlattenedPictureAndLeavesTheDocument) {
   Convert(128);
   const auto before = Raw(*View().Layers(2)->Bitmap());
-  const QString out = Dir.filePath("out.ppm");
-  Form->FlattenToOutputView();
-  ASSERT_TRUE(Form->SaveToFile(out));
-  const TLoadedPicture saved = LoadPicture(out, {});
-  ASSERT_NE(saved.Bitmap, nullptr) << saved.Error.toStdString();
-  EXPECT_TRUE(SamePixels(*saved.Bitmap, *CoreFlattened(View())));
+  const std::unique_ptr<TIEBitmap> flattened = CoreFlattened(View());
+  // Every lossless writer built into this program holds the same picture.
+  int written = 0;
+  for (const char* ext : {"ppm", "png", "bmp", "tga", "tif"}) {
+    const TIEFileFormatInfo* format = IEFileFormatByExtension(ext);
+    if (!format || !format->CanWrite()) continue;
+    const QString out = Dir.filePath(QStringLiteral("out.") + ext);
+    Form->FlattenToOutputView();
+    ASSERT_TRUE(Form->SaveToFile(out)) << Errors.join('\n').toStdString();
+    const TLoadedPicture saved = LoadPicture(out, {});
+    ASSERT_NE(saved.Bitmap, nullptr) << ext << ": " << saved.Error.toStdString();
+    EXPECT_TRUE(SamePixels(*saved.Bitmap, *flattened)) << ext;
+    ++written;
+  }
+  EXPECT_GE(written, 2);
   EXPECT_EQ(View().LayersCount(), 3);
   EXPECT_EQ(Raw(*View().Layers(2)->Bitmap()), before);
   EXPECT_EQ(View().Background(), TColor(0x808080));
