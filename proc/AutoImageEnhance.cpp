@@ -88,24 +88,38 @@ void GaussRows(const TRecursiveGaussian& gauss, RowFn rowOf, TPlane& out) {
 // where the denominator is positive, else 0.
 inline float Compressed(double v, double a) { return v + a > 0 ? float(v * (a + 1) / (v + a)) : 0.0f; }
 
+// Rows ahead that the column walks ask the memory for: a column step jumps a
+// whole row, which the hardware does not guess on its own.
+constexpr int kRowsAhead = 12;
+
 // Vertical pass in place: each result plus offset is the adaptation level of
-// the value at its place (given by valueAt), which is stored compressed.
-template <typename ValueFn>
-void GaussColumnsAndCompress(const TRecursiveGaussian& gauss, TPlane& plane, double offset, ValueFn valueAt) {
+// the value at its place (valueRow(y)[x] through toValue), which is stored compressed.
+template <typename ValueRowFn, typename ToValueFn>
+void GaussColumnsAndCompress(const TRecursiveGaussian& gauss, TPlane& plane, double offset, ValueRowFn valueRow,
+                             ToValueFn toValue) {
   const int w = plane.Width, h = plane.Height;
   const int blocks = (w + kLanes - 1) / kLanes;
   ParallelChunks(blocks, 32, [&](int b0, int b1) {
     std::vector<double> block(size_t(h) * kLanes);
     for (int b = b0; b < b1; ++b) {
       const int x0 = b * kLanes, lanes = std::min(kLanes, w - x0);
-      for (int y = 0; y < h; ++y)
-        for (int j = 0; j < lanes; ++j) block[size_t(y) * size_t(lanes) + size_t(j)] = plane.Row(y)[x0 + j];
+      for (int y = 0; y < h; ++y) {
+        if (y + kRowsAhead < h) __builtin_prefetch(plane.Row(y + kRowsAhead) + x0);
+        const float* src = plane.Row(y) + x0;
+        double* dst = block.data() + size_t(y) * size_t(lanes);
+        for (int j = 0; j < lanes; ++j) dst[j] = src[j];
+      }
       gauss.Filter(block.data(), h, lanes);
-      for (int y = 0; y < h; ++y)
-        for (int j = 0; j < lanes; ++j) {
-          const float level = float(block[size_t(y) * size_t(lanes) + size_t(j)] + offset);
-          plane.Row(y)[x0 + j] = Compressed(valueAt(x0 + j, y), level);
+      for (int y = 0; y < h; ++y) {
+        if (y + kRowsAhead < h) {
+          __builtin_prefetch(plane.Row(y + kRowsAhead) + x0, 1);
+          __builtin_prefetch(valueRow(y + kRowsAhead) + x0);
         }
+        float* out = plane.Row(y) + x0;
+        const auto* values = valueRow(y) + x0;
+        const double* levels = block.data() + size_t(y) * size_t(lanes);
+        for (int j = 0; j < lanes; ++j) out[j] = Compressed(toValue(values[j]), float(levels[j] + offset));
+      }
     }
   });
 }
@@ -154,7 +168,8 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
   summing.join();
   const double c1 = 0.5 * lumaSum / (double(pw - 1) * double(ph - 1));
   ReportProgress(progress, 18);
-  GaussColumnsAndCompress(wide, first, c1, [&](int x, int y) { return double(LumaOf(luma.Row(y)[x])); });
+  GaussColumnsAndCompress(
+      wide, first, c1, [&](int y) { return luma.Row(y); }, [](uint8_t level) { return double(LumaOf(level)); });
   ReportProgress(progress, 45);
 
   // Second scale: a2 (then r2 in place) from r1, its offset again beside the row pass.
@@ -168,7 +183,8 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
   }, second);
   summing.join();
   ReportProgress(progress, 54);
-  GaussColumnsAndCompress(narrow, second, c2, [&](int x, int y) { return double(first.Row(y)[x]); });
+  GaussColumnsAndCompress(
+      narrow, second, c2, [&](int y) { return first.Row(y); }, [](float v) { return double(v); });
   ReportProgress(progress, 81);
 
   TEnhanceTables tables;
