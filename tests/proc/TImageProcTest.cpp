@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,24 @@ TEST(ImageProcFrame, SnapshotIsTakenBeforeTheGateForBlurAndAfterItForConvertTo) 
   EXPECT_EQ(converter.UndoCaptions(0), "ConvertTo 12");
   converter.Undo();
   EXPECT_EQ(other.PixelFormat(), ie24RGB);
+}
+
+TEST(ImageProcFrame, ConvertToAbove1024ColoursChangesNothingButCompletesTheFrame) {
+  TIEBitmap bmp(6, 6, ie24RGB);
+  testing::FillRandomBytes(bmp, 8);
+  TIEBitmap before(bmp);
+  TImageProc proc(bmp);
+  proc.SetAutoUndo(true);
+  std::vector<int> progress;
+  int finished = 0;
+  proc.SetOnProgress([&](int p) { progress.push_back(p); });
+  proc.SetOnFinishWork([&] { ++finished; });
+  proc.ConvertTo(1025, TIEDitherMethod::ieOrdered);
+  for (int y = 0; y < 6; ++y) ASSERT_EQ(0, std::memcmp(bmp.Scanline(y), before.Scanline(y), 18));
+  EXPECT_EQ(proc.UndoCaptions(0), "ConvertTo 1025");
+  EXPECT_EQ(finished, 1);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), 100);
 }
 
 TEST(ImageProcFrame, SelectionBoxIsProcessedAndNothingOutsideChanges) {
