@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -131,14 +132,27 @@ void TImageViewWidget::RenderScreen() {
     for (int y = 0; y < size.height(); ++y)
       std::memcpy(fScreen.scanLine(y), fScreenBitmap->Scanline(y), size_t(size.width()) * 3);
   }
+  fDisplay = ToDisplayLayout(fScreen);
+}
+
+// Qt blits blue-green-red rows slowly but widens red-green-blue rows fast.
+// Read as RGB888, our bytes widen to blue, green, red, 0xFF, which is exactly
+// RGB32 in memory on a little-endian machine: no channel is ever swapped.
+QImage TImageViewWidget::ToDisplayLayout(const QImage& screen) {
+  static_assert(std::endian::native == std::endian::little);
+  const QImage asRgb(screen.constBits(), screen.width(), screen.height(), screen.bytesPerLine(),
+                     QImage::Format_RGB888);
+  QImage widened = asRgb.convertToFormat(QImage::Format_RGBX8888);
+  widened.reinterpretAsFormat(QImage::Format_RGB32);
+  return widened;
 }
 
 void TImageViewWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   if (fPaintFrozen) painter.fillRect(event->rect(), QColor(0x80, 0x80, 0x80));
   else RenderScreen();
-  if (fScreen.isNull()) return;
-  painter.drawImage(event->rect(), fScreen, event->rect());
+  if (fDisplay.isNull()) return;
+  painter.drawImage(event->rect(), fDisplay, event->rect());
   if (!fPaintFrozen && fView->BackgroundStyle() == TIEBackgroundStyle::iebsSoftShadow) PaintShadow(painter);
 }
 

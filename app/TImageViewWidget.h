@@ -57,9 +57,11 @@ class TImageViewWidget : public QAbstractScrollArea {
   void SyncScrollBars();
   void RenderScreen();
   void PaintShadow(QPainter& painter) const;
+  static QImage ToDisplayLayout(const QImage& screen);
 
   std::unique_ptr<TImageView> fView;
   QImage fScreen;  // Format_BGR888, the core paints into it through fScreenBitmap
+  QImage fDisplay;  // the same picture in the window system's 32-bit layout
   std::unique_ptr<TIEBitmap> fScreenBitmap;
   bool fSyncing = false;
   bool fPaintFrozen = false;
