@@ -4,11 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include "QtTestApp.h"
+#include "app/TForm1.h"
 
 namespace murolux::app {
 namespace {
@@ -88,6 +90,19 @@ TEST_F(WindowPlacementTest, MaximizedWindowWritesItsRestoredRectangle) {
   EXPECT_EQ(ini.value("Main/Maximized").toInt(), 1);
   EXPECT_EQ(ini.value("Main/Width").toInt(), 500);
   EXPECT_EQ(ini.value("Main/Height").toInt(), 400);
+}
+
+TEST_F(WindowPlacementTest, TheMainWindowReadsAtStartAndWritesAtClose) {
+  {
+    TForm1 first(Ini());
+    EXPECT_EQ(first.size(), QSize(642, 462));  // no file yet: the design size
+    first.show();
+    first.setGeometry(60, 70, 800, 560);
+    first.close();
+  }
+  ASSERT_TRUE(QFileInfo::exists(Ini()));
+  TForm1 second(Ini());
+  EXPECT_EQ(second.geometry(), QRect(60, 70, 800, 560));
 }
 
 }  // namespace
