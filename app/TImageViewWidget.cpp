@@ -85,10 +85,11 @@ void TImageViewWidget::SyncScrollBars() {
   verticalScrollBar()->setRange(0, std::max(0, docH - viewport()->height()));
   horizontalScrollBar()->setPageStep(viewport()->width());
   verticalScrollBar()->setPageStep(viewport()->height());
-  fView->SetViewXY(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  // The core decides where a zoom leaves the scroll position; the bars follow.
   horizontalScrollBar()->setValue(fView->ViewX());
   verticalScrollBar()->setValue(fView->ViewY());
   fView->SetViewSize(viewport()->width(), viewport()->height());
+  fView->SetViewXY(horizontalScrollBar()->value(), verticalScrollBar()->value());
   fSyncing = false;
 }
 
