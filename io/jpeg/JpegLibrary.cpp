@@ -74,6 +74,15 @@ void TermDestination(j_compress_ptr cinfo) {
 
 }  // namespace
 
+J_DCT_METHOD JpegDctMethod(TIOJPEGDctMethod method) {
+  switch (method) {
+    case TIOJPEGDctMethod::ioJPEG_IFAST: return JDCT_IFAST;
+    case TIOJPEGDctMethod::ioJPEG_FLOAT: return JDCT_FLOAT;
+    case TIOJPEGDctMethod::ioJPEG_ISLOW: break;
+  }
+  return JDCT_ISLOW;
+}
+
 jpeg_error_mgr* JpegInitErrorManager(TJpegErrorManager& mgr) {
   jpeg_error_mgr* err = jpeg_std_error(&mgr.pub);
   err->error_exit = ErrorExit;

@@ -12,7 +12,12 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "io/TIOParamsVals.h"
+
 namespace murolux {
+
+// The library's DCT for a JPEG_DCTMethod setting.
+J_DCT_METHOD JpegDctMethod(TIOJPEGDctMethod method);
 
 struct TJpegErrorManager {
   jpeg_error_mgr pub;

@@ -33,12 +33,6 @@ struct TJpegDecoder {
   }
 };
 
-void Fail(TProgressRec& progress, const char* what, const char* detail = nullptr) {
-  std::string reason = what;
-  if (detail != nullptr && *detail != 0) reason += std::string(": ") + detail;
-  progress.Fail(reason);
-}
-
 void RebuildMarkerList(const jpeg_decompress_struct& cinfo, TIOParamsVals& params) {
   params.JPEG_MarkerList.Clear();
   bool skippedJfif = false;
@@ -179,6 +173,93 @@ bool ReadExifThumbnail(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOP
   return false;
 }
 
+// What the header says about the output: the bitmap's format and the
+// library's output colour space; empty for a colour space we cannot decode.
+struct TJpegOutput {
+  TIEPixelFormat Format;
+  J_COLOR_SPACE Space;
+};
+
+std::optional<TJpegOutput> ReadHeaderParams(jpeg_decompress_struct& cinfo, TIOParamsVals& params) {
+  params.SetImageCount(1);
+  params.BitsPerSample = 8;
+  TJpegOutput out{TIEPixelFormat::ie24RGB, JCS_EXT_BGR};
+  TIEPixelFormat native = TIEPixelFormat::ie24RGB;
+  switch (cinfo.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+      params.JPEG_ColorSpace = TIOJPEGColorspace::ioJPEG_GRAYLEV;
+      params.SamplesPerPixel = 1;
+      native = TIEPixelFormat::ie8g;
+      break;
+    case JCS_RGB:
+      params.JPEG_ColorSpace = TIOJPEGColorspace::ioJPEG_RGB;
+      params.SamplesPerPixel = 3;
+      break;
+    case JCS_YCbCr:
+      params.JPEG_ColorSpace = TIOJPEGColorspace::ioJPEG_YCbCr;
+      params.SamplesPerPixel = 3;
+      break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+      params.JPEG_ColorSpace = cinfo.jpeg_color_space == JCS_CMYK ? TIOJPEGColorspace::ioJPEG_CMYK
+                                                                  : TIOJPEGColorspace::ioJPEG_YCbCrK;
+      params.SamplesPerPixel = 4;
+      out.Space = JCS_CMYK;
+      native = TIEPixelFormat::ieCMYK;
+      break;
+    default:
+      return std::nullopt;
+  }
+  if (params.IsNativePixelFormat) out.Format = native;
+  if (out.Format == TIEPixelFormat::ie8g) out.Space = JCS_GRAYSCALE;
+  cinfo.out_color_space = out.Space;
+  cinfo.dct_method = JpegDctMethod(params.JPEG_DCTMethod);
+  ReadJfifResolution(cinfo, params);
+  params.FreeColorMap();
+  params.JPEG_Progressive = cinfo.progressive_mode != 0;
+  params.OriginalWidth = int32_t(cinfo.image_width);
+  params.OriginalHeight = int32_t(cinfo.image_height);
+  const int denom = ScaleDenominator(cinfo, params);
+  params.JPEG_Scale_Used = denom;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = unsigned(denom);
+  return out;
+}
+
+// Decodes up to `wanted` rows after the decompression has started.
+int DecodeRows(TJpegDecoder& dec, TIEBitmap& bitmap, const TJpegOutput& out, int wanted,
+               TProgressRec& progress) {
+  j_decompress_ptr cinfo = &dec.cinfo;
+  const bool viaBuffer = out.Space == JCS_CMYK && out.Format == TIEPixelFormat::ie24RGB;
+  std::vector<uint8_t> buffer(viaBuffer ? size_t(cinfo->output_width) * 4 : 0);
+  progress.Start(int(cinfo->output_height));
+  int rows = 0;
+  while (int(cinfo->output_scanline) < bitmap.Height() && rows < wanted) {
+    const int y = int(cinfo->output_scanline);
+    JSAMPROW row = viaBuffer ? buffer.data() : bitmap.Scanline(y);
+    JDIMENSION got = 0;
+    if (!JpegGuard(dec.err, [&] { got = jpeg_read_scanlines(cinfo, &row, 1); })) {
+      progress.Fail(std::string("damaged JPEG data: ") + dec.err.message);
+      return rows;
+    }
+    if (got == 0) break;
+    if (viaBuffer) {
+      TRGB* dst = reinterpret_cast<TRGB*>(bitmap.Scanline(y));
+      const TCMYK* src = reinterpret_cast<const TCMYK*>(buffer.data());
+      for (JDIMENSION x = 0; x < cinfo->output_width; ++x) dst[x] = IECMYK2RGB(src[x]);
+    }
+    ++rows;
+    ++progress.val;
+    progress.Progress(progress.val);
+    if (progress.IsAborting() || dec.src.EndReached) break;
+  }
+  // Data that ran out before the last row fails the load even when every row
+  // came out: the library filled in what was missing.
+  if (dec.src.EndReached) progress.Fail("truncated JPEG file");
+  else if (rows < wanted) progress.Fail("incomplete JPEG image");
+  return rows;
+}
+
 }  // namespace
 
 int ReadJpeg(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
@@ -191,7 +272,7 @@ int ReadJpeg(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
   params.JPEG_WarningCode = 0;
   std::optional<size_t> start = FindJpegStart(data, size);
   if (!start) {
-    Fail(progress, "not a JPEG file");
+    progress.Fail("not a JPEG file");
     return 0;
   }
   data += *start;
@@ -202,119 +283,42 @@ int ReadJpeg(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
   j_decompress_ptr cinfo = &dec.cinfo;
   cinfo->err = JpegInitErrorManager(dec.err);
   if (!JpegGuard(dec.err, [&] { jpeg_create_decompress(cinfo); })) {
-    Fail(progress, "cannot start the JPEG decoder", dec.err.message);
+    progress.Fail(std::string("cannot start the JPEG decoder: ") + dec.err.message);
     return 0;
   }
   dec.created = true;
   JpegAttachMemorySource(cinfo, dec.src, data, size);
 
   int rows = 0;
-  bool headerRead = JpegGuard(dec.err, [&] {
+  bool started = false;
+  const bool headerRead = JpegGuard(dec.err, [&] {
     jpeg_save_markers(cinfo, JPEG_COM, 0xFFFF);
     for (int m = 0; m < 16; ++m) jpeg_save_markers(cinfo, JPEG_APP0 + m, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
   });
-  if (!headerRead) Fail(progress, "damaged JPEG header", dec.err.message);
-
-  bool known = true;
-  bool started = false;
-  if (headerRead) {
-    params.SetImageCount(1);
-    params.BitsPerSample = 8;
-    J_COLOR_SPACE out = JCS_EXT_BGR;
-    TIEPixelFormat native = TIEPixelFormat::ie24RGB;
-    switch (cinfo->jpeg_color_space) {
-      case JCS_GRAYSCALE:
-        params.JPEG_ColorSpace = TIOJPEGColorspace::ioJPEG_GRAYLEV;
-        params.SamplesPerPixel = 1;
-        native = TIEPixelFormat::ie8g;
-        break;
-      case JCS_RGB:
-        params.JPEG_ColorSpace = TIOJPEGColorspace::ioJPEG_RGB;
-        params.SamplesPerPixel = 3;
-        break;
-      case JCS_YCbCr:
-        params.JPEG_ColorSpace = TIOJPEGColorspace::ioJPEG_YCbCr;
-        params.SamplesPerPixel = 3;
-        break;
-      case JCS_CMYK:
-      case JCS_YCCK:
-        params.JPEG_ColorSpace = cinfo->jpeg_color_space == JCS_CMYK
-                                     ? TIOJPEGColorspace::ioJPEG_CMYK
-                                     : TIOJPEGColorspace::ioJPEG_YCbCrK;
-        params.SamplesPerPixel = 4;
-        out = JCS_CMYK;
-        native = TIEPixelFormat::ieCMYK;
-        break;
-      default:
-        known = false;
-        Fail(progress, "unsupported JPEG colour space");
-        break;
-    }
-    const TIEPixelFormat format = params.IsNativePixelFormat ? native : TIEPixelFormat::ie24RGB;
-    if (format == TIEPixelFormat::ie8g) out = JCS_GRAYSCALE;
-    cinfo->out_color_space = out;
-    switch (params.JPEG_DCTMethod) {
-      case TIOJPEGDctMethod::ioJPEG_ISLOW: cinfo->dct_method = JDCT_ISLOW; break;
-      case TIOJPEGDctMethod::ioJPEG_IFAST: cinfo->dct_method = JDCT_IFAST; break;
-      case TIOJPEGDctMethod::ioJPEG_FLOAT: cinfo->dct_method = JDCT_FLOAT; break;
-    }
-    ReadJfifResolution(*cinfo, params);
-    params.FreeColorMap();
-    params.JPEG_Progressive = cinfo->progressive_mode != 0;
-    params.OriginalWidth = int32_t(cinfo->image_width);
-    params.OriginalHeight = int32_t(cinfo->image_height);
-    const int denom = ScaleDenominator(*cinfo, params);
-    params.JPEG_Scale_Used = denom;
-    cinfo->scale_num = 1;
-    cinfo->scale_denom = unsigned(denom);
-
-    if (options.ParamsOnly) {
-      params.Width = params.OriginalWidth;
-      params.Height = params.OriginalHeight;
-    } else if (known) {
-      if (!ImageSizeAllowed(cinfo->image_width, cinfo->image_height) ||
-          !DataCanHoldImage(*cinfo, size)) {
-        Fail(progress, "JPEG image size out of range or beyond its data");
-      } else if (!JpegGuard(dec.err, [&] { jpeg_start_decompress(cinfo); })) {
-        Fail(progress, "damaged JPEG data", dec.err.message);
-      } else {
-        started = true;
-        params.Width = int32_t(cinfo->output_width);
-        params.Height = int32_t(cinfo->output_height);
-        if (!bitmap.Allocate(params.Width, params.Height, format)) {
-          Fail(progress, "not enough memory for the image");
-        } else {
-          const bool viaBuffer = out == JCS_CMYK && format == TIEPixelFormat::ie24RGB;
-          std::vector<uint8_t> buffer(viaBuffer ? size_t(cinfo->output_width) * 4 : 0);
-          const int wanted = options.MaxRows < 0 ? bitmap.Height() : options.MaxRows;
-          progress.Start(int(cinfo->output_height));
-          while (int(cinfo->output_scanline) < bitmap.Height() && rows < wanted) {
-            const int y = int(cinfo->output_scanline);
-            JSAMPROW row = viaBuffer ? buffer.data() : bitmap.Scanline(y);
-            JDIMENSION got = 0;
-            if (!JpegGuard(dec.err, [&] { got = jpeg_read_scanlines(cinfo, &row, 1); })) {
-              Fail(progress, "damaged JPEG data", dec.err.message);
-              break;
-            }
-            if (got == 0) break;
-            if (viaBuffer) {
-              TRGB* dst = reinterpret_cast<TRGB*>(bitmap.Scanline(y));
-              const TCMYK* src = reinterpret_cast<const TCMYK*>(buffer.data());
-              for (JDIMENSION x = 0; x < cinfo->output_width; ++x) dst[x] = IECMYK2RGB(src[x]);
-            }
-            ++rows;
-            ++progress.val;
-            progress.Progress(progress.val);
-            if (progress.IsAborting() || dec.src.EndReached) break;
-          }
-          // Data that ran out before the last row fails the load even when
-          // every row came out: the library filled in what was missing.
-          if (dec.src.EndReached) Fail(progress, "truncated JPEG file");
-          else if (rows < wanted) Fail(progress, "incomplete JPEG image");
-        }
-      }
-    }
+  const std::optional<TJpegOutput> out =
+      headerRead ? ReadHeaderParams(*cinfo, params) : std::nullopt;
+  if (!headerRead) {
+    progress.Fail(std::string("damaged JPEG header: ") + dec.err.message);
+  } else if (!out) {
+    progress.Fail("unsupported JPEG colour space");
+  } else if (options.ParamsOnly) {
+    params.Width = params.OriginalWidth;
+    params.Height = params.OriginalHeight;
+  } else if (!ImageSizeAllowed(cinfo->image_width, cinfo->image_height) ||
+             !DataCanHoldImage(*cinfo, size)) {
+    progress.Fail("JPEG image size out of range or beyond its data");
+  } else if (!JpegGuard(dec.err, [&] { jpeg_start_decompress(cinfo); })) {
+    progress.Fail(std::string("damaged JPEG data: ") + dec.err.message);
+  } else {
+    started = true;
+    params.Width = int32_t(cinfo->output_width);
+    params.Height = int32_t(cinfo->output_height);
+    if (!bitmap.Allocate(params.Width, params.Height, out->Format))
+      progress.Fail("not enough memory for the image");
+    else
+      rows = DecodeRows(dec, bitmap, *out, options.MaxRows < 0 ? bitmap.Height() : options.MaxRows,
+                        progress);
   }
 
   RebuildMarkerList(*cinfo, params);

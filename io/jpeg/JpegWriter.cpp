@@ -34,12 +34,6 @@ struct TJpegEncoder {
   }
 };
 
-void Fail(TProgressRec& progress, const char* what, const char* detail = nullptr) {
-  std::string reason = what;
-  if (detail != nullptr && *detail != 0) reason += std::string(": ") + detail;
-  progress.Fail(reason);
-}
-
 bool IsXmp(const std::vector<uint8_t>& data) {
   return data.size() >= 29 && std::memcmp(data.data(), kXmpNamespace, 29) == 0;
 }
@@ -127,20 +121,20 @@ void WriteJpeg(std::ostream& stream, TIEBitmap& bitmap, TIOParamsVals& params,
     converted.emplace();
     if (!converted->Allocate(bitmap.Width(), bitmap.Height(), TIEPixelFormat::ie24RGB) ||
         !converted->CopyAndConvertFormat(bitmap)) {
-      Fail(progress, "cannot convert the image for JPEG");
+      progress.Fail("cannot convert the image for JPEG");
       return;
     }
     source = &*converted;
   }
   if (source->IsEmpty()) {
-    Fail(progress, "empty image");
+    progress.Fail("empty image");
     return;
   }
   TIEMarkerList& markers = params.JPEG_MarkerList;
   markers.Sort();
   for (int i = 0; i < markers.Count(); ++i) {
     if (Writable(markers.MarkerType(i)) && markers.MarkerLength(i) > kMaxMarkerPayload) {
-      Fail(progress, "JPEG marker longer than one segment can hold");
+      progress.Fail("JPEG marker longer than one segment can hold");
       return;
     }
   }
@@ -149,7 +143,7 @@ void WriteJpeg(std::ostream& stream, TIEBitmap& bitmap, TIOParamsVals& params,
   j_compress_ptr cinfo = &enc.cinfo;
   cinfo->err = JpegInitErrorManager(enc.err);
   if (!JpegGuard(enc.err, [&] { jpeg_create_compress(cinfo); })) {
-    Fail(progress, "cannot start the JPEG encoder", enc.err.message);
+    progress.Fail(std::string("cannot start the JPEG encoder: ") + enc.err.message);
     return;
   }
   enc.created = true;
@@ -167,11 +161,7 @@ void WriteJpeg(std::ostream& stream, TIEBitmap& bitmap, TIOParamsVals& params,
     cinfo->density_unit = 1;
     cinfo->X_density = Density(params.DpiX(), IEDefaultDpi().X);
     cinfo->Y_density = Density(params.DpiY(), IEDefaultDpi().Y);
-    switch (params.JPEG_DCTMethod) {
-      case TIOJPEGDctMethod::ioJPEG_ISLOW: cinfo->dct_method = JDCT_ISLOW; break;
-      case TIOJPEGDctMethod::ioJPEG_IFAST: cinfo->dct_method = JDCT_IFAST; break;
-      case TIOJPEGDctMethod::ioJPEG_FLOAT: cinfo->dct_method = JDCT_FLOAT; break;
-    }
+    cinfo->dct_method = JpegDctMethod(params.JPEG_DCTMethod);
     cinfo->optimize_coding = params.JPEG_OptimalHuffman ? TRUE : FALSE;
     cinfo->smoothing_factor = std::clamp(params.JPEG_Smooth, 0, 100);
     jpeg_set_quality(cinfo, std::clamp(params.JPEG_Quality, 1, 100), TRUE);
@@ -179,7 +169,7 @@ void WriteJpeg(std::ostream& stream, TIEBitmap& bitmap, TIOParamsVals& params,
     jpeg_start_compress(cinfo, TRUE);
   });
   if (!started) {
-    Fail(progress, "cannot write JPEG", enc.err.message);
+    progress.Fail(std::string("cannot write JPEG: ") + enc.err.message);
     return;
   }
   for (int i = 0; i < markers.Count(); ++i) {
@@ -189,7 +179,7 @@ void WriteJpeg(std::ostream& stream, TIEBitmap& bitmap, TIOParamsVals& params,
     if (!JpegGuard(enc.err, [&] {
           jpeg_write_marker(cinfo, code, data.data(), unsigned(data.size()));
         })) {
-      Fail(progress, "cannot write JPEG marker", enc.err.message);
+      progress.Fail(std::string("cannot write JPEG marker: ") + enc.err.message);
       return;
     }
   }
@@ -205,18 +195,18 @@ void WriteJpeg(std::ostream& stream, TIEBitmap& bitmap, TIOParamsVals& params,
       row = cmykRow.data();
     }
     if (!JpegGuard(enc.err, [&] { jpeg_write_scanlines(cinfo, &row, 1); })) {
-      Fail(progress, "cannot write JPEG", enc.err.message);
+      progress.Fail(std::string("cannot write JPEG: ") + enc.err.message);
       return;
     }
-    if (enc.dest.Failed) Fail(progress, "cannot write JPEG: the output refused the data");
+    if (enc.dest.Failed) progress.Fail("cannot write JPEG: the output refused the data");
     ++progress.val;
     progress.Progress(progress.val);
     if (progress.IsAborting()) return;
   }
   if (!JpegGuard(enc.err, [&] { jpeg_finish_compress(cinfo); }))
-    Fail(progress, "cannot write JPEG", enc.err.message);
+    progress.Fail(std::string("cannot write JPEG: ") + enc.err.message);
   else if (enc.dest.Failed)
-    Fail(progress, "cannot write JPEG: the output refused the data");
+    progress.Fail("cannot write JPEG: the output refused the data");
 }
 
 }  // namespace murolux

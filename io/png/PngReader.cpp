@@ -24,12 +24,6 @@ struct TPngDecoder {
   }
 };
 
-void Fail(TProgressRec& progress, const char* what, const char* detail = nullptr) {
-  std::string reason = what;
-  if (detail != nullptr && *detail != 0) reason += std::string(": ") + detail;
-  progress.Fail(reason);
-}
-
 // Deflate cannot shrink data by more than about 1032 to 1, so a header that
 // claims far more pixel data than the file could expand to is refused before
 // anything is allocated.
@@ -110,18 +104,18 @@ int ResolutionOf(png_uint_32 pixelsPerUnit, int unit, int fallback) {
 void ReadPng(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
              TProgressRec& progress, bool paramsOnly) {
   if (!ChunkLengthsFit(data, size)) {
-    Fail(progress, "damaged PNG file: a chunk is longer than the file");
+    progress.Fail("damaged PNG file: a chunk is longer than the file");
     return;
   }
   TPngDecoder dec;
   dec.png = PngCreateRead(dec.err);
   if (dec.png == nullptr) {
-    Fail(progress, "cannot start the PNG decoder");
+    progress.Fail("cannot start the PNG decoder");
     return;
   }
   dec.info = png_create_info_struct(dec.png);
   if (dec.info == nullptr) {
-    Fail(progress, "cannot start the PNG decoder");
+    progress.Fail("cannot start the PNG decoder");
     return;
   }
   dec.reader = TPngMemoryReader{data, size, 0};
@@ -139,7 +133,7 @@ void ReadPng(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
         png_read_info(png, info);
         png_get_IHDR(png, info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
       })) {
-    Fail(progress, "not a PNG file or a damaged header", dec.err.message);
+    progress.Fail(std::string("not a PNG file or a damaged header: ") + dec.err.message);
     return;
   }
   ReadTexts(png, info, params);
@@ -154,7 +148,7 @@ void ReadPng(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
   // Checked before the library sizes its own row buffers.
   if (!paramsOnly && (!ImageSizeAllowed(width, height) ||
                       !DataCanHoldImage(width, height, depth, samples, size))) {
-    Fail(progress, "PNG image size out of range or beyond its data");
+    progress.Fail("PNG image size out of range or beyond its data");
     return;
   }
   const bool native = params.IsNativePixelFormat && (depth == 8 || depth == 16) &&
@@ -177,7 +171,7 @@ void ReadPng(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
     png_read_update_info(png, info);
   });
   if (!transformed) {
-    Fail(progress, "damaged PNG file", dec.err.message);
+    progress.Fail(std::string("damaged PNG file: ") + dec.err.message);
     return;
   }
 
@@ -206,7 +200,7 @@ void ReadPng(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
   else if (native && palette) format = TIEPixelFormat::ie8p;
   else if (native) format = depth == 16 ? TIEPixelFormat::ie16g : TIEPixelFormat::ie8g;
   if (!bitmap.Allocate(int(width), int(height), format)) {
-    Fail(progress, "not enough memory for the image");
+    progress.Fail("not enough memory for the image");
     return;
   }
   if (format == TIEPixelFormat::ie8p) {
@@ -219,7 +213,7 @@ void ReadPng(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
   const size_t rowBytes = png_get_rowbytes(png, info);
   const bool withAlpha = channels == 4;
   if (!withAlpha && size_t(bitmap.RowLen()) < rowBytes) {
-    Fail(progress, "unexpected PNG row layout");
+    progress.Fail("unexpected PNG row layout");
     return;
   }
   TIEBitmap* alpha = withAlpha ? bitmap.AlphaChannel() : nullptr;
@@ -257,10 +251,10 @@ void ReadPng(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
     }
   }
   if (alpha != nullptr) alpha->SetFull(false);
-  if (failed) Fail(progress, "damaged PNG data", dec.err.message);
+  if (failed) progress.Fail(std::string("damaged PNG data: ") + dec.err.message);
   if (progress.IsAborting()) return;
   if (!PngGuard(png, [&] { png_read_end(png, nullptr); }))
-    Fail(progress, "damaged PNG data", dec.err.message);
+    progress.Fail(std::string("damaged PNG data: ") + dec.err.message);
 }
 
 }  // namespace murolux

@@ -44,12 +44,6 @@ struct TPngPlan {
   std::optional<png_color_16> Background;
 };
 
-void Fail(TProgressRec& progress, const char* what, const char* detail = nullptr) {
-  std::string reason = what;
-  if (detail != nullptr && *detail != 0) reason += std::string(": ") + detail;
-  progress.Fail(reason);
-}
-
 bool HasTransparency(const TIEBitmap& bitmap) {
   const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
   if (alpha == nullptr) return false;
@@ -248,19 +242,19 @@ const uint8_t* BuildRow(const TPngPlan& plan, const TIEBitmap& bitmap, int y,
 
 void WritePng(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress) {
   if (bitmap.IsEmpty()) {
-    Fail(progress, "empty image");
+    progress.Fail("empty image");
     return;
   }
   TPngPlan plan;
   if (!MakePlan(plan, bitmap, params)) {
-    Fail(progress, "cannot convert the image for PNG");
+    progress.Fail("cannot convert the image for PNG");
     return;
   }
   TPngEncoder enc;
   enc.png = PngCreateWrite(enc.err);
   if (enc.png != nullptr) enc.info = png_create_info_struct(enc.png);
   if (enc.png == nullptr || enc.info == nullptr) {
-    Fail(progress, "cannot start the PNG encoder");
+    progress.Fail("cannot start the PNG encoder");
     return;
   }
   enc.writer.Stream = &out;
@@ -316,7 +310,7 @@ void WritePng(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProg
     passes = png_set_interlace_handling(png);
   });
   if (!headerWritten) {
-    Fail(progress, "cannot write PNG", enc.err.message);
+    progress.Fail(std::string("cannot write PNG: ") + enc.err.message);
     return;
   }
   std::vector<uint8_t> buffer(size_t(bitmap.Width()) * 4);
@@ -325,19 +319,19 @@ void WritePng(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProg
     for (int y = 0; y < bitmap.Height(); ++y) {
       const uint8_t* row = BuildRow(plan, bitmap, y, buffer);
       if (!PngGuard(png, [&] { png_write_row(png, row); })) {
-        Fail(progress, "cannot write PNG", enc.err.message);
+        progress.Fail(std::string("cannot write PNG: ") + enc.err.message);
         return;
       }
-      if (enc.writer.Failed) Fail(progress, "cannot write PNG: the output refused the data");
+      if (enc.writer.Failed) progress.Fail("cannot write PNG: the output refused the data");
       ++progress.val;
       progress.Progress(progress.val);
       if (progress.IsAborting()) return;
     }
   }
   if (!PngGuard(png, [&] { png_write_end(png, nullptr); }))
-    Fail(progress, "cannot write PNG", enc.err.message);
+    progress.Fail(std::string("cannot write PNG: ") + enc.err.message);
   else if (enc.writer.Failed)
-    Fail(progress, "cannot write PNG: the output refused the data");
+    progress.Fail("cannot write PNG: the output refused the data");
 }
 
 }  // namespace murolux

@@ -233,7 +233,9 @@ TEST(JpegCodecTest, TruncatedFilesFailCleanly) {
       EXPECT_TRUE(p.aborting) << cut;
       EXPECT_FALSE(p.reason.empty());
       EXPECT_LT(rows, 64);
-      if (cut > 400) EXPECT_GT(rp.JPEG_WarningTot, 0) << cut;
+      if (cut > 400) {
+        EXPECT_GT(rp.JPEG_WarningTot, 0) << cut;
+      }
     }
     // Without only its end marker a baseline file has every row before the
     // data runs out; a progressive one runs out before the first row.
@@ -256,6 +258,7 @@ TEST(JpegCodecTest, DamagedDataFailsWithTheLibraryMessage) {
   const std::vector<uint8_t> file = Encode(src, wp);
   std::vector<uint8_t> badHeader = file;
   const size_t sof = FindMarker(badHeader, 0xC0);
+  ASSERT_LT(sof + 9, badHeader.size());
   badHeader[sof + 9] = 0;  // no components
   TIEBitmap back;
   TIOParamsVals rp;
