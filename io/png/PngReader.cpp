@@ -206,7 +206,7 @@ void ReadPng(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
   if (format == TIEPixelFormat::ie8p) {
     // Entries past the file's palette stay black rather than being read from beyond it.
     std::vector<TRGB> entries(256);
-    std::copy(params.ColorMap.begin(), params.ColorMap.end(), entries.begin());
+    std::copy_n(params.ColorMap.begin(), std::min<size_t>(params.ColorMap.size(), 256), entries.begin());
     bitmap.SetPaletteEntries(entries.data(), 256);
     bitmap.SetPaletteUsed(1 << depth);
   }
