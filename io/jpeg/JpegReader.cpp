@@ -161,6 +161,8 @@ bool ReadExifThumbnail(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOP
     quiet.Aborting = &aborting;
     ReadJpeg(thumbnail.data(), thumbnail.size(), image, scratch, quiet);
     if (!aborting && !image.IsEmpty()) {
+      // The thumbnail is always shown upright.
+      ApplyExifOrientation(image, exif.Orientation);
       bitmap.Assign(image);
       params.EXIF_Bitmap.reset(std::make_unique<TIEBitmap>(image));
       params.Width = image.Width();
