@@ -283,53 +283,48 @@ std::unique_ptr<TIEBitmap> StoreLike(const TIEBitmap& ref) {
 }
 }  // namespace
 
-void TIEBitmap::SetWidth(int v) {
-  if (IsEmpty()) {
-    fPendingWidth = v;
-    if (fPixelFormat != ienull && fPendingWidth > 0 && fPendingHeight > 0)
-      Allocate(fPendingWidth, fPendingHeight, fPixelFormat);
-    return;
-  }
-  if (v == fWidth) return;
-  if (fAlphaChannel) fAlphaChannel->SetWidth(v);
+bool TIEBitmap::RebuildStore(int width, int height, int alignment, TIELocation location) {
   auto tmp = StoreLike(*this);
-  if (!tmp->Allocate(v, fHeight, fPixelFormat)) return;
+  tmp->fBitAlignment = alignment;
+  tmp->fLocation = location;
+  if (!tmp->Allocate(width, height, fPixelFormat)) return false;
   tmp->CopyRowsFrom(*this);
   std::vector<TRGB> palette = std::move(fRGBPalette);
   auto alpha = std::move(fAlphaChannel);
+  const bool full = fFull;
   tmp->SwitchTo(*this);
   fRGBPalette = std::move(palette);
   fAlphaChannel = std::move(alpha);
-  fFull = false;
+  fFull = full;
+  return true;
+}
+
+void TIEBitmap::SetPendingSize(int width, int height) {
+  fPendingWidth = width;
+  fPendingHeight = height;
+  if (fPixelFormat != ienull && fPendingWidth > 0 && fPendingHeight > 0)
+    Allocate(fPendingWidth, fPendingHeight, fPixelFormat);
+}
+
+void TIEBitmap::SetWidth(int v) {
+  if (IsEmpty()) return SetPendingSize(v, fPendingHeight);
+  if (v == fWidth) return;
+  if (fAlphaChannel) fAlphaChannel->SetWidth(v);
+  if (RebuildStore(v, fHeight, fBitAlignment, fLocation)) fFull = false;
 }
 
 void TIEBitmap::SetHeight(int v) {
-  if (IsEmpty()) {
-    fPendingHeight = v;
-    if (fPixelFormat != ienull && fPendingWidth > 0 && fPendingHeight > 0)
-      Allocate(fPendingWidth, fPendingHeight, fPixelFormat);
-    return;
-  }
+  if (IsEmpty()) return SetPendingSize(fPendingWidth, v);
   if (v == fHeight) return;
   if (fAlphaChannel) fAlphaChannel->SetHeight(v);
-  auto tmp = StoreLike(*this);
-  if (!tmp->Allocate(fWidth, v, fPixelFormat)) return;
-  tmp->CopyRowsFrom(*this);
-  std::vector<TRGB> palette = std::move(fRGBPalette);
-  auto alpha = std::move(fAlphaChannel);
-  tmp->SwitchTo(*this);
-  fRGBPalette = std::move(palette);
-  fAlphaChannel = std::move(alpha);
-  fFull = false;
+  if (RebuildStore(fWidth, v, fBitAlignment, fLocation)) fFull = false;
 }
 
 void TIEBitmap::SetPixelFormat(TIEPixelFormat v) {
   if (v == fPixelFormat) return;
   if (IsEmpty()) {
     fPixelFormat = v;
-    if (v != ienull && fPendingWidth > 0 && fPendingHeight > 0)
-      Allocate(fPendingWidth, fPendingHeight, v);
-    return;
+    return SetPendingSize(fPendingWidth, fPendingHeight);
   }
   auto tmp = StoreLike(*this);
   tmp->fPaletteUsed = fPaletteUsed;
@@ -353,17 +348,7 @@ void TIEBitmap::SetBitAlignment(int v) {
     fBitAlignment = v;
     return;
   }
-  auto tmp = StoreLike(*this);
-  tmp->fBitAlignment = v;
-  if (!tmp->Allocate(fWidth, fHeight, fPixelFormat)) return;
-  tmp->CopyRowsFrom(*this);
-  std::vector<TRGB> palette = std::move(fRGBPalette);
-  auto alpha = std::move(fAlphaChannel);
-  const bool full = fFull;
-  tmp->SwitchTo(*this);
-  fRGBPalette = std::move(palette);
-  fAlphaChannel = std::move(alpha);
-  fFull = full;
+  RebuildStore(fWidth, fHeight, v, fLocation);
   fFullReallocate = true;
 }
 
@@ -373,17 +358,7 @@ void TIEBitmap::SetLocation(TIELocation v) {
     fLocation = v;
     return;
   }
-  auto tmp = StoreLike(*this);
-  tmp->fLocation = v;
-  if (!tmp->Allocate(fWidth, fHeight, fPixelFormat)) return;
-  tmp->CopyRowsFrom(*this);
-  std::vector<TRGB> palette = std::move(fRGBPalette);
-  auto alpha = std::move(fAlphaChannel);
-  const bool full = fFull;
-  tmp->SwitchTo(*this);
-  fRGBPalette = std::move(palette);
-  fAlphaChannel = std::move(alpha);
-  fFull = full;
+  RebuildStore(fWidth, fHeight, fBitAlignment, v);
 }
 
 void TIEBitmap::SetOrigin(TIEBitmapOrigin v) {

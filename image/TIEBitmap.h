@@ -244,6 +244,11 @@ class TIEBitmap {
   void BuildRowTable();
   uint8_t* StoredRow(int64_t storeIndex) const;
   void CopyRowsFrom(const TIEBitmap& other);  // the smaller row length and height
+  // A new store of the given geometry with the old rows copied in top-left,
+  // keeping palette, alpha channel and Full; false (nothing changed) on failure.
+  bool RebuildStore(int width, int height, int alignment, TIELocation location);
+  // A size given before there is a store, allocated once format and size are known.
+  void SetPendingSize(int width, int height);
   void FlipRowsInPlace();
   void FillRow(uint8_t* row, int x1, int x2, double Value, bool& full) const;
 
