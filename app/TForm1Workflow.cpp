@@ -372,6 +372,10 @@ void TForm1::RefreshLayerViewer() {
     item->setForeground(QColor(0xC0, 0xC0, 0xC0));
   }
   if (view.LayersCurrent() >= 0) ImageMView1->setCurrentRow(view.LayersCurrent());
+  // The list has no entry for the stereo operations: it then shows none.
+  const QSignalBlocker quiet(LayerModeBox);
+  const int mode = view.CurrentLayer() ? int(view.CurrentLayer()->Operation()) : 0;
+  LayerModeBox->setCurrentIndex(mode < LayerModeBox->count() ? mode : -1);
 }
 
 }  // namespace murolux::app

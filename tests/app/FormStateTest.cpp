@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -59,6 +60,7 @@ TEST_F(FormTest, StateTableThroughEveryTransition) {
   ASSERT_EQ(View().LayersCount(), 3);
   EXPECT_EQ(View().Layers(2)->Operation(), TIERenderOperation::ielStamp);
   EXPECT_EQ(View().Layers(2)->Transparency(), 0);
+  EXPECT_EQ(Form->LayerModeBox->currentText(), "Stamp");
 
   Form->OpacityTrackBar->setValue(128);
   EXPECT_EQ(View().Layers(2)->Transparency(), 128);
@@ -69,6 +71,7 @@ TEST_F(FormTest, StateTableThroughEveryTransition) {
   EXPECT_EQ(StateOf(*Form), kLoaded);
   EXPECT_EQ(Form->OpacityTrackBar->value(), 0);
   EXPECT_EQ(View().LayersCount(), 1);
+  EXPECT_EQ(Form->LayerModeBox->currentText(), "Normal");
 
   Form->StartButtonClick();
   ASSERT_TRUE(Form->OpenFile(pic));  // converted -> loaded by Open
