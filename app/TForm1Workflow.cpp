@@ -29,6 +29,19 @@ namespace {
 // The blend-mode list's entry for the stamp operation.
 constexpr int kStampModeIndex = int(TIERenderOperation::ielStamp);
 
+// While an operation works on the layers, progress lets the window paint; the
+// view then shows its last picture instead of layers half way through.
+class TPaintFreeze {
+ public:
+  explicit TPaintFreeze(TImageViewWidget& view) : fView(view) { fView.SetPaintFrozen(true); }
+  ~TPaintFreeze() { fView.SetPaintFrozen(false); }
+  TPaintFreeze(const TPaintFreeze&) = delete;
+  TPaintFreeze& operator=(const TPaintFreeze&) = delete;
+
+ private:
+  TImageViewWidget& fView;
+};
+
 }  // namespace
 
 void TForm1::RunCommand(const QString& title, const std::function<void()>& command) {
@@ -36,7 +49,6 @@ void TForm1::RunCommand(const QString& title, const std::function<void()>& comma
     command();
   } catch (const std::exception& e) {
     // Whatever step failed, the window stays usable.
-    ImageView1->SetPaintFrozen(false);
     ProgressPanel->hide();
     sProgressBar1->hide();
     if (StartButton->isEnabled()) StartButton->setText(QStringLiteral("Start Conversion"));
@@ -172,7 +184,6 @@ void TForm1::StartButtonClick() {
     TImageView& view = ImageView1->View();
     {
       TWaitCursor wait;
-      ImageView1->SetPaintFrozen(true);
       {
         const QSignalBlocker quiet(LayerModeBox);
         LayerModeBox->setCurrentIndex(kStampModeIndex);
@@ -182,8 +193,10 @@ void TForm1::StartButtonClick() {
       options.Smoothing = SmoothingTrackbar->value();
       options.Contrast = OpacityTrackBar->value();
       options.AutoEnhance = AutoEnhance->isChecked();
-      StartConversion(view, options);
-      ImageView1->SetPaintFrozen(false);
+      {
+        TPaintFreeze freeze(*ImageView1);
+        StartConversion(view, options);
+      }
       view.Update();
       RefreshLayerViewer();
     }
@@ -243,6 +256,7 @@ void TForm1::RandomButtonClick() {
     const TRandomShifts shifts = DrawRandomShifts(fRandom);
     RandomTrackbar->setValue(shifts.Hue);
     RandomSatTrackbar->setValue(shifts.Saturation);
+    TPaintFreeze freeze(*ImageView1);
     Randomize(ImageView1->View(), shifts);
   });
 }
@@ -281,12 +295,13 @@ void TForm1::ImageView1ImageChange() { RefreshLayerViewer(); }
 
 void TForm1::ForEachTransformedLayer(const std::function<void()>& op) {
   TImageView& view = ImageView1->View();
+  TWaitCursor wait;
+  TPaintFreeze freeze(*ImageView1);
   if (view.LayersCount() == 1) {
     op();
     return;
   }
   // Every layer once, whatever the count: the conversion's three and any others.
-  TWaitCursor wait;
   for (int i = 0; i < view.LayersCount(); ++i) {
     view.SetLayersCurrent(i);
     op();
@@ -325,7 +340,10 @@ void TForm1::FlipVerticalClick() {
 
 void TForm1::UndoBtnClick() {
   RunCommand(QStringLiteral("Undo"), [this] {
-    ImageView1->View().Proc().UndoStep();
+    {
+      TPaintFreeze freeze(*ImageView1);
+      ImageView1->View().Proc().UndoStep();
+    }
     ImageView1->View().Update();
     RefreshLayerViewer();
   });
@@ -333,7 +351,10 @@ void TForm1::UndoBtnClick() {
 
 void TForm1::RedoBtnClick() {
   RunCommand(QStringLiteral("Redo"), [this] {
-    ImageView1->View().Proc().RedoStep();
+    {
+      TPaintFreeze freeze(*ImageView1);
+      ImageView1->View().Proc().RedoStep();
+    }
     ImageView1->View().Update();
     RefreshLayerViewer();
   });
