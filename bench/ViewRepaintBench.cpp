@@ -1,6 +1,7 @@
 // The editor's repaint when the Contrast slider moves: a converted 24-megapixel
 // document (photo, its 16-colour copy, the stamp layer) drawn into a 1920 x 1080
-// view at fit zoom. Target: one frame, 16 ms.
+// view at fit zoom. Target: one frame, 16 ms. The core's drawing alone, and,
+// in a build with the editor, the whole repaint of the view widget.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,12 @@
 #include "image/TIEBitmap.h"
 #include "layers/TImageView.h"
 #include "proc/ConvertTo.h"
+
+#ifdef MUROLUX_GUI
+#include <QApplication>
+
+#include "app/TImageViewWidget.h"
+#endif
 
 namespace murolux {
 namespace {
@@ -28,8 +35,8 @@ std::unique_ptr<TIEBitmap> PhotoLike(int w, int h) {
   return b;
 }
 
-void BM_ContrastRepaintAtFit(benchmark::State& state) {
-  TImageView view;
+// The conversion's three layers over a photo-like 6000 x 4000 picture.
+void BuildConvertedDocument(TImageView& view) {
   view.SetLayersSync(false);
   view.SetBackground(0x808080);
   view.SetBackgroundStyle(TIEBackgroundStyle::iebsSoftShadow);
@@ -40,6 +47,11 @@ void BM_ContrastRepaintAtFit(benchmark::State& state) {
   view.LayersAdd(*reduced);
   view.LayersAdd(std::move(reduced));
   view.Layers(2)->SetOperation(TIERenderOperation::ielStamp);
+}
+
+void BM_ContrastRepaintAtFit(benchmark::State& state) {
+  TImageView view;
+  BuildConvertedDocument(view);
   view.SetViewSize(1920, 1080);
   view.Fit();
 
@@ -54,6 +66,36 @@ void BM_ContrastRepaintAtFit(benchmark::State& state) {
   state.counters["zoom_percent"] = view.Zoom();
 }
 BENCHMARK(BM_ContrastRepaintAtFit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+#ifdef MUROLUX_GUI
+// The same change through the widget: the core's drawing, the conversion to
+// the window system's pixel layout and the blit.
+void BM_ViewWidgetContrastRepaint(benchmark::State& state) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "murolux_bench";
+  static char* argv[] = {name, nullptr};
+  static QApplication* application = new QApplication(argc, argv);
+  app::TImageViewWidget widget;
+  widget.resize(1920, 1080);
+  widget.show();
+  QApplication::processEvents();
+  TImageView& view = widget.View();
+  BuildConvertedDocument(view);
+  widget.Fit();
+  QApplication::processEvents();
+
+  int contrast = 0;
+  for (auto _ : state) {
+    view.Layers(2)->SetTransparency(contrast);
+    contrast = (contrast + 17) % 256;
+    widget.viewport()->repaint();
+  }
+  state.counters["zoom_percent"] = view.Zoom();
+  benchmark::DoNotOptimize(application);
+}
+BENCHMARK(BM_ViewWidgetContrastRepaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#endif
 
 }  // namespace
 }  // namespace murolux
