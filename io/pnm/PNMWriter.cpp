@@ -93,7 +93,8 @@ void IEWritePNM(std::ostream& out, TIEBitmap& source, TIOParamsVals& params, TPr
   if (f != ie1g && f != ie8g && f != ie16g && f != ie24RGB && f != ie48RGB) {
     converted = std::make_unique<TIEBitmap>(source);
     converted->SetPixelFormat(ie24RGB);
-    if (converted->PixelFormat() != ie24RGB) {
+    // A copy that could not be allocated is empty, though it names the format.
+    if (converted->IsEmpty() || converted->PixelFormat() != ie24RGB) {
       progress.Fail("cannot convert the image to RGB");
       return;
     }

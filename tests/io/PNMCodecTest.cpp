@@ -240,5 +240,20 @@ TEST(PNMWriter, EmptyImageFails) {
   EXPECT_EQ(io.ErrorMessage(), "the image is empty");
 }
 
+TEST(PNMWriter, FailsWhenTheRGBCopyCannotBeMade) {
+  TIEBitmap source(64, 64, ie32RGB);
+  const TIEImageSettings saved = IEGlobalSettings();
+  // No store can be found for the ie24RGB copy the writer needs.
+  IEGlobalSettings().MaxContiguousBlock = 1024;
+  IEGlobalSettings().AutoFragmentBitmap = false;
+  IEGlobalSettings().UseDiskOnMemoryFailure = false;
+  TImageIO io(&source);
+  std::ostringstream out;
+  io.SaveToStreamPXM(out);
+  IEGlobalSettings() = saved;
+  EXPECT_TRUE(io.Aborting());
+  EXPECT_EQ(out.str(), "");
+}
+
 }  // namespace
 }  // namespace murolux
