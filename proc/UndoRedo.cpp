@@ -155,10 +155,17 @@ void TImageProc::UndoRect(int x1, int y1, int x2, int y2) {
   if (!entry || entry->Source != TIEUndoSource::ieuImage || !entry->Image || !fIEBitmap) return;
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  const TIEBitmap& snapshot = *entry->Image;
-  snapshot.CopyRectTo(*fIEBitmap, x1, y1, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
-  if (const TIEBitmap* alpha = snapshot.AlphaChannelIfAny())
-    alpha->CopyRectTo(*fIEBitmap->AlphaChannel(), x1, y1, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+  // Only the part inside the image can be copied; clipping first keeps the size in range.
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, fIEBitmap->Width() - 1);
+  y2 = std::min(y2, fIEBitmap->Height() - 1);
+  if (x1 <= x2 && y1 <= y2) {
+    const TIEBitmap& snapshot = *entry->Image;
+    snapshot.CopyRectTo(*fIEBitmap, x1, y1, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+    if (const TIEBitmap* alpha = snapshot.AlphaChannelIfAny())
+      alpha->CopyRectTo(*fIEBitmap->AlphaChannel(), x1, y1, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+  }
   Update();
 }
 

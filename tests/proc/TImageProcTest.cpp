@@ -246,6 +246,32 @@ TEST(UndoRedo, PrimitivesKeepTheirEntriesAndAutoRedoSnapshotsTheRestoredLayer) {
   EXPECT_FALSE(proc.UndoAt(3, false));
 }
 
+TEST(UndoRedo, UndoRectCopiesTheClippedRectangleWhateverTheCorners) {
+  TIEBitmap bmp(6, 4, ie8g);
+  bmp.Fill(10);
+  TImageProc proc(bmp);
+  proc.SetAutoUndo(true);
+  proc.SetUndoLimit(5);
+  proc.Blur(0);
+  struct Case {
+    int x1, y1, x2, y2;
+    int restored;  // pixels back at 10
+  } cases[] = {
+      {4, 2, 1, 1, 8},                                  // corners swapped: columns 1..4, rows 1..2
+      {-3, -3, 0, 0, 1},                                // partly outside
+      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 24},  // far beyond every edge
+      {7, 0, 9, 3, 0},                                  // wholly outside
+  };
+  for (const Case& c : cases) {
+    bmp.Fill(99);
+    proc.UndoRect(c.x1, c.y1, c.x2, c.y2);
+    int restored = 0;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) restored += bmp.Pixel8(x, y) == 10;
+    EXPECT_EQ(restored, c.restored) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+  }
+}
+
 }  // namespace
 }  // namespace murolux
 
