@@ -309,15 +309,23 @@ void TIEBitmap::SetPendingSize(int width, int height) {
 void TIEBitmap::SetWidth(int v) {
   if (IsEmpty()) return SetPendingSize(v, fPendingHeight);
   if (v == fWidth) return;
-  if (fAlphaChannel) fAlphaChannel->SetWidth(v);
+  if (fAlphaChannel) {
+    fAlphaChannel->SetWidth(v);
+    if (fAlphaChannel->Width() != v) return;  // no store for the alpha: nothing changes
+  }
   if (RebuildStore(v, fHeight, fBitAlignment, fLocation)) fFull = false;
+  else if (fAlphaChannel) fAlphaChannel->SetWidth(fWidth);
 }
 
 void TIEBitmap::SetHeight(int v) {
   if (IsEmpty()) return SetPendingSize(fPendingWidth, v);
   if (v == fHeight) return;
-  if (fAlphaChannel) fAlphaChannel->SetHeight(v);
+  if (fAlphaChannel) {
+    fAlphaChannel->SetHeight(v);
+    if (fAlphaChannel->Height() != v) return;  // no store for the alpha: nothing changes
+  }
   if (RebuildStore(fWidth, v, fBitAlignment, fLocation)) fFull = false;
+  else if (fAlphaChannel) fAlphaChannel->SetHeight(fHeight);
 }
 
 void TIEBitmap::SetPixelFormat(TIEPixelFormat v) {
@@ -681,6 +689,13 @@ void TIEBitmap::Assign(const TIEBitmap& Source) {
       fAlphaChannel->fLocation = fLocation;
       fAlphaChannel->fMinFileSize = fMinFileSize;
       fAlphaChannel->Assign(*Source.fAlphaChannel);
+      if (fAlphaChannel->IsEmpty() && !Source.fAlphaChannel->IsEmpty()) {
+        // No room for the alpha channel: the copy fails as a whole rather
+        // than carry an alpha channel without pixels.
+        FreeImage(true);
+        fFullReallocate = true;
+        return;
+      }
     } else {
       fAlphaChannel.reset();
     }
@@ -704,6 +719,8 @@ void TIEBitmap::AssignImage(const TIEBitmap& Source) {
     alpha->SetHeight(fHeight);
     alpha->FillRect(oldW, 0, fWidth - 1, fHeight - 1, 255);
     alpha->FillRect(0, oldH, fWidth - 1, fHeight - 1, 255);
+    // An alpha channel that could not grow would be read past its end.
+    if (alpha->Width() != fWidth || alpha->Height() != fHeight) alpha.reset();
   }
   fAlphaChannel = std::move(alpha);
 }

@@ -362,6 +362,39 @@ TEST(TIEBitmapCopy, AssignImageKeepsAlphaInStepWithTheNewSize) {
   EXPECT_EQ(b.AlphaPixel(3, 2), 255);
 }
 
+// An ie1g image needs far less memory than its ie8g alpha channel, so a
+// small allocation limit lets the pixels fit while the alpha cannot.
+TEST(TIEBitmapCopy, AnAlphaChannelThatCannotBeAllocatedIsNeverLeftEmpty) {
+  TIEBitmap source(64, 64, ie1g);
+  source.SetAlphaPixel(0, 0, 7);
+  TIEBitmap target(8, 8, ie1g);
+  target.SetAlphaPixel(0, 0, 9);
+  SettingsGuard guard;
+  IEGlobalSettings().MaxContiguousBlock = 2048;
+  IEGlobalSettings().AutoFragmentBitmap = false;
+  IEGlobalSettings().UseDiskOnMemoryFailure = false;
+
+  TIEBitmap copy(source);
+  if (!copy.IsEmpty()) {
+    ASSERT_TRUE(copy.HasAlphaChannel());
+    EXPECT_EQ(copy.AlphaChannel()->Width(), 64);
+    EXPECT_EQ(copy.AlphaChannel()->Height(), 64);
+  }
+  target.AssignImage(source);
+  ASSERT_EQ(target.Width(), 64);
+  if (target.HasAlphaChannel()) {
+    EXPECT_EQ(target.AlphaChannel()->Width(), 64);
+    EXPECT_EQ(target.AlphaChannel()->Height(), 64);
+  }
+  TIEBitmap grown(8, 8, ie1g);
+  grown.SetAlphaPixel(0, 0, 9);
+  grown.SetWidth(64);
+  grown.SetHeight(64);
+  ASSERT_TRUE(grown.HasAlphaChannel());
+  EXPECT_EQ(grown.AlphaChannel()->Width(), grown.Width());
+  EXPECT_EQ(grown.AlphaChannel()->Height(), grown.Height());
+}
+
 TEST(TIEBitmapCopy, SetWidthAndHeightKeepTopLeft) {
   TIEBitmap b(3, 3, ie8g);
   b.SetPixel8(2, 2, 5);
