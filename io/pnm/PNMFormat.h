@@ -11,6 +11,11 @@ namespace murolux::pnm {
 
 enum class TTupleType : uint8_t { BlackAndWhite, Grayscale, RGB, GrayscaleAlpha, RGBAlpha };
 
+// White space as Netpbm headers and plain rasters define it.
+constexpr bool IsSpace(uint8_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
 // Samples per pixel of each tuple type.
 constexpr int DepthOf(TTupleType t) {
   constexpr int depths[] = {1, 1, 3, 2, 4};

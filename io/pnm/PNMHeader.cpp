@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "image/Limits.h"
+#include "io/pnm/PNMCodec.h"
 #include "io/pnm/PNMFormat.h"
 
 namespace murolux::pnm {
@@ -9,8 +10,6 @@ namespace murolux::pnm {
 namespace {
 
 constexpr int64_t kMaxHeaderNumber = int64_t(1) << 40;  // far above any valid value
-
-bool IsSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 class TCursor {
  public:
@@ -191,7 +190,7 @@ std::optional<int64_t> MinimumRasterBytes(const THeader& h) {
 
 bool ParseHeader(const uint8_t* data, size_t size, THeader& h, std::string& error) {
   h = THeader{};
-  if (size < 3 || data[0] != 'P' || data[1] < '1' || data[1] > '7') {
+  if (!IETryPNM(data, size)) {
     error = "not a Netpbm file";
     return false;
   }
@@ -199,10 +198,6 @@ bool ParseHeader(const uint8_t* data, size_t size, THeader& h, std::string& erro
   TCursor cur(data, size);
   cur.Advance();
   cur.Advance();
-  if (!IsSpace(cur.Peek()) && (h.Kind == 7 || cur.Peek() != '#')) {
-    error = "not a Netpbm file";
-    return false;
-  }
   if (h.Kind == 7) {
     cur.ReadLine();
     if (!ParsePAMHeader(cur, h, error)) return false;

@@ -14,9 +14,8 @@ namespace murolux {
 namespace {
 
 using pnm::THeader;
+using pnm::IsSpace;
 using pnm::TTupleType;
-
-bool IsSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // Delivers the raster's samples row by row, in file order, as numbers 0..maxval.
 // Bilevel samples come as 1 for white and 0 for black, whatever the form.
