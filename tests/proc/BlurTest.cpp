@@ -112,17 +112,19 @@ TEST(Blur, VectorAndPortableLinesAgree) {
   std::vector<float> taps;
   for (int t = -k.HalfWidth; t <= k.HalfWidth; ++t) taps.push_back(float(k.Weight(t)));
   std::mt19937 rng(3);
-  for (int stride : {1, 3, 128}) {
-    const int n = 301;  // whole blocks of every width plus a tail
-    std::vector<float> in(size_t(n + stride * int(taps.size())));
-    for (float& v : in) v = float(rng() % 256);
-    std::vector<uint8_t> expected(static_cast<size_t>(n)), got(static_cast<size_t>(n));
-    BlurLinePortable(in.data(), n, stride, taps.data(), int(taps.size()), expected.data());
-    for (TBlurLineFn line : vectorLines) {
-      line(in.data(), n, stride, taps.data(), int(taps.size()), got.data());
-      EXPECT_EQ(got, expected) << "stride " << stride;
+  // 301: whole blocks of every width plus a tail; the others: a line shorter
+  // than the kernel, and lengths around the 16- and 128-sample blocks.
+  for (int n : {1, 15, 17, 127, 130, 301})
+    for (int stride : {1, 3, 128}) {
+      std::vector<float> in(size_t(n + stride * int(taps.size())));
+      for (float& v : in) v = float(rng() % 256);
+      std::vector<uint8_t> expected(static_cast<size_t>(n)), got(static_cast<size_t>(n));
+      BlurLinePortable(in.data(), n, stride, taps.data(), int(taps.size()), expected.data());
+      for (TBlurLineFn line : vectorLines) {
+        line(in.data(), n, stride, taps.data(), int(taps.size()), got.data());
+        EXPECT_EQ(got, expected) << "length " << n << " stride " << stride;
+      }
     }
-  }
 }
 
 TEST(Blur, UniformImageAndLeftBorderEdgeStayAsTheyAre) {
