@@ -17,6 +17,18 @@ int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) { return std::min(std::max(v,
 // Floor of a / b for b > 0.
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// floor(dy * dx / height) for a non-zero height of either sign (edges run up
+// or down); the product of two coordinate differences can exceed 64 bits.
+int64_t EdgeStep(int64_t dy, int64_t dx, int64_t height) {
+  __int128 p = __int128(dy) * dx;
+  if (height < 0) {
+    p = -p;
+    height = -height;
+  }
+  const __int128 q = p / height;
+  return int64_t(q * height > p ? q - 1 : q);
+}
+
 // d + floor((s - d) * m / 256): m = 0 keeps d, m = 255 comes within one step of s.
 uint8_t Mix(uint8_t d, uint8_t s, int m) { return uint8_t(d + (((int(s) - int(d)) * m) >> 8)); }
 
@@ -281,7 +293,7 @@ void TIEMask::DrawPolygon(int Alpha, std::span<const TPoint> SelPoly) {
         if (a.y == b.y) continue;
         const int64_t lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
         if (y < lo || y >= hi) continue;
-        xs.push_back(a.x + FloorDiv((y - a.y) * (int64_t(b.x) - a.x), int64_t(b.y) - a.y));
+        xs.push_back(a.x + EdgeStep(y - a.y, int64_t(b.x) - a.x, int64_t(b.y) - a.y));
       }
       std::sort(xs.begin(), xs.end());
       for (size_t i = 0; i + 1 < xs.size(); i += 2) {

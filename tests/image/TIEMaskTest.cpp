@@ -203,6 +203,26 @@ TEST(TIEMask, DrawPolygonFillsEachPolygonAndBoxesTheVertices) {
   clipped.DrawPolygon(255, big);
   EXPECT_TRUE(clipped.Full());
   EXPECT_EQ(BoxOf(clipped), (Box{0, 0, 3, 3}));
+
+  // A slanted edge drawn upwards: (3, 0)-(0, 4) crosses row y at x = 3 - 0.75 y,
+  // and the span ends at the floor of that.
+  TIEMask slanted;
+  ASSERT_TRUE(slanted.AllocateBits(4, 4, 8));
+  const std::vector<TPoint> triangle = {{0, 0}, {0, 4}, {3, 0}};
+  slanted.DrawPolygon(255, triangle);
+  const int selectedInRow[4] = {3, 2, 1, 0};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(slanted.GetPixel(x, y), x < selectedInRow[y] ? 255 : 0) << x << "," << y;
+
+  // Edges spanning the whole coordinate range: the lower-left half of the
+  // diagonal through (0, 0), so pixel (x, y) is selected exactly when x < y.
+  TIEMask extreme;
+  ASSERT_TRUE(extreme.AllocateBits(4, 4, 8));
+  const std::vector<TPoint> wide = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}};
+  extreme.DrawPolygon(255, wide);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(extreme.GetPixel(x, y), x < y ? 255 : 0) << x << "," << y;
 }
 
 TEST(TIEMask, TranslateBitmapKeepsOrCutsTheBox) {
