@@ -234,8 +234,6 @@ class TIEBitmap {
   bool Write(const std::string& FileName, TIOParamsVals* IOParams = nullptr);
 
  private:
-  friend class TIEBitmapStore;
-
   void ResetStoreFields();
   bool AllocateStore();
   bool AllocateMemoryStore(int64_t size);
