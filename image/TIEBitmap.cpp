@@ -435,6 +435,8 @@ void TIEBitmap::Resize(int NewWidth, int NewHeight, double BackgroundValue, doub
   if (fAlphaChannel) shrinkStep(*fAlphaChannel, AlphaValue);
   SetWidth(NewWidth);
   SetHeight(NewHeight);
+  // Without a store of the new size, moving rows about would only destroy them.
+  if (fWidth != NewWidth || fHeight != NewHeight) return;
   growStep(*this, BackgroundValue);
   if (fAlphaChannel) growStep(*fAlphaChannel, AlphaValue);
   fFull = false;

@@ -421,6 +421,21 @@ TEST(TIEBitmapCopy, ResizeAlignsTheKeptPart) {
   for (int x = 0; x < 6; ++x) EXPECT_EQ(b.Pixel8(x, 0), expected[x]) << x;
 }
 
+TEST(TIEBitmapCopy, ResizeThatCannotGrowKeepsThePixels) {
+  TIEBitmap b(8, 8, ie1g);
+  b.Fill(1);
+  b.SetAlphaPixel(0, 0, 9);
+  SettingsGuard guard;
+  // Room for 64 x 8 but not for the 64 x 64 alpha channel.
+  IEGlobalSettings().MaxContiguousBlock = 2048;
+  IEGlobalSettings().AutoFragmentBitmap = false;
+  IEGlobalSettings().UseDiskOnMemoryFailure = false;
+  b.Resize(64, 64, 0, 255, TIEHAlign::iehCenter, TIEVAlign::ievCenter);
+  ASSERT_EQ(b.Height(), 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) ASSERT_TRUE(b.PixelBit(x, y)) << x << "," << y;
+}
+
 TEST(TIEBitmapAlpha, RemoveAlphaChannelMergesOntoTheBackground) {
   TIEBitmap b(3, 1, ie24RGB);
   b.Fill(clBlack);
