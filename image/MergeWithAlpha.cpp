@@ -35,8 +35,9 @@ void TIEBitmap::MergeWithAlpha(TIEBitmap& Bitmap, int DstX, int DstY, int DstWid
   TIEBitmap* dstAlpha = AlphaChannel();
   if (!dstAlpha) return;
 
-  // Negative positions skip source columns and rows.
-  const int c1 = std::max(0, -DstX), r1 = std::max(0, -DstY);
+  // Negative positions skip source columns and rows; 64 bits, as -INT_MIN has no int.
+  const int c1 = int(std::min<int64_t>(w, std::max<int64_t>(0, -int64_t(DstX))));
+  const int r1 = int(std::min<int64_t>(h, std::max<int64_t>(0, -int64_t(DstY))));
   const int c2 = int(std::min<int64_t>(w, int64_t(Width()) - DstX)) - 1;
   const int r2 = int(std::min<int64_t>(h, int64_t(Height()) - DstY)) - 1;
   for (int r = r1; r <= r2; ++r) {

@@ -18,7 +18,7 @@ using enum TIERenderOperation;
 
 // 16.16 contrast weight.
 int64_t ContrastWeight(int C) {
-  const double f = C < 0 ? 1 - std::sqrt(double(-C)) / 10 : double(C) / 10 + 1;
+  const double f = C < 0 ? 1 - std::sqrt(-double(C)) / 10 : double(C) / 10 + 1;
   return TruncClamp(f * 65536, INT32_MIN, INT32_MAX);
 }
 
@@ -76,7 +76,7 @@ TRowReader::TRowReader(const TIEBitmap& Source, TIERenderOperation Operation, bo
     case ie48RGB:
       fOperation = Operation;
       fLevels = adjust;
-      fFactor48 = C < 0 ? 1 - std::sqrt(double(-C)) / 10 : double(C) / 10 + 1;
+      fFactor48 = C < 0 ? 1 - std::sqrt(-double(C)) / 10 : double(C) / 10 + 1;
       fKind = TKind::Rgb48;
       break;
     case ie1g:
@@ -100,6 +100,8 @@ TRowReader::TRowReader(const TIEBitmap& Source, TIERenderOperation Operation, bo
     case ieCIELab: fKind = TKind::Lab; break;
     case ienull: fKind = TKind::Nothing; break;
   }
+  // The row's parity decides these: one source row gives different destination rows.
+  if (fOperation == ielStereoEven || fOperation == ielStereoOdd) fCopiesRepeatedRows = false;
 }
 
 void TRowReader::Read(int row, const int* xl, int n, TRGB* out) const {

@@ -31,7 +31,8 @@ bool LayerSpan(int64_t pos, int64_t size, int64_t imageSize, bool cropped, int64
   if (!cropped) return size > 0;
   int64_t first = pos, last = pos + size;  // document coordinates, last exclusive
   if (first < 0) {
-    s.Src = -TruncClamp(double(imageSize) / double(size) * double(pos), INT32_MIN, INT32_MAX);
+    s.Src = -int64_t(
+        TruncClamp(double(imageSize) / double(size) * double(pos), INT32_MIN, INT32_MAX));
     first = 0;
   }
   last = std::min(last, baseSize);

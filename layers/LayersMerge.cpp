@@ -208,7 +208,8 @@ void TImageView::LayersMergeAll() {
   TIEBitmap flat;
   if (current && !current->IsEmpty() && flat.Allocate(current->Width(), current->Height(), ie24RGB))
     flat.Fill(double(fBackGround));
-  LayersDrawTo(flat);
+  // A stack that cannot be drawn out (its extent beyond the size limit) is kept as it is.
+  if (!LayersDrawTo(flat)) return;
   LayersClear();
   fLayers[0]->Bitmap()->Assign(flat);
   CallBitmapChangeEvents();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -129,6 +130,38 @@ TEST(RenderToTIEBitmap, NearestNeighbourScaling) {
   Draw(big, small, 0, 0, 3, 3, 0, 0, 6, 6);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x) EXPECT_EQ(small.Pixel24(x, y), big.Pixel24(2 * x, 2 * y));
+}
+
+TEST(RenderToTIEBitmap, SourceColumnsTruncateAndLeftClipRoundsHalfToEven) {
+  struct TCase {
+    int srcWidth, xDst, dxDst;
+    std::vector<int> columns;  // source column read by each destination column from 0
+  } cases[] = {
+      {3, 0, 2, {0, 1}},
+      {2, 0, 3, {0, 0, 1}},
+      {2, 0, 6, {0, 0, 0, 1, 1, 1}},       // the double factor, not 14-bit fixed point
+      {10, -5, 20, {2, 2, 3, 3, 4, 4, 5}},  // skips Round(2.5) = 2 columns
+      {10, -7, 20, {4, 4, 5, 5, 6, 6, 7}},  // skips Round(3.5) = 4 columns
+  };
+  for (const TCase& c : cases) {
+    TPattern src(c.srcWidth, 1);
+    TFilled dst(int(c.columns.size()), 1, Gray(0));
+    Draw(src, dst, c.xDst, 0, c.dxDst, 1, 0, 0, c.srcWidth, 1);
+    for (size_t x = 0; x < c.columns.size(); ++x)
+      EXPECT_EQ(dst.Pixel24(int(x), 0), src.Pixel24(c.columns[x], 0))
+          << c.srcWidth << " at " << c.xDst << " into " << c.dxDst << ", column " << x;
+  }
+}
+
+TEST(RenderToTIEBitmap, StereoRowsAreNotCopiedFromTheRowAbove) {
+  TFilled src(1, 1, Gray(200));
+  for (auto op : {ielStereoEven, ielStereoOdd}) {
+    TFilled dst(1, 4, Gray(10));
+    src.RenderToTIEBitmap(dst, nullptr, nullptr, 0, 0, 1, 4, 0, 0, 1, 1, true, true, 255, rfNone,
+                          op);
+    for (int y = 0; y < 4; ++y)
+      EXPECT_EQ(dst.Pixel24(0, y), Gray((y % 2 == 0) == (op == ielStereoEven) ? 200 : 10)) << y;
+  }
 }
 
 TEST(RenderToTIEBitmap, SolidBackgroundCopiesRepeatedRowsAlike) {
@@ -301,6 +334,9 @@ TEST(MergeWithAlpha, ComposesColourAndAlpha) {
   TPattern two(2, 1);
   left.MergeWithAlpha(two, -1, 0, -1, -1, 255, rfNone, ielNormal);
   EXPECT_EQ(left.Pixel24(0, 0), two.Pixel24(1, 0));
+  EXPECT_EQ(left.Pixel24(1, 0), Gray(0));
+  // So far off that the skipped count has no int: nothing is drawn.
+  left.MergeWithAlpha(two, INT_MIN, INT_MIN, -1, -1, 255, rfNone, ielNormal);
   EXPECT_EQ(left.Pixel24(1, 0), Gray(0));
 }
 

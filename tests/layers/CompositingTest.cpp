@@ -99,6 +99,19 @@ TEST(LayersDrawTo, TransparentLayerZeroShowsWhite) {
   EXPECT_EQ(out.Pixel24(1, 0), Gray(255));
 }
 
+TEST(LayersDrawTo, OnlyLayersCoveredWhollyByOpaqueOnesAreLeftOut) {
+  auto view = Document(4, 4, Gray(10));
+  TIELayer& holed = AddLayer(*view, 4, 4, Gray(100));
+  holed.Bitmap()->AlphaChannel()->SetPixel8(1, 1, 0);
+  holed.Bitmap()->AlphaChannel()->SetFull(false);
+  AddLayer(*view, 4, 4, Gray(200), 2, 0);  // opaque, but over part of the others only
+  TIEBitmap out;
+  FlattenOntoWhite(*view, out);
+  EXPECT_EQ(out.Pixel24(1, 1), Gray(10));  // through the hole
+  EXPECT_EQ(out.Pixel24(0, 0), Gray(10 + 90 * 255 / 256));  // alpha in use: mixed at 255
+  EXPECT_EQ(out.Pixel24(2, 0), Gray(200));
+}
+
 TEST(LayersMerge, UpperLayerIntoLayerZero) {
   auto view = Document(100, 100, Gray(10));
   AddLayer(*view, 50, 50, Gray(200), 20, 20);
@@ -202,6 +215,15 @@ TEST(LayersMergeAll, FlattensVisibleLayersOverTheBackground) {
   EXPECT_EQ(flat.Pixel24(3, 0), Gray(50));
   EXPECT_EQ(flat.Pixel24(3, 2), TColor2TRGB(kGrey));
   EXPECT_FALSE(flat.HasAlphaChannel());
+}
+
+TEST(LayersMergeAll, StackThatCannotBeDrawnOutIsKept) {
+  auto view = Document(3, 3, Gray(10));
+  AddLayer(*view, 3, 3, Gray(200), 2000000000, 0);  // the extent passes the size limit
+  view->LayersMergeAll();
+  ASSERT_EQ(view->LayersCount(), 2);
+  EXPECT_EQ(view->Layers(0)->Bitmap()->Pixel24(1, 1), Gray(10));
+  EXPECT_EQ(view->Layers(1)->PosX(), 2000000000);
 }
 
 }  // namespace

@@ -101,6 +101,16 @@ TEST(LayerStack, CurrentLayerAfterRemove) {
   view->LayersRemove(0);
   view->LayersRemove(0);  // the last layer stays
   EXPECT_EQ(view->LayersCount(), 1);
+
+  view = ViewWithLayers(4);
+  view->SetLayersCurrent(1);
+  const TIELayer* above = view->Layers(2);
+  view->LayersRemove(1);  // the current one in the middle: the layer above takes its place
+  EXPECT_EQ(view->LayersCurrent(), 1);
+  EXPECT_EQ(view->CurrentLayer(), above);
+  view->LayersRemove(2);  // above the current one: nothing moves
+  EXPECT_EQ(view->CurrentLayer(), above);
+  EXPECT_EQ(view->LayersCurrent(), 1);
 }
 
 TEST(LayerStack, MoveKeepsTheCurrentLayer) {
