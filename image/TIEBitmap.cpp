@@ -683,6 +683,11 @@ void TIEBitmap::Assign(const TIEBitmap& Source) {
     fFull = Source.fFull;
   } else {
     fPixelFormat = Source.fPixelFormat;
+    // No store for the source's pixels: an alpha channel alone would describe nothing.
+    if (!Source.IsEmpty()) {
+      fFullReallocate = true;
+      return;
+    }
   }
   if (!fIsAlpha) {
     if (Source.fAlphaChannel) {

@@ -386,6 +386,15 @@ TEST(TIEBitmapCopy, AnAlphaChannelThatCannotBeAllocatedIsNeverLeftEmpty) {
     EXPECT_EQ(target.AlphaChannel()->Width(), 64);
     EXPECT_EQ(target.AlphaChannel()->Height(), 64);
   }
+  // The other way round: room for the alpha channel but not for the pixels.
+  TIEBitmap colour(8, 8, ie24RGB);
+  colour.SetAlphaPixel(0, 0, 5);
+  IEGlobalSettings().MaxContiguousBlock = 256;
+  TIEBitmap colourCopy(colour);
+  EXPECT_TRUE(colourCopy.IsEmpty());
+  EXPECT_FALSE(colourCopy.HasAlphaChannel());
+  IEGlobalSettings().MaxContiguousBlock = 2048;
+
   TIEBitmap grown(8, 8, ie1g);
   grown.SetAlphaPixel(0, 0, 9);
   grown.SetWidth(64);
