@@ -96,14 +96,15 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent)
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
   setFont(font);
-  resize(642, 462);
-  setMinimumSize(642, 462);
   setAcceptDrops(true);
 
   BuildToolBar();
   BuildCentralArea();
   BuildMainMenu();
   BuildPopupMenu();
+  // The design size is the client area, which lies under the menu bar.
+  resize(642, 462 + menuBar()->sizeHint().height());
+  setMinimumSize(642, 462);
   FormCreate();
 }
 

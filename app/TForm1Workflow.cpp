@@ -62,7 +62,10 @@ QPoint TForm1::ProgressPanelOrigin(int clientWidth, int clientHeight) {
 }
 
 void TForm1::PlaceProgressPanel() {
-  ProgressPanel->move(ProgressPanelOrigin(width(), height()));
+  // The rule measures the client area, under the menu bar.
+  const QWidget* menu = menuWidget();
+  const int top = menu && menu->isVisible() ? menu->height() : 0;
+  ProgressPanel->move(ProgressPanelOrigin(width(), height() - top) + QPoint(0, top));
   ProgressPanel->raise();
 }
 

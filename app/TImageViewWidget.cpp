@@ -105,7 +105,10 @@ void TImageViewWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void TImageViewWidget::wheelEvent(QWheelEvent* event) {
-  const int notches = event->angleDelta().y() / 120;
+  // Fine-grained wheels and touchpads send parts of a notch: they add up.
+  fWheelDelta += event->angleDelta().y();
+  const int notches = fWheelDelta / 120;
+  fWheelDelta -= notches * 120;
   // Away from the user zooms out, towards the user zooms in.
   for (int i = 0; i < std::abs(notches); ++i) fView->WheelZoom(notches < 0);
   SyncScrollBars();

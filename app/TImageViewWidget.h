@@ -63,6 +63,7 @@ class TImageViewWidget : public QAbstractScrollArea {
   QImage fScreen;  // Format_BGR888, the core paints into it through fScreenBitmap
   QImage fDisplay;  // the same picture in the window system's 32-bit layout
   std::unique_ptr<TIEBitmap> fScreenBitmap;
+  int fWheelDelta = 0;  // wheel turn not yet amounting to a whole notch
   bool fSyncing = false;
   bool fPaintFrozen = false;
 };

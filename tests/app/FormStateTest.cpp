@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSlider>
@@ -143,6 +144,13 @@ TEST_F(FormTest, WheelZoomWritesTheShortFormatWithTheNewZoom) {
                    Qt::NoScrollPhase, false);
   QApplication::sendEvent(viewport, &away);
   EXPECT_EQ(Form->ImageView1->Zoom(), 99);  // 108 less Round(8.64)
+  // A fine-grained wheel: two half notches make one.
+  for (int i = 0; i < 2; ++i) {
+    QWheelEvent half(at, viewport->mapToGlobal(at), {}, QPoint(0, -60), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &half);
+  }
+  EXPECT_EQ(Form->ImageView1->Zoom(), 107);  // 99 plus Round(7.92)
 }
 
 TEST_F(FormTest, ScrollBarsMoveTheVisibleArea) {
@@ -169,7 +177,10 @@ TEST_F(FormTest, ProgressPanelSitsWhereTheRulePutsIt) {
   Form->SmoothingTrackbar->setValue(2);
   Form->StartButtonClick();
   EXPECT_TRUE(shown);
-  EXPECT_EQ(seen, TForm1::ProgressPanelOrigin(Form->width(), Form->height()));
+  // Within the client area, which starts under the menu bar.
+  const int menu = Form->menuBar()->height();
+  ASSERT_GT(menu, 0);
+  EXPECT_EQ(seen, TForm1::ProgressPanelOrigin(Form->width(), Form->height() - menu) + QPoint(0, menu));
   EXPECT_FALSE(Form->ProgressPanel->isVisible());
 }
 

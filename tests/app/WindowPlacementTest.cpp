@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -95,8 +96,10 @@ TEST_F(WindowPlacementTest, MaximizedWindowWritesItsRestoredRectangle) {
 TEST_F(WindowPlacementTest, TheMainWindowReadsAtStartAndWritesAtClose) {
   {
     TForm1 first(Ini());
-    EXPECT_EQ(first.size(), QSize(642, 462));  // no file yet: the design size
     first.show();
+    // No file yet: the design size of the client area, under the menu bar.
+    EXPECT_EQ(first.width(), 642);
+    EXPECT_EQ(first.height() - first.menuBar()->height(), 462);
     first.setGeometry(60, 70, 800, 560);
     first.close();
   }
