@@ -292,6 +292,60 @@ TEST(PngCodecTest, FilterAndCompressionSettingsChangeTheFile) {
   }
 }
 
+// A 1-bit palette file written by libpng, entry 0 transparent through tRNS.
+std::vector<uint8_t> OneBitPaletteWithTransparency(int w, int h, bool interlaced) {
+  std::vector<uint8_t> file;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &file,
+      [](png_structp p, png_bytep data, size_t n) {
+        auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        out->insert(out->end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 1, PNG_COLOR_TYPE_PALETTE,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
+  png_color palette[2] = {{255, 0, 0}, {0, 0, 255}};  // red, blue
+  png_set_PLTE(png, info, palette, 2);
+  const png_byte alpha = 0;
+  png_set_tRNS(png, info, &alpha, 1, nullptr);
+  png_write_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  std::vector<png_byte> row(size_t(w + 7) / 8);
+  for (int pass = 0; pass < passes; ++pass)
+    for (int y = 0; y < h; ++y) {
+      std::fill(row.begin(), row.end(), 0);
+      for (int x = 0; x < w; ++x)
+        if ((x + y) % 2 == 1) row[size_t(x) / 8] |= png_byte(0x80 >> (x % 8));  // blue checkerboard
+      png_write_row(png, row.data());
+    }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return file;
+}
+
+// Transparency of a 1-bit palette reaches the alpha channel like any other
+// palette depth (the palette expansion brings tRNS along), through every
+// interlace pass.
+TEST(PngCodecTest, OneBitPaletteTransparencyBecomesAlpha) {
+  for (bool interlaced : {false, true}) {
+    const std::vector<uint8_t> file = OneBitPaletteWithTransparency(11, 9, interlaced);
+    TIEBitmap back;
+    TIOParamsVals rp;
+    DecodePng(file, back, rp);
+    ASSERT_EQ(back.PixelFormat(), TIEPixelFormat::ie24RGB);
+    ASSERT_TRUE(back.HasAlphaChannel()) << interlaced;
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 11; ++x) {
+        const bool blue = (x + y) % 2 == 1;
+        EXPECT_EQ(back.AlphaChannel()->Pixel8(x, y), blue ? 255 : 0) << x << "," << y;
+        EXPECT_EQ(back.Pixel24(x, y), blue ? (TRGB{.b = 255, .g = 0, .r = 0}) : (TRGB{.b = 0, .g = 0, .r = 255}));
+      }
+  }
+}
+
 TEST(PngCodecTest, TruncatedAndOversizedFilesFailCleanly) {
   TIEBitmap src;
   FillGradient(src, 50, 40);
