@@ -12,14 +12,22 @@
 
 namespace murolux::app {
 
+namespace {
+
+// "Portable Network Graphics (PNG) (*.png)" gives "png"; empty when none is listed.
+QString FilterExtension(const QString& nameFilter) {
+  return QRegularExpression(QStringLiteral("\\*\\.(\\w+)\\)$")).match(nameFilter).captured(1);
+}
+
+}  // namespace
+
 int SaveFormatFor(const QString& nameFilter, const QString& fileName) {
   const std::string ext = IEExtractExtension(fileName.toStdString());
   if (const TIEFileFormatInfo* format = ext.empty() ? nullptr : IEFileFormatByExtension(ext))
     return format->FileType;
-  const QRegularExpressionMatch pattern =
-      QRegularExpression(QStringLiteral("\\*\\.(\\w+)\\)$")).match(nameFilter);
-  if (!pattern.hasMatch()) return 0;
-  const TIEFileFormatInfo* format = IEFileFormatByExtension(pattern.captured(1).toStdString());
+  const QString filterExt = FilterExtension(nameFilter);
+  if (filterExt.isEmpty()) return 0;
+  const TIEFileFormatInfo* format = IEFileFormatByExtension(filterExt.toStdString());
   return format ? format->FileType : 0;
 }
 
@@ -33,6 +41,10 @@ QString RunSaveDialog(QWidget* parent, TIOParamsVals& params) {
   dialog.setNameFilters(filters);
   if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());
   dialog.setDefaultSuffix(QStringLiteral("jpg"));
+  // A name typed without extension is saved in the chosen format, not as JPEG.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+    if (const QString ext = FilterExtension(filter); !ext.isEmpty()) dialog.setDefaultSuffix(ext);
+  });
 
   auto* advanced = new QPushButton(QStringLiteral("Advanced"), &dialog);
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -28,7 +30,7 @@ TEST(SaveDialog, JpegFirstDefaultSuffixAndAdvancedEditsTheParameters) {
   TIOParamsVals params;
   params.JPEG_Quality = 80;
   QStringList filters;
-  QString suffix, selected;
+  QString suffix, selected, pngSuffix;
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
@@ -46,6 +48,15 @@ TEST(SaveDialog, JpegFirstDefaultSuffixAndAdvancedEditsTheParameters) {
       page->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
     advanced->click();
+    // The user picks PNG in the type list: a bare name then gets ".png".
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    EXPECT_NE(types, nullptr);  // no ASSERT here: the dialog must still be closed
+    for (int i = 0; types && i < 4; ++i) {
+      QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+      QApplication::sendEvent(types, &down);
+    }
+    EXPECT_EQ(dialog->selectedNameFilter(), filters[4]);
+    pngSuffix = dialog->defaultSuffix();
     dialog->reject();
   });
   EXPECT_TRUE(RunSaveDialog(nullptr, params).isEmpty());  // cancelled
@@ -53,6 +64,7 @@ TEST(SaveDialog, JpegFirstDefaultSuffixAndAdvancedEditsTheParameters) {
   EXPECT_EQ(selected, filters.front());
   EXPECT_EQ(selected, "JPEG Bitmap (JPG) (*.jpg)");
   EXPECT_EQ(suffix, "jpg");
+  EXPECT_EQ(pngSuffix, "png");
   EXPECT_EQ(params.JPEG_Quality, 55);
 }
 
