@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QSlider>
 #include <QToolButton>
+#include <algorithm>
 #include <exception>
 
 #include "app/Clipboard.h"
@@ -284,7 +285,10 @@ void TForm1::ZoomFitButtonClick() {
   WriteStatusLine(TStatusFormat::Long);
 }
 
-void TForm1::ImageView1ZoomIn(double newZoom) { WriteStatusLine(TStatusFormat::Short, newZoom); }
+// The view stops at its largest zoom: the line shows what it will apply.
+void TForm1::ImageView1ZoomIn(double newZoom) {
+  WriteStatusLine(TStatusFormat::Short, std::min(newZoom, kMaxZoom));
+}
 
 void TForm1::ImageView1ZoomOut(double newZoom) { WriteStatusLine(TStatusFormat::Short, newZoom); }
 

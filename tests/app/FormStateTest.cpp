@@ -151,6 +151,11 @@ TEST_F(FormTest, WheelZoomWritesTheShortFormatWithTheNewZoom) {
     QApplication::sendEvent(viewport, &half);
   }
   EXPECT_EQ(Form->ImageView1->Zoom(), 107);  // 99 plus Round(7.92)
+  // At the largest zoom a notch in changes nothing, and the line says so.
+  Form->ImageView1->SetZoom(kMaxZoom);
+  QApplication::sendEvent(viewport, &towards);
+  EXPECT_EQ(Form->ImageView1->Zoom(), kMaxZoom);
+  EXPECT_TRUE(Form->StatusBar->text().endsWith(" dpi : 6400%")) << Form->StatusBar->text().toStdString();
 }
 
 TEST_F(FormTest, ScrollBarsMoveTheVisibleArea) {
