@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: once in release mode, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing pass.
+# Sets up, builds and runs every test: once in release mode, a short fuzzing
+# pass over the file readers, then every test again under AddressSanitizer
+# and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
@@ -8,9 +9,7 @@ export QT_QPA_PLATFORM=offscreen
 "$root/scripts/setup.sh" "$root/build" -DMUROLUX_BENCH=ON
 (cd "$root/build" && ctest --output-on-failure -j"$(nproc)")
 
+"$root/fuzz/run_short.sh" "$root/build-fuzz"
+
 "$root/scripts/setup.sh" "$root/build-asan" -DMUROLUX_SANITIZE=ON -DMUROLUX_BENCH=OFF
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$(nproc)")
-
-if [ -x "$root/fuzz/run_short.sh" ]; then
-  "$root/fuzz/run_short.sh" "$root/build-fuzz"
-fi
