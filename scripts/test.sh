@@ -7,9 +7,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
 
 "$root/scripts/setup.sh" "$root/build" -DMUROLUX_BENCH=ON -DBUILD_TESTING=ON
-(cd "$root/build" && ctest --output-on-failure -j"$(nproc)")
+(cd "$root/build" && ctest --output-on-failure --no-tests=error -j"$(nproc)")
 
 "$root/fuzz/run_short.sh" "$root/build-fuzz"
 
 "$root/scripts/setup.sh" "$root/build-asan" -DMUROLUX_SANITIZE=ON -DMUROLUX_BENCH=OFF -DBUILD_TESTING=ON
-(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$(nproc)")
+(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --no-tests=error -j"$(nproc)")
