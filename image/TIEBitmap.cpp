@@ -306,26 +306,24 @@ void TIEBitmap::SetPendingSize(int width, int height) {
     Allocate(fPendingWidth, fPendingHeight, fPixelFormat);
 }
 
+void TIEBitmap::ChangeSize(int width, int height) {
+  if (fAlphaChannel) {
+    fAlphaChannel->ChangeSize(width, height);
+    // No store for the alpha: nothing changes.
+    if (fAlphaChannel->Width() != width || fAlphaChannel->Height() != height) return;
+  }
+  if (RebuildStore(width, height, fBitAlignment, fLocation)) fFull = false;
+  else if (fAlphaChannel) fAlphaChannel->ChangeSize(fWidth, fHeight);
+}
+
 void TIEBitmap::SetWidth(int v) {
   if (IsEmpty()) return SetPendingSize(v, fPendingHeight);
-  if (v == fWidth) return;
-  if (fAlphaChannel) {
-    fAlphaChannel->SetWidth(v);
-    if (fAlphaChannel->Width() != v) return;  // no store for the alpha: nothing changes
-  }
-  if (RebuildStore(v, fHeight, fBitAlignment, fLocation)) fFull = false;
-  else if (fAlphaChannel) fAlphaChannel->SetWidth(fWidth);
+  if (v != fWidth) ChangeSize(v, fHeight);
 }
 
 void TIEBitmap::SetHeight(int v) {
   if (IsEmpty()) return SetPendingSize(fPendingWidth, v);
-  if (v == fHeight) return;
-  if (fAlphaChannel) {
-    fAlphaChannel->SetHeight(v);
-    if (fAlphaChannel->Height() != v) return;  // no store for the alpha: nothing changes
-  }
-  if (RebuildStore(fWidth, v, fBitAlignment, fLocation)) fFull = false;
-  else if (fAlphaChannel) fAlphaChannel->SetHeight(fHeight);
+  if (v != fHeight) ChangeSize(fWidth, v);
 }
 
 void TIEBitmap::SetPixelFormat(TIEPixelFormat v) {

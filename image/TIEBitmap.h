@@ -245,6 +245,8 @@ class TIEBitmap {
   // A new store of the given geometry with the old rows copied in top-left,
   // keeping palette, alpha channel and Full; false (nothing changed) on failure.
   bool RebuildStore(int width, int height, int alignment, TIELocation location);
+  // New size for a bitmap with a store, the alpha channel following; unchanged on failure.
+  void ChangeSize(int width, int height);
   // A size given before there is a store, allocated once format and size are known.
   void SetPendingSize(int width, int height);
   void FlipRowsInPlace();

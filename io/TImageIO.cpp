@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "image/TIEBitmap.h"
-#include "io/AdjustAspect.h"
+#include "io/AutoAdjustDpi.h"
 #include "io/FormatRegistry.h"
 #include "io/TIEAtomicFile.h"
 #include "layers/TImageView.h"

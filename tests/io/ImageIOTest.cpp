@@ -7,7 +7,7 @@
 #include <string>
 
 #include "image/TIEBitmap.h"
-#include "io/AdjustAspect.h"
+#include "io/AutoAdjustDpi.h"
 #include "io/FormatRegistry.h"
 #include "io/TImageIO.h"
 #include "tests/io/TempDir.h"

@@ -1,4 +1,4 @@
-#include "io/AdjustAspect.h"
+#include "io/AutoAdjustDpi.h"
 
 #include <cstring>
 #include <memory>
