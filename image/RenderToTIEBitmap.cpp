@@ -19,10 +19,16 @@ using enum TIERenderOperation;
 int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // Marks the source read-only for the drawing and restores its access after.
+// A source already marked is left alone, so drawings of row bands on several
+// threads only read the mark.
 class TReadAccess {
  public:
-  explicit TReadAccess(TIEBitmap& b) : fBitmap(b), fSaved(b.Access()) { b.SetAccess(iedRead); }
-  ~TReadAccess() { fBitmap.SetAccess(fSaved); }
+  explicit TReadAccess(TIEBitmap& b) : fBitmap(b), fSaved(b.Access()) {
+    if (fSaved != iedRead) b.SetAccess(iedRead);
+  }
+  ~TReadAccess() {
+    if (fSaved != iedRead) fBitmap.SetAccess(fSaved);
+  }
 
  private:
   TIEBitmap& fBitmap;

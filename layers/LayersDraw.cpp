@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "image/Limits.h"
@@ -95,24 +98,81 @@ void TImageView::DrawLayers(TIEBitmap& Dest, const TDrawGeometry& g) {
     for (size_t k = i + 1; k < plans.size() && plans[i].Draw; ++k)
       if (plans[k].Covers && inside(plans[i].Area, plans[k].Area)) plans[i].Draw = false;
 
-  TIERenderTables tables;
-  bool first = true;
-  for (size_t i = 0; i < fLayers.size(); ++i) {
-    TIELayer& layer = *fLayers[i];
-    const TPlan& p = plans[i];
-    if (p.w <= 0 || p.h <= 0) continue;
-    if (p.Draw) {
+  // Draws every planned layer into the destination rows top..bottom (inclusive).
+  // Bands share no destination rows and only read the layers, and the renderer
+  // never copies a band's first row from the row above, so bands drawn side by
+  // side give the same pixels as one drawing.
+  auto drawBand = [&](int top, int bottom) {
+    TIERenderTables tables;
+    const TRect band{0, top, Dest.Width() - 1, bottom};
+    bool first = true;
+    for (size_t i = 0; i < fLayers.size(); ++i) {
+      const TIELayer& layer = *fLayers[i];
+      const TPlan& p = plans[i];
+      if (p.w <= 0 || p.h <= 0 || !p.Draw) continue;
       TIEBitmap& image = *layer.Bitmap();
       const bool resized = layer.Width() != image.Width() || layer.Height() != image.Height();
       TResampleFilter filter = TResampleFilter::rfNone;
       if (resized || g.Zoomed) filter = layer.UseResampleFilter() ? layer.ResampleFilter() : fZoomFilter;
-      image.RenderToTIEBitmap(Dest, &tables, nullptr, int(p.x), int(p.y), int(p.w), int(p.h),
+      image.RenderToTIEBitmap(Dest, &tables, &band, int(p.x), int(p.y), int(p.w), int(p.h),
                               int(p.sx.Src), int(p.sy.Src), int(p.sx.SrcLen), int(p.sy.SrcLen),
                               fEnableAlphaChannel,
                               first && fBackgroundStyle == TIEBackgroundStyle::iebsSolid,
                               layer.Transparency(), filter, layer.Operation());
       first = false;
     }
+  };
+  // Resampling filters read neighbouring rows through a scratch image of their
+  // own and stay on one thread; nearest-neighbour drawing is split in two bands.
+  bool filtered = false;
+  for (size_t i = 0; i < fLayers.size(); ++i) {
+    const TIELayer& layer = *fLayers[i];
+    const TIEBitmap& image = *layer.Bitmap();
+    const bool resized = layer.Width() != image.Width() || layer.Height() != image.Height();
+    const TResampleFilter f = layer.UseResampleFilter() ? layer.ResampleFilter() : fZoomFilter;
+    if (plans[i].Draw && (resized || g.Zoomed) && f != TResampleFilter::rfNone) filtered = true;
+  }
+  const int H = Dest.Height();
+  if (!filtered && H >= 64 && std::thread::hardware_concurrency() > 1) {
+    // Mark the layers read-only once, so the two bands never write shared state.
+    std::vector<std::pair<TIEBitmap*, TIEDataAccess>> saved;
+    for (size_t i = 0; i < fLayers.size(); ++i)
+      if (plans[i].Draw) {
+        TIEBitmap* image = fLayers[i]->Bitmap();
+        saved.emplace_back(image, image->Access());
+        image->SetAccess(iedRead);
+      }
+    std::exception_ptr lowerError;
+    std::thread lower;
+    try {
+      lower = std::thread([&] {
+        try {
+          drawBand(H / 2, H - 1);
+        } catch (...) {
+          lowerError = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: one band does it all.
+    }
+    std::exception_ptr upperError;
+    try {
+      drawBand(0, lower.joinable() ? H / 2 - 1 : H - 1);
+    } catch (...) {
+      upperError = std::current_exception();
+    }
+    if (lower.joinable()) lower.join();
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) it->first->SetAccess(it->second);
+    if (upperError) std::rethrow_exception(upperError);
+    if (lowerError) std::rethrow_exception(lowerError);
+  } else {
+    drawBand(0, H - 1);
+  }
+
+  for (size_t i = 0; i < fLayers.size(); ++i) {
+    TIELayer& layer = *fLayers[i];
+    const TPlan& p = plans[i];
+    if (p.w <= 0 || p.h <= 0) continue;
     TIELayerDrawingInfo info;
     info.XDst = int(p.x);
     info.YDst = int(p.y);

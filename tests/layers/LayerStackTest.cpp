@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -293,6 +294,51 @@ TEST(ViewDisplay, PaintToDrawsTheZoomedDocument) {
   EXPECT_EQ(screen.Pixel24(1, 3), TColor2TRGB(clWhite));
   EXPECT_EQ(screen.Pixel24(0, 0), TColor2TRGB(kGrey));
   EXPECT_EQ(screen.Pixel24(9, 9), TColor2TRGB(kGrey));
+}
+
+
+TEST(ViewDisplay, PaintToInBandsMatchesLayerByLayerDrawing) {
+  // Noise layers at a zoom whose rows repeat source rows across the band seam.
+  auto noise = [](int w, int h, uint32_t seed) {
+    auto b = std::make_unique<TIEBitmap>(w, h, ie24RGB);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        b->SetPixel24(x, y, TRGB{uint8_t(seed >> 8), uint8_t(seed >> 16), uint8_t(seed >> 24)});
+      }
+    return b;
+  };
+  TImageView view;
+  view.Layers(0)->SetBitmap(noise(97, 83, 1));
+  view.LayersAdd(noise(97, 83, 2));
+  view.LayersAdd(noise(40, 30, 3));
+  view.Layers(2)->SetPosX(-7);
+  view.Layers(2)->SetPosY(20);
+  view.Layers(2)->SetOperation(TIERenderOperation::ielStamp);
+  view.Layers(2)->SetTransparency(128);
+  view.Layers(1)->SetTransparency(200);
+  for (int y = 0; y < 83; ++y)
+    for (int x = 0; x < 97; ++x) view.Layers(1)->Bitmap()->SetAlphaPixel(x, y, uint8_t(x * 2 + y));
+  view.Update();
+  for (double zoom : {100.0, 137.0, 250.0}) {
+    view.SetViewSize(300, 211);
+    view.SetZoom(zoom);
+    TIEBitmap screen;
+    view.PaintTo(screen);
+
+    TIEBitmap expected(300, 211, ie24RGB);
+    expected.Fill(double(view.Background()));
+    for (int i = 0; i < view.LayersCount(); ++i) {
+      const TIELayerDrawingInfo& d = view.Layers(i)->DrawingInfo();
+      view.Layers(i)->Bitmap()->RenderToTIEBitmap(
+          expected, nullptr, nullptr, d.XDst, d.YDst, d.WidthDst, d.HeightDst, d.XSrc, d.YSrc,
+          d.WidthSrc, d.HeightSrc, true, false, view.Layers(i)->Transparency(), TResampleFilter::rfNone,
+          view.Layers(i)->Operation());
+    }
+    for (int y = 0; y < 211; ++y)
+      ASSERT_EQ(std::memcmp(screen.Scanline(y), expected.Scanline(y), 300 * 3), 0)
+          << "zoom " << zoom << " row " << y;
+  }
 }
 
 }  // namespace
