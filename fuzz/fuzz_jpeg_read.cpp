@@ -3,11 +3,10 @@
 
 #include <cstdint>
 #include <sstream>
-#include <string>
 
+#include "fuzz/FuzzProgress.h"
 #include "image/TIEBitmap.h"
 #include "io/TIOParamsVals.h"
-#include "io/TProgressRec.h"
 #include "io/jpeg/JpegCodec.h"
 
 using namespace murolux;
@@ -21,18 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   params.SetJPEG_GetExifThumbnail(knobs & 4);
   params.JPEG_Scale = TIOJPEGScale((knobs >> 3) % 5);
   params.Width = params.Height = 16;
-  bool aborting = false;
-  std::string reason;
-  TProgressRec progress;
-  progress.Aborting = &aborting;
-  progress.ErrorMessage = &reason;
-  IEReadJPEG(data, size, bitmap, params, progress);
-  if (aborting || bitmap.IsEmpty() || bitmap.Width() * int64_t(bitmap.Height()) > 1 << 20) return 0;
+  TFuzzProgress progress;
+  IEReadJPEG(data, size, bitmap, params, progress.Rec);
+  if (progress.Aborting || bitmap.IsEmpty() || bitmap.Width() * int64_t(bitmap.Height()) > 1 << 20) return 0;
 
   std::ostringstream out;
-  TProgressRec writing;
-  writing.Aborting = &aborting;
-  writing.ErrorMessage = &reason;
-  IEWriteJPEG(out, bitmap, params, writing);
+  IEWriteJPEG(out, bitmap, params, progress.Rec);
   return 0;
 }

@@ -3,11 +3,10 @@
 
 #include <cstdint>
 #include <sstream>
-#include <string>
 
+#include "fuzz/FuzzProgress.h"
 #include "image/TIEBitmap.h"
 #include "io/TIOParamsVals.h"
-#include "io/TProgressRec.h"
 #include "io/png/PngCodec.h"
 
 using namespace murolux;
@@ -17,22 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TIEBitmap bitmap;
   TIOParamsVals params;
   params.IsNativePixelFormat = knobs & 1;
-  bool aborting = false;
-  std::string reason;
-  TProgressRec progress;
-  progress.Aborting = &aborting;
-  progress.ErrorMessage = &reason;
-  IEReadPNG(data, size, bitmap, params, progress);
-  if (aborting || bitmap.IsEmpty() || bitmap.Width() * int64_t(bitmap.Height()) > 1 << 20) return 0;
+  TFuzzProgress progress;
+  IEReadPNG(data, size, bitmap, params, progress.Rec);
+  if (progress.Aborting || bitmap.IsEmpty() || bitmap.Width() * int64_t(bitmap.Height()) > 1 << 20) return 0;
 
   // The palette and gray writers go through the quantizer; RGB otherwise.
   params.SamplesPerPixel = (knobs & 2) ? 1 : 3;
   params.BitsPerSample = (knobs & 4) ? 16 : (knobs & 8) ? 1 : 8;
   params.PNG_Interlaced = knobs & 16;
   std::ostringstream out;
-  TProgressRec writing;
-  writing.Aborting = &aborting;
-  writing.ErrorMessage = &reason;
-  IEWritePNG(out, bitmap, params, writing);
+  IEWritePNG(out, bitmap, params, progress.Rec);
   return 0;
 }

@@ -48,6 +48,18 @@ void* AllocateZeroed(int64_t size) {
 // Floor division by 256 for values that may be negative.
 inline int FloorDiv256(int v) { return v >> 8; }
 
+// Unaligned load and store of the pixel at column x of a row of T-sized pixels.
+template <typename T>
+T LoadPixel(const uint8_t* row, int x) {
+  T v;
+  std::memcpy(&v, row + sizeof(T) * size_t(x), sizeof(T));
+  return v;
+}
+template <typename T>
+void StorePixel(uint8_t* row, int x, const T& v) {
+  std::memcpy(row + sizeof(T) * size_t(x), &v, sizeof(T));
+}
+
 bool IsMaxOfFormat(TIEPixelFormat f, int64_t v, double value) {
   switch (f) {
     case ie1g: return v != 0;
@@ -458,36 +470,24 @@ void TIEBitmap::SetPixel8(int x, int y, uint8_t v) {
   if (v < 255) fFull = false;
 }
 
-uint16_t TIEBitmap::Pixel16(int x, int y) const {
-  uint16_t v;
-  std::memcpy(&v, Scanline(y) + 2 * size_t(x), 2);
-  return v;
-}
+uint16_t TIEBitmap::Pixel16(int x, int y) const { return LoadPixel<uint16_t>(Scanline(y), x); }
 
 void TIEBitmap::SetPixel16(int x, int y, uint16_t v) {
-  std::memcpy(Scanline(y) + 2 * size_t(x), &v, 2);
+  StorePixel(Scanline(y), x, v);
   if (v < 65535) fFull = false;
 }
 
-float TIEBitmap::Pixel32f(int x, int y) const {
-  float v;
-  std::memcpy(&v, Scanline(y) + 4 * size_t(x), 4);
-  return v;
-}
+float TIEBitmap::Pixel32f(int x, int y) const { return LoadPixel<float>(Scanline(y), x); }
 
 void TIEBitmap::SetPixel32f(int x, int y, float v) {
-  std::memcpy(Scanline(y) + 4 * size_t(x), &v, 4);
+  StorePixel(Scanline(y), x, v);
   if (!(v >= 1.0f)) fFull = false;
 }
 
-TCMYK TIEBitmap::PixelCMYK(int x, int y) const {
-  TCMYK v;
-  std::memcpy(&v, Scanline(y) + 4 * size_t(x), 4);
-  return v;
-}
+TCMYK TIEBitmap::PixelCMYK(int x, int y) const { return LoadPixel<TCMYK>(Scanline(y), x); }
 
 void TIEBitmap::SetPixelCMYK(int x, int y, TCMYK v) {
-  std::memcpy(Scanline(y) + 4 * size_t(x), &v, 4);
+  StorePixel(Scanline(y), x, v);
   if (!(v == TCMYK{255, 255, 255, 255})) fFull = false;
 }
 
@@ -496,25 +496,17 @@ void TIEBitmap::SetPixel24(int x, int y, TRGB v) {
   if (!(v == TRGB{255, 255, 255})) fFull = false;
 }
 
-TRGB48 TIEBitmap::Pixel48(int x, int y) const {
-  TRGB48 v;
-  std::memcpy(&v, Scanline(y) + 6 * size_t(x), 6);
-  return v;
-}
+TRGB48 TIEBitmap::Pixel48(int x, int y) const { return LoadPixel<TRGB48>(Scanline(y), x); }
 
 void TIEBitmap::SetPixel48(int x, int y, TRGB48 v) {
-  std::memcpy(Scanline(y) + 6 * size_t(x), &v, 6);
+  StorePixel(Scanline(y), x, v);
   if (!(v == TRGB48{65535, 65535, 65535})) fFull = false;
 }
 
-TCIELab TIEBitmap::PixelLab(int x, int y) const {
-  TCIELab v;
-  std::memcpy(&v, Scanline(y) + 3 * size_t(x), 3);
-  return v;
-}
+TCIELab TIEBitmap::PixelLab(int x, int y) const { return LoadPixel<TCIELab>(Scanline(y), x); }
 
 void TIEBitmap::SetPixelLab(int x, int y, TCIELab v) {
-  std::memcpy(Scanline(y) + 3 * size_t(x), &v, 3);
+  StorePixel(Scanline(y), x, v);
   fFull = false;
 }
 
@@ -601,7 +593,7 @@ void TIEBitmap::FillRow(uint8_t* row, int x1, int x2, double Value, bool& full) 
     case ie8g: std::memset(row + x1, int(v & 0xFF), size_t(x2 - x1 + 1)); break;
     case ie16g: {
       const uint16_t w = uint16_t(v & 0xFFFF);
-      for (int x = x1; x <= x2; ++x) std::memcpy(row + 2 * size_t(x), &w, 2);
+      for (int x = x1; x <= x2; ++x) StorePixel(row, x, w);
       break;
     }
     case ie24RGB: {
@@ -611,22 +603,22 @@ void TIEBitmap::FillRow(uint8_t* row, int x1, int x2, double Value, bool& full) 
     }
     case ie32f: {
       const float f = float(Value);
-      for (int x = x1; x <= x2; ++x) std::memcpy(row + 4 * size_t(x), &f, 4);
+      for (int x = x1; x <= x2; ++x) StorePixel(row, x, f);
       break;
     }
     case ieCMYK: {
       const TCMYK c = IERGB2CMYK(rgb);
-      for (int x = x1; x <= x2; ++x) std::memcpy(row + 4 * size_t(x), &c, 4);
+      for (int x = x1; x <= x2; ++x) StorePixel(row, x, c);
       break;
     }
     case ie48RGB: {
       const TRGB48 w{uint16_t(rgb.r * 257), uint16_t(rgb.g * 257), uint16_t(rgb.b * 257)};
-      for (int x = x1; x <= x2; ++x) std::memcpy(row + 6 * size_t(x), &w, 6);
+      for (int x = x1; x <= x2; ++x) StorePixel(row, x, w);
       break;
     }
     case ieCIELab: {
       const TCIELab l = IERGB2CIELab(rgb);
-      for (int x = x1; x <= x2; ++x) std::memcpy(row + 3 * size_t(x), &l, 3);
+      for (int x = x1; x <= x2; ++x) StorePixel(row, x, l);
       break;
     }
     case ie32RGB:
