@@ -1,4 +1,5 @@
-// murolux copy IN OUT [--native]: load IN, save OUT in the format of its extension.
+// murolux copy IN OUT [--native] [--keep-profile]: load IN, save OUT in the
+// format of its extension.
 
 #include <cstdio>
 #include <string>
@@ -12,10 +13,12 @@ namespace murolux::cli {
 
 int RunCopy(const std::vector<std::string>& args) {
   std::vector<std::string> files;
-  bool native = false;
+  bool native = false, keepProfile = false;
   for (const std::string& a : args) {
     if (a == "--native") {
       native = true;
+    } else if (a == "--keep-profile") {
+      keepProfile = true;
     } else if (a.size() > 1 && a[0] == '-') {
       std::fprintf(stderr, "murolux: copy: unknown option '%s'\n", a.c_str());
       return PrintUsage(true);
@@ -27,6 +30,7 @@ int RunCopy(const std::vector<std::string>& args) {
 
   TImageIO io;
   io.SetNativePixelFormat(native);
+  io.Params().KeepInputICCProfile = keepProfile;
   if (!LoadFileArg(io, files[0])) return kExitCannotRead;
   // The parameters the load reported (comments, compression ...) carry into the save.
   if (!SaveFileArg(io, files[1])) return kExitCannotWrite;

@@ -16,15 +16,26 @@
 namespace murolux::cli {
 
 int RunInfo(const std::vector<std::string>& args) {
-  if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) return PrintUsage(true);
+  std::vector<std::string> files;
   TImageIO io;
-  if (!LoadFileArg(io, args[0])) return kExitCannotRead;
+  for (const std::string& a : args) {
+    if (a == "--keep-profile") {
+      io.Params().KeepInputICCProfile = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "murolux: info: unknown option '%s'\n", a.c_str());
+      return PrintUsage(true);
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.size() != 1) return PrintUsage(true);
+  if (!LoadFileArg(io, files[0])) return kExitCannotRead;
 
   const TIOParamsVals& p = io.Params();
   const TIEBitmap& bitmap = *io.IEBitmap();
   const TIEFileFormatInfo* format = IEFileFormatByType(p.FileType);
   std::vector<std::pair<std::string, std::string>> members = {
-      {"file", JsonString(args[0])},
+      {"file", JsonString(files[0])},
       {"format", JsonString(format != nullptr ? format->FullName : std::string())},
       {"width", std::to_string(p.Width)},
       {"height", std::to_string(p.Height)},
@@ -36,6 +47,12 @@ int RunInfo(const std::vector<std::string>& args) {
       {"dpi_y", std::to_string(p.DpiY())},
       {"image_count", std::to_string(p.ImageCount())},
   };
+  if (io.FoundByContent()) {
+    // The extension named another format, or none: say so.
+    const TIEFileFormatInfo* named = IEFileFormatByType(io.ExtensionFileType());
+    members.emplace_back("found_by_content", "true");
+    members.emplace_back("extension_format", named != nullptr ? JsonString(named->FullName) : "null");
+  }
   for (const std::string& name : p.FilledFields())
     if (const TIEParamField* field = IEParamFieldByName(name))
       members.emplace_back(name, JsonValue(field->Get(p)));

@@ -3,8 +3,10 @@
 #include "io/FormatRegistry.h"
 #include "io/TIECodec.h"
 #include "io/jpeg/JpegCodec.h"
+#include "io/heif/HeifCodec.h"
 #include "io/png/PngCodec.h"
 #include "io/pnm/PNMCodec.h"
+#include "io/webp/WebPCodec.h"
 
 namespace murolux {
 
@@ -13,6 +15,9 @@ std::span<const TIECodec> BuiltInCodecs() {
       {ioFileType::PXM, IEReadPNM, IEWritePNM, IETryPNM},
       {ioFileType::JPEG, IEReadJPEG, IEWriteJPEG, IETryJPEG},
       {ioFileType::PNG, IEReadPNG, IEWritePNG, IETryPNG},
+      {ioFileType::WEBP, IEReadWebP, IEWriteWebP, IETryWebP},
+      {ioFileType::HEIF, IEReadHEIF, nullptr, IETryHEIF},
+      {ioFileType::AVIF, IEReadHEIF, IEWriteAVIF, IETryAVIF},
   };
   return codecs;
 }

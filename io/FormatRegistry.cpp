@@ -35,7 +35,7 @@ std::vector<TIEFileFormatInfo> BuildRegistry() {
       {9, "Windows Metafile", "WMF", std::nullopt, false},
       {10, "Enhanced Windows Metafile", "EMF", std::nullopt, false},
       {11, "Targa Bitmap", "TGA;TARGA;VDA;ICB;VST;PIX", ppTGA, true},
-      {12, "Portable Pixmap, GrayMap, BitMap", "PXM;PPM;PGM;PBM;PAM", std::nullopt, true},
+      {12, "Portable Pixmap, GrayMap, BitMap", "PXM;PPM;PGM;PBM;PAM;PNM", std::nullopt, true},
       {13, "JPEG2000", "JP2", ppJ2000, true},
       {14, "JPEG2000 Code Stream", "J2K;JPC;J2C", ppJ2000, true},
       {16, "Wireless Bitmap", "WBMP", std::nullopt, true},
@@ -49,6 +49,9 @@ std::vector<TIEFileFormatInfo> BuildRegistry() {
       {26, "Layers", "LYR", std::nullopt, true},
       {27, "Layers and objects", "ALL", std::nullopt, true},
       {28, "DICOM Bitmap", "DCM;DIC;DICOM;V2", std::nullopt, false},
+      {30, "WebP Image", "WEBP", ppWEBP, true},
+      {31, "High Efficiency Image File", "HEIC;HEIF;HIF", std::nullopt, false},
+      {32, "AV1 Image File", "AVIF", ppAVIF, true},
   };
   std::vector<TIEFileFormatInfo> formats;
   for (const TRow& r : rows) {
@@ -95,6 +98,15 @@ const TIEFileFormatInfo* IEFileFormatByExtension(std::string_view ext) {
       list.remove_prefix(semi + 1);
     }
   }
+  return nullptr;
+}
+
+const TIEFileFormatInfo* IEFileFormatByContent(const uint8_t* data, size_t size) {
+  for (bool signatureLess : {false, true})
+    for (const TIEFileFormatInfo& f : IEFileFormats())
+      if ((f.FileType == ioFileType::TGA) == signatureLess && f.CanRead() && f.TryFunction != nullptr &&
+          f.TryFunction(data, size))
+        return &f;
   return nullptr;
 }
 

@@ -71,6 +71,7 @@ void TIOParamsVals::ResetInfo() {
   PXM_Comments.clear();
   XMP_Info.clear();
   InputICCProfile.clear();
+  InputICCDescription.clear();
   fFilledFields.clear();
 }
 

@@ -335,12 +335,26 @@ class TIOParamsVals : public TIEEXIFFields {
 
   // --- PNM and PAM ---
   std::vector<std::string> PXM_Comments;
+  // Write a P7 PAM whatever the image; the front sets it from the file name.
+  bool PXM_PAM = false;
+
+  // --- WebP ---
+  int32_t WEBP_Quality = 75;    // 0..100, for lossy files
+  bool WEBP_Lossless = false;
+  int32_t WEBP_Method = 4;      // 0 (fast) .. 6 (smallest files)
+
+  // --- HEIF and AVIF ---
+  int32_t HEIF_Quality = 60;    // 0..100, for the AVIF writer
 
   // --- metadata shared by several formats ---
   TIEIPTCInfoList IPTC_Info;
   std::vector<uint8_t> ImagingAnnot;     // TIFF imaging annotations, as stored
   std::string XMP_Info;
   std::vector<uint8_t> InputICCProfile;  // the file's colour profile, as stored
+  std::string InputICCDescription;       // its description, also when it was converted
+  // Keep the pixels as stored, with their profile, instead of converting them
+  // to sRGB on load; writers that can hold a profile then write it.
+  bool KeepInputICCProfile = false;
 
   // --- EXIF (plain fields in TIEEXIFFields) ---
   // Setting a resolution also sets DpiX (DpiY) to its truncated value.

@@ -15,6 +15,7 @@
 
 #include "image/TIEBitmap.h"
 #include "io/AutoAdjustDpi.h"
+#include "io/ColorProfile.h"
 #include "io/FormatRegistry.h"
 #include "io/TIEAtomicFile.h"
 #include "layers/TImageView.h"
@@ -188,28 +189,72 @@ void TImageIO::FinishStep() {
 
 // --- dispatch ---
 
-void TImageIO::LoadFromFile(const std::string& FileName) {
-  if (fIEBitmap == nullptr) return;
+bool TImageIO::ReadForDispatch(const std::string& FileName, std::vector<uint8_t>& data) {
   fErrorMessage.clear();
+  fExtensionFileType = 0;
+  fFoundByContent = false;
   if (FileName.empty()) {
     Fail("no file name");
     FinishStep();
-    return;
+    return false;
   }
   if (StartsWithUrlScheme(FileName)) {
     Fail("loading from a URL is not supported");
     FinishStep();
-    return;
+    return false;
   }
+  std::string error;
+  if (!IEReadWholeFile(FileName, data, error)) {
+    Fail(error);
+    FinishStep();
+    return false;
+  }
+  return true;
+}
+
+void TImageIO::LoadFromFile(const std::string& FileName) {
+  if (fIEBitmap == nullptr) return;
+  std::vector<uint8_t> data;
+  if (!ReadForDispatch(FileName, data)) return;
   const std::string ext = IEExtractExtension(FileName);
-  const TIEFileFormatInfo* info = ext == ".avi" ? nullptr : IEFileFormatByExtension(ext);
+  const TIEFileFormatInfo* named = ext == ".avi" ? nullptr : IEFileFormatByExtension(ext);
+  fExtensionFileType = named != nullptr ? named->FileType : 0;
+  // The extension decides while its format's signature is there (or it has no test).
+  const bool fits = named != nullptr && named->CanRead() &&
+                    (named->TryFunction == nullptr || named->TryFunction(data.data(), data.size()));
+  const TIEFileFormatInfo* info = named;
+  if (!fits) {
+    if (const TIEFileFormatInfo* found = IEFileFormatByContent(data.data(), data.size())) {
+      info = found;
+      fFoundByContent = true;
+    }
+  }
   if (info == nullptr) {
     Fail(std::string(kNotSupported) +
-         (ext.empty() ? ": the file name has no extension" : ": unknown extension '" + ext + "'"));
+         (ext.empty() ? ": the file name has no extension and the content is of no known format"
+                      : ": unknown extension '" + ext + "' and the content is of no known format"));
     FinishStep();
     return;
   }
-  LoadFormat(info->FileType, &FileName, nullptr);
+  const int32_t extensionType = fExtensionFileType;
+  const bool byContent = fFoundByContent;
+  LoadFormat(info->FileType, &FileName, nullptr, &data);
+  fExtensionFileType = extensionType;
+  fFoundByContent = byContent;
+}
+
+void TImageIO::LoadFromFileAuto(const std::string& FileName) {
+  if (fIEBitmap == nullptr) return;
+  std::vector<uint8_t> data;
+  if (!ReadForDispatch(FileName, data)) return;
+  const TIEFileFormatInfo* info = IEFileFormatByContent(data.data(), data.size());
+  if (info == nullptr) {
+    Fail(std::string(kNotSupported) + ": the content is of no known format");
+    FinishStep();
+    return;
+  }
+  LoadFormat(info->FileType, &FileName, nullptr, &data);
+  fFoundByContent = true;
 }
 
 void TImageIO::SaveToFile(const std::string& FileName) {
@@ -227,13 +272,18 @@ void TImageIO::SaveToFile(const std::string& FileName) {
     }
     fileType = info->FileType;
   }
+  // The name picks the Netpbm variant: ".pam" is always a P7 file.
+  if (fileType == ioFileType::PXM) fParams.PXM_PAM = ext == ".pam";
   SaveFormat(fileType, &FileName, nullptr);
 }
 
 // --- the common sequences ---
 
-void TImageIO::LoadFormat(int32_t fileType, const std::string* fileName, std::istream* stream) {
+void TImageIO::LoadFormat(int32_t fileType, const std::string* fileName, std::istream* stream,
+                          std::vector<uint8_t>* preloaded) {
   fErrorMessage.clear();
+  fExtensionFileType = 0;
+  fFoundByContent = false;
   // The JPEG and PNG file loaders start aborted, the others cleared: it only
   // shows when there is no target.
   fAborting = fileName != nullptr && (fileType == ioFileType::JPEG || fileType == ioFileType::PNG);
@@ -251,7 +301,9 @@ void TImageIO::LoadFormat(int32_t fileType, const std::string* fileName, std::is
   fParams.ResetInfo();
 
   std::vector<uint8_t> data;
-  if (fileName != nullptr) {
+  if (preloaded != nullptr) {
+    data.swap(*preloaded);
+  } else if (fileName != nullptr) {
     std::string error;
     if (!IEReadWholeFile(*fileName, data, error)) {
       Fail(error);
@@ -275,6 +327,7 @@ void TImageIO::LoadFormat(int32_t fileType, const std::string* fileName, std::is
     Fail(e.what());
   }
   if (fAborting && fErrorMessage.empty()) fErrorMessage = "invalid " + info->FullName + " data";
+  if (!fAborting) IEApplyInputProfile(*fIEBitmap, fParams);
 
   // These steps run after a failed decode too: FileType names the format tried.
   DpiStep();

@@ -4,6 +4,9 @@
 // name's extension, carries the per-format parameters, reports progress and an
 // abort flag, and fires OnFinishWork after every load and save.
 //
+// When the extension is missing, unknown, or names a format whose signature
+// the file's first bytes lack, the format is chosen by the content instead.
+//
 // Failures never throw: they set Aborting and leave a reason in ErrorMessage.
 // A save writes a temporary file beside the target and renames it over the
 // target only when the whole image was written.
@@ -72,8 +75,15 @@ class TImageIO {
   TIEDitherMethod DefaultDitherMethod() const { return fDefaultDitherMethod; }
   void SetDefaultDitherMethod(TIEDitherMethod v) { fDefaultDitherMethod = v; }
 
-  // Dispatch by the file name's extension (case-insensitive).
+  // Dispatch by the file name's extension (case-insensitive), or by content
+  // where the extension does not fit the file.
   virtual void LoadFromFile(const std::string& FileName);
+  // Dispatch by the file's content alone.
+  void LoadFromFileAuto(const std::string& FileName);
+  // After a load: the format the extension names (0 for none), and whether
+  // the format was chosen by content because the extension did not fit.
+  int32_t ExtensionFileType() const { return fExtensionFileType; }
+  bool FoundByContent() const { return fFoundByContent; }
   virtual void SaveToFile(const std::string& FileName);
 
   // Per-format entry points. The TIFF and GIF loaders return the image count.
@@ -112,7 +122,11 @@ class TImageIO {
 
  private:
   // The common load and save sequences; exactly one of fileName and stream is set.
-  void LoadFormat(int32_t fileType, const std::string* fileName, std::istream* stream);
+  // data, when given, holds the file already read.
+  void LoadFormat(int32_t fileType, const std::string* fileName, std::istream* stream,
+                  std::vector<uint8_t>* data = nullptr);
+  // Reads the whole file and picks its format; false after a failure (reported).
+  bool ReadForDispatch(const std::string& FileName, std::vector<uint8_t>& data);
   void SaveFormat(int32_t fileType, const std::string* fileName, std::ostream* stream);
   // Sets Aborting and keeps the first reason given.
   void Fail(const std::string& reason);
@@ -136,6 +150,8 @@ class TImageIO {
   TIOParamsVals fParams;
   bool fAborting = false;
   std::string fErrorMessage;
+  int32_t fExtensionFileType = 0;
+  bool fFoundByContent = false;
   TIEProgressEvent fOnIntProgress;
   TIEProgressEvent fOnProgress;
   TIENotifyEvent fOnFinishWork;

@@ -19,7 +19,6 @@ void IEReadJPEG(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVa
       params.MarkFilled(field);
   if (params.IPTC_Info.Count() > 0) params.MarkFilled("IPTC_Info");
   if (!params.XMP_Info.empty()) params.MarkFilled("XMP_Info");
-  if (!params.InputICCProfile.empty()) params.MarkFilled("InputICCProfile");
 }
 
 void IEWriteJPEG(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params,

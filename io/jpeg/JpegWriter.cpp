@@ -21,6 +21,7 @@ namespace {
 
 const char kXmpNamespace[] = "http://ns.adobe.com/xap/1.0/";  // 28 characters and a zero
 constexpr uint8_t kApp1 = JPEG_APP0 + 1;
+constexpr uint8_t kApp2 = JPEG_APP0 + 2;
 constexpr uint8_t kApp13 = JPEG_APP0 + 13;
 constexpr uint8_t kApp14 = JPEG_APP0 + 14;
 
@@ -45,6 +46,31 @@ int FirstApp1(const TIEMarkerList& list, bool (*holds)(const std::vector<uint8_t
 }
 
 bool IsExif(const std::vector<uint8_t>& data) { return IsExifBlock(data.data(), data.size()); }
+
+constexpr char kIccTag[] = "ICC_PROFILE";  // with its zero byte: 12 bytes
+
+bool HasIccChunks(const TIEMarkerList& list) {
+  for (int i = 0; i < list.Count(); ++i) {
+    const std::vector<uint8_t>& d = list.MarkerData(i);
+    if (list.MarkerType(i) == kApp2 && d.size() >= 12 && std::memcmp(d.data(), kIccTag, 12) == 0) return true;
+  }
+  return false;
+}
+
+// The profile in chunks of tag, sequence number (from 1), count and bytes.
+void AddIccChunks(TIEMarkerList& list, const std::vector<uint8_t>& profile) {
+  constexpr size_t kRoom = kMaxMarkerPayload - 14;
+  const size_t count = (profile.size() + kRoom - 1) / kRoom;
+  if (count > 255) return;  // more than the markers can number
+  for (size_t i = 0; i < count; ++i) {
+    std::vector<uint8_t> chunk(kIccTag, kIccTag + 12);
+    chunk.push_back(uint8_t(i + 1));
+    chunk.push_back(uint8_t(count));
+    const size_t from = i * kRoom, to = std::min(profile.size(), from + kRoom);
+    chunk.insert(chunk.end(), profile.begin() + std::ptrdiff_t(from), profile.begin() + std::ptrdiff_t(to));
+    list.AddMarker(kApp2, chunk.data(), chunk.size());
+  }
+}
 
 void ReplaceOrAdd(TIEMarkerList& list, int index, uint8_t code, const std::vector<uint8_t>& data) {
   if (index >= 0) list.SetMarker(index, code, data.data(), data.size());
@@ -105,6 +131,8 @@ void PrepareJpegSave(TIOParamsVals& params) {
       if (SetExifOrientation(data, params.EXIF_Orientation())) list.SetMarker(i, kApp1, data.data(), data.size());
     }
   }
+  // A kept colour profile from another format goes out as APP2 chunks.
+  if (!params.InputICCProfile.empty() && !HasIccChunks(list)) AddIccChunks(list, params.InputICCProfile);
   if (int i = FirstApp1(list, IsXmp); i >= 0) list.DeleteMarker(i);
   if (!params.XMP_Info.empty()) {
     std::vector<uint8_t> block(kXmpNamespace, kXmpNamespace + 29);

@@ -77,6 +77,15 @@ void ReadBackground(png_structp png, png_infop info, int colorType, int depth,
   }
 }
 
+void ReadProfile(png_structp png, png_infop info, TIOParamsVals& params) {
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 length = 0;
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &length) == 0 || profile == nullptr) return;
+  params.InputICCProfile.assign(profile, profile + length);
+}
+
 // libpng allocates and clears an ancillary chunk's whole claimed length
 // before it finds the data missing, so such claims are refused up front.
 // A short image data chunk is only a truncated file and decodes what it has.
@@ -138,6 +147,7 @@ void ReadPng(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
   }
   ReadTexts(png, info, params);
   ReadBackground(png, info, colorType, depth, params);
+  ReadProfile(png, info, params);
 
   const bool gray = (colorType & PNG_COLOR_MASK_COLOR) == 0;
   const bool palette = colorType == PNG_COLOR_TYPE_PALETTE;

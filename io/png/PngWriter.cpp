@@ -298,6 +298,11 @@ void WritePng(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProg
                    png_uint_32(RoundClamp(params.DpiY() * 100 / 2.54, 1, INT32_MAX)),
                    PNG_RESOLUTION_METER);
     if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
+    // A kept colour profile goes with the pixels it describes (libpng drops
+    // one whose colour space does not match the image's).
+    if (!params.InputICCProfile.empty())
+      png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, params.InputICCProfile.data(),
+                   png_uint_32(params.InputICCProfile.size()));
     switch (params.PNG_Filter) {
       case TIOPNGFilter::ioPNG_FILTER_NONE: png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE); break;
       case TIOPNGFilter::ioPNG_FILTER_SUB: png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB); break;

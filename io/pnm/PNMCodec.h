@@ -21,7 +21,9 @@ void IEReadPNM(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVal
 
 // ie1g -> P4, ie8g -> P5, ie16g -> P5 maxval 65535, ie24RGB -> P6, ie48RGB -> P6
 // maxval 65535; with an alpha channel P7 GRAYSCALE_ALPHA or RGB_ALPHA; other
-// formats are written as ie24RGB. PXM_Comments become header comments.
+// formats are written as ie24RGB. With PXM_PAM every image is a P7 PAM
+// (BLACKANDWHITE, GRAYSCALE or RGB without alpha). PXM_Comments become header
+// comments.
 void IEWritePNM(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params,
                 TProgressRec& progress);
 

@@ -43,12 +43,14 @@ void PutSample(uint8_t*& p, uint16_t v, bool wide) {
 }
 
 // Encodes row y of an ie1g, ie8g, ie16g, ie24RGB or ie48RGB bitmap.
-void EncodeRow(const TIEBitmap& bitmap, const TIEBitmap* alpha, int y, bool wide, uint8_t* p) {
+// packedBits: PBM rows of ie1g, eight pixels a byte with 1 for black; else
+// one sample a pixel, 1 (or 255 beside alpha) for white.
+void EncodeRow(const TIEBitmap& bitmap, const TIEBitmap* alpha, int y, bool wide, bool packedBits, uint8_t* p) {
   using enum TIEPixelFormat;
   const uint8_t* row = bitmap.Scanline(y);
   const uint8_t* a = alpha != nullptr ? alpha->Scanline(y) : nullptr;
   const int w = bitmap.Width();
-  if (bitmap.PixelFormat() == ie1g && a == nullptr) {
+  if (packedBits) {
     // PBM: 1 is black, the opposite of ie1g; pad bits stay 0.
     const int bytes = (w + 7) / 8;
     for (int i = 0; i < bytes; ++i) p[i] = uint8_t(~row[i]);
@@ -57,7 +59,7 @@ void EncodeRow(const TIEBitmap& bitmap, const TIEBitmap* alpha, int y, bool wide
   }
   for (int x = 0; x < w; ++x) {
     switch (bitmap.PixelFormat()) {
-      case ie1g: PutSample(p, (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0, false); break;
+      case ie1g: PutSample(p, (row[x >> 3] & (0x80 >> (x & 7))) ? (a != nullptr ? 255 : 1) : 0, false); break;
       case ie8g: PutSample(p, row[x], wide); break;
       case ie16g: PutSample(p, reinterpret_cast<const uint16_t*>(row)[x], wide); break;
       case ie48RGB: {
@@ -112,26 +114,27 @@ void IEWritePNM(std::ostream& out, TIEBitmap& source, TIOParamsVals& params, TPr
     kind = 7;
     tuple = gray ? TTupleType::GrayscaleAlpha : TTupleType::RGBAlpha;
   } else if (format == ie1g) {
-    kind = 4;
+    kind = params.PXM_PAM ? 7 : 4;
     tuple = TTupleType::BlackAndWhite;
   } else {
-    kind = gray ? 5 : 6;
+    kind = params.PXM_PAM ? 7 : gray ? 5 : 6;
     tuple = gray ? TTupleType::Grayscale : TTupleType::RGB;
   }
   WriteHeader(out, bitmap, params, kind, maxval, tuple);
 
-  const size_t rowBytes = kind == 4 ? (size_t(bitmap.Width()) + 7) / 8
+  const bool packedBits = kind == 4;
+  const size_t rowBytes = packedBits ? (size_t(bitmap.Width()) + 7) / 8
                                     : size_t(bitmap.Width()) * size_t(pnm::DepthOf(tuple)) * (wide ? 2 : 1);
   std::vector<uint8_t> buffer(rowBytes);
   progress.Start(bitmap.Height());
   for (int y = 0; y < bitmap.Height(); ++y) {
-    EncodeRow(bitmap, alpha, y, wide, buffer.data());
+    EncodeRow(bitmap, alpha, y, wide, packedBits, buffer.data());
     // A failed write is reported by the front from the stream's state.
     if (!out.write(reinterpret_cast<const char*>(buffer.data()), std::streamsize(rowBytes))) return;
     progress.Progress(y + 1);
     if (progress.IsAborting()) return;
   }
-  params.BitsPerSample = kind == 4 ? 1 : wide ? 16 : 8;
+  params.BitsPerSample = maxval == 1 ? 1 : wide ? 16 : 8;
   params.SamplesPerPixel = pnm::DepthOf(tuple);
 }
 

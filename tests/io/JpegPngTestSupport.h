@@ -55,4 +55,22 @@ inline double MeanAbsDiff(const TIEBitmap& a, const TIEBitmap& b) {
   return sum / (3.0 * a.Width() * a.Height());
 }
 
+// Largest difference of one channel between two images of one size, read as
+// RGB, alpha included (a missing alpha channel reads as 255). -1 when the
+// sizes differ.
+inline int MaxChannelDiff(const TIEBitmap& a, const TIEBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
+  const TIEBitmap* aa = a.AlphaChannelIfAny();
+  const TIEBitmap* ba = b.AlphaChannelIfAny();
+  int worst = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      const TRGB p = a.PixelRGB(x, y), q = b.PixelRGB(x, y);
+      const int alphaP = aa ? aa->Pixel8(x, y) : 255, alphaQ = ba ? ba->Pixel8(x, y) : 255;
+      worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b),
+                        std::abs(alphaP - alphaQ)});
+    }
+  return worst;
+}
+
 }  // namespace murolux::testing

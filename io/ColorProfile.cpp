@@ -1,0 +1,144 @@
+#include "io/ColorProfile.h"
+
+#include <lcms2.h>
+
+#include <memory>
+
+#include "image/TIEBitmap.h"
+#include "io/TIOParamsVals.h"
+
+namespace murolux {
+
+namespace {
+
+struct TProfileCloser {
+  void operator()(void* p) const { cmsCloseProfile(p); }
+};
+using TProfile = std::unique_ptr<void, TProfileCloser>;
+
+struct TTransformDeleter {
+  void operator()(void* t) const { cmsDeleteTransform(t); }
+};
+using TTransform = std::unique_ptr<void, TTransformDeleter>;
+
+TProfile SRGBLike(cmsColorSpaceSignature space) {
+  if (space != cmsSigGrayData) return TProfile(cmsCreate_sRGBProfile());
+  // Gray with the sRGB tone curve and D65 white.
+  const cmsFloat64Number params[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+  cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, params);
+  TProfile gray(cmsCreateGrayProfile(cmsD50_xyY(), curve));
+  cmsFreeToneCurve(curve);
+  return gray;
+}
+
+}  // namespace
+
+bool IEConvertToSRGB(TIEBitmap& bitmap, const std::vector<uint8_t>& profile, std::string& error) {
+  using enum TIEPixelFormat;
+  TProfile input(cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size())));
+  if (!input) {
+    error = "the colour profile is damaged";
+    return false;
+  }
+  const cmsColorSpaceSignature space = cmsGetColorSpace(input.get());
+  const TIEPixelFormat f = bitmap.PixelFormat();
+  cmsUInt32Number inType = 0, outType = 0;
+  if (space == cmsSigRgbData && (f == ie24RGB || f == ie48RGB)) {
+    inType = outType = f == ie24RGB ? TYPE_BGR_8 : TYPE_RGB_16;
+  } else if (space == cmsSigGrayData && (f == ie8g || f == ie16g)) {
+    inType = outType = f == ie8g ? TYPE_GRAY_8 : TYPE_GRAY_16;
+  } else if (space == cmsSigCmykData && f == ieCMYK) {
+    inType = TYPE_CMYK_8_REV;  // ink stored complemented
+    outType = TYPE_BGR_8;
+  } else {
+    error = "the colour profile does not suit the pixels";
+    return false;
+  }
+  TProfile output = SRGBLike(space);
+  TTransform transform(cmsCreateTransform(input.get(), inType, output.get(), outType,
+                                          INTENT_PERCEPTUAL, 0));
+  if (!transform) {
+    error = "the colour profile cannot be applied";
+    return false;
+  }
+  const int w = bitmap.Width(), h = bitmap.Height();
+  if (f == ieCMYK) {
+    TIEBitmap rgb(w, h, ie24RGB);
+    if (rgb.IsEmpty()) {
+      error = "not enough memory for the colour conversion";
+      return false;
+    }
+    for (int y = 0; y < h; ++y) cmsDoTransform(transform.get(), bitmap.Scanline(y), rgb.Scanline(y), cmsUInt32Number(w));
+    std::unique_ptr<TIEBitmap> alpha;
+    if (bitmap.HasAlphaChannel()) alpha = std::make_unique<TIEBitmap>(*bitmap.AlphaChannel());
+    rgb.SwitchTo(bitmap);
+    if (alpha) bitmap.SetAlphaChannel(std::move(alpha));
+    return true;
+  }
+  for (int y = 0; y < h; ++y)
+    cmsDoTransform(transform.get(), bitmap.Scanline(y), bitmap.Scanline(y), cmsUInt32Number(w));
+  return true;
+}
+
+namespace {
+
+std::string ProfileDescription(const std::vector<uint8_t>& profile) {
+  TProfile p(cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size())));
+  if (!p) return "damaged profile";
+  char text[256] = {};
+  cmsGetProfileInfoASCII(p.get(), cmsInfoDescription, "en", "US", text, sizeof text);
+  return text[0] != 0 ? text : "unnamed profile";
+}
+
+}  // namespace
+
+void IEApplyInputProfile(TIEBitmap& bitmap, TIOParamsVals& params) {
+  if (params.InputICCProfile.empty()) return;
+  params.InputICCDescription = ProfileDescription(params.InputICCProfile);
+  params.MarkFilled("InputICCDescription");
+  std::string error;
+  if (params.KeepInputICCProfile || bitmap.IsEmpty() ||
+      !IEConvertToSRGB(bitmap, params.InputICCProfile, error)) {
+    params.MarkFilled("InputICCProfile");
+    return;
+  }
+  params.InputICCProfile.clear();
+  TIEMarkerList& markers = params.JPEG_MarkerList;
+  for (int i = markers.Count() - 1; i >= 0; --i) {
+    const std::vector<uint8_t>& d = markers.MarkerData(i);
+    if (markers.MarkerType(i) == 0xE2 && d.size() >= 12 && std::equal(d.begin(), d.begin() + 12, "ICC_PROFILE"))
+      markers.DeleteMarker(i);
+  }
+}
+
+std::vector<uint8_t> IEMakeRGBProfile(const double primaries[6], const double white[2], int transfer) {
+  cmsFloat64Number params[5] = {};
+  int type = 4;
+  switch (transfer) {
+    case 13:
+      params[0] = 2.4, params[1] = 1 / 1.055, params[2] = 0.055 / 1.055, params[3] = 1 / 12.92, params[4] = 0.04045;
+      break;
+    case 1: case 6: case 14: case 15:
+      params[0] = 1 / 0.45, params[1] = 1 / 1.099, params[2] = 0.099 / 1.099, params[3] = 1 / 4.5, params[4] = 0.081;
+      break;
+    case 4: type = 1, params[0] = 2.2; break;
+    case 5: type = 1, params[0] = 2.8; break;
+    case 8: type = 1, params[0] = 1.0; break;
+    default: return {};
+  }
+  const cmsCIExyY whitePoint{white[0], white[1], 1.0};
+  const cmsCIExyYTRIPLE rgb{{primaries[0], primaries[1], 1.0}, {primaries[2], primaries[3], 1.0},
+                            {primaries[4], primaries[5], 1.0}};
+  cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, type, params);
+  if (curve == nullptr) return {};
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  TProfile profile(cmsCreateRGBProfile(&whitePoint, &rgb, curves));
+  cmsFreeToneCurve(curve);
+  cmsUInt32Number size = 0;
+  if (!profile || !cmsSaveProfileToMem(profile.get(), nullptr, &size) || size == 0) return {};
+  std::vector<uint8_t> bytes(size);
+  if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size)) return {};
+  return bytes;
+}
+
+}  // namespace murolux
