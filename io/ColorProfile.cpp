@@ -111,7 +111,8 @@ void IEApplyInputProfile(TIEBitmap& bitmap, TIOParamsVals& params) {
   }
 }
 
-std::vector<uint8_t> IEMakeRGBProfile(const double primaries[6], const double white[2], int transfer) {
+std::vector<uint8_t> IEMakeRGBProfile(const double primaries[6], const double white[2], int transfer,
+                                      const std::string& description) {
   cmsFloat64Number params[5] = {};
   int type = 4;
   switch (transfer) {
@@ -134,8 +135,13 @@ std::vector<uint8_t> IEMakeRGBProfile(const double primaries[6], const double wh
   cmsToneCurve* curves[3] = {curve, curve, curve};
   TProfile profile(cmsCreateRGBProfile(&whitePoint, &rgb, curves));
   cmsFreeToneCurve(curve);
+  if (!profile) return {};
+  cmsMLU* text = cmsMLUalloc(nullptr, 1);
+  cmsMLUsetASCII(text, "en", "US", description.c_str());
+  cmsWriteTag(profile.get(), cmsSigProfileDescriptionTag, text);
+  cmsMLUfree(text);
   cmsUInt32Number size = 0;
-  if (!profile || !cmsSaveProfileToMem(profile.get(), nullptr, &size) || size == 0) return {};
+  if (!cmsSaveProfileToMem(profile.get(), nullptr, &size) || size == 0) return {};
   std::vector<uint8_t> bytes(size);
   if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size)) return {};
   return bytes;

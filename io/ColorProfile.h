@@ -29,6 +29,7 @@ void IEApplyInputProfile(TIEBitmap& bitmap, TIOParamsVals& params);
 // An RGB matrix-shaper profile from CIE xy primaries and white point and an
 // ITU-T H.273 transfer characteristic (1, 6, 14, 15 BT.709; 4 gamma 2.2;
 // 5 gamma 2.8; 8 linear; 13 sRGB). Empty for transfers it cannot describe.
-std::vector<uint8_t> IEMakeRGBProfile(const double primaries[6], const double white[2], int transfer);
+std::vector<uint8_t> IEMakeRGBProfile(const double primaries[6], const double white[2], int transfer,
+                                      const std::string& description);
 
 }  // namespace murolux

@@ -40,7 +40,8 @@ std::vector<uint8_t> ReadProfile(const heif_image_handle* handle, const heif_ima
   const double xy[6] = {nclx->color_primary_red_x, nclx->color_primary_red_y, nclx->color_primary_green_x,
                         nclx->color_primary_green_y, nclx->color_primary_blue_x, nclx->color_primary_blue_y};
   const double white[2] = {nclx->color_primary_white_x, nclx->color_primary_white_y};
-  return IEMakeRGBProfile(xy, white, transfer == 2 ? 13 : transfer);
+  return IEMakeRGBProfile(xy, white, transfer == 2 ? 13 : transfer,
+                          "colour primaries " + std::to_string(primaries) + ", transfer " + std::to_string(transfer));
 }
 
 // The EXIF block as a JPEG APP1 marker; libheif's block starts with the

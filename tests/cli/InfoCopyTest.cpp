@@ -23,6 +23,7 @@ const std::string kPam =
 TEST(Cli, ExitCodesAndMessages) {
   TTempDir dir;
   WriteFileText(dir.File("in.pam"), kPam);
+  WriteFileText(dir.File("in.xyz"), "no picture");
   struct TCase {
     const char* Args;
     int ExitCode;
@@ -99,6 +100,30 @@ TEST(Cli, FailedWriteLeavesTheExistingOutputUntouched) {
   EXPECT_EQ(r.Err, "murolux: cannot write 'out.ppm': File too large\n");
   EXPECT_EQ(ReadFileText(dir.File("out.ppm")), "precious");
   EXPECT_EQ(dir.EntryCount(), 2);  // no temporary file left behind
+}
+
+TEST(Cli, PhoneAndWebFormatsOpenByContentAndDamagedOnesFail) {
+  TTempDir dir;
+  const std::string data = std::string(MUROLUX_TEST_DATA) + "/";
+  WriteFileText(dir.File("photo.png"), ReadFileText(data + "jpeg/hopper.jpg"));  // a JPEG, misnamed
+  TRunResult r = RunMurolux(dir, "info photo.png");
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  for (const char* member : {R"("format": "JPEG Bitmap",)", R"("found_by_content": true,)",
+                             R"("extension_format": "Portable Network Graphics")"})
+    EXPECT_NE(r.Out.find(member), std::string::npos) << member << "\n" << r.Out;
+
+  r = RunMurolux(dir, "info --keep-profile '" + data + "icc/p3.png'");
+  EXPECT_NE(r.Out.find(R"("InputICCDescription": "Display P3")"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find(R"("InputICCProfile": )"), std::string::npos) << r.Out;
+
+  for (const char* file : {"webp/lossless.webp", "heif/photo.heic", "heif/photo.avif"}) {
+    const std::string bytes = ReadFileText(data + file);
+    const std::string name = "cut" + std::string(file).substr(std::string(file).find('.'));
+    WriteFileText(dir.File(name), bytes.substr(0, bytes.size() / 2));
+    r = RunMurolux(dir, "copy " + name + " out.png");
+    EXPECT_EQ(r.ExitCode, 2) << file;
+    EXPECT_EQ(r.Err.rfind("murolux: cannot read '" + name + "': ", 0), 0u) << r.Err;
+  }
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ TIEBitmap SmallRGB() {
 }
 
 TEST(FormatRegistry, EveryCodeOnceAndNoExtensionTwice) {
-  const int32_t codes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21, 24, 25, 26, 27, 28};
+  const int32_t codes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                           16, 17, 18, 19, 20, 21, 24, 25, 26, 27, 28, 30, 31, 32};
   for (int32_t code : codes) EXPECT_NE(IEFileFormatByType(code), nullptr) << code;
   EXPECT_EQ(IEFileFormats().size(), std::size(codes));
   EXPECT_EQ(IEFileFormatByType(12)->FullName, "Portable Pixmap, GrayMap, BitMap");
@@ -81,8 +82,9 @@ TEST(ImageIO, UnknownOrUnbuiltFormatFailsAndLeavesTheTarget) {
   int finished = 0;
   io.SetOnFinishWork([&](void*) { ++finished; });
 
+  // Content of no known format (a file of a known one opens by its content).
   for (const char* name : {"x.xyz", "x.wmf", "x"}) {
-    WriteFileText(dir.File(name), "P6\n1 1\n255\nabc");
+    WriteFileText(dir.File(name), "P9\n1 1\n255\nabc");
     io.LoadFromFile(dir.File(name));
     EXPECT_TRUE(io.Aborting()) << name;
     EXPECT_EQ(io.ErrorMessage().rfind("format not supported", 0), 0u) << io.ErrorMessage();

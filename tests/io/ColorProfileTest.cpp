@@ -1,0 +1,94 @@
+// Embedded colour profiles: converted to sRGB on load as ImageMagick converts
+// them (fixtures and references made with ImageMagick 6.9 and libheif; see
+// tests/data/LICENSES.md), or kept with the pixels and carried into the save.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "image/TIEBitmap.h"
+#include "io/ColorProfile.h"
+#include "io/TImageIO.h"
+#include "tests/io/JpegPngTestSupport.h"
+#include "tests/io/TempDir.h"
+
+namespace murolux {
+namespace {
+
+using testing::DataPath;
+using testing::MaxChannelDiff;
+using testing::ReadBytes;
+using testing::TTempDir;
+
+TEST(ColorProfile, DisplayP3ShowsAsImageMagickConvertsIt) {
+  struct TCase {
+    const char* File;
+    const char* Reference;  // ImageMagick's conversion to sRGB
+  } cases[] = {
+      {"icc/p3.jpg", "icc/p3.jpg.srgb.png"},          // ICC profile in APP2
+      {"icc/p3.png", "icc/p3.png.srgb.png"},          // iCCP chunk
+      {"icc/p3-nclx.avif", "icc/p3.png.srgb.png"},    // the same pixels, P3 named by an nclx box
+  };
+  for (const TCase& c : cases) {
+    TImageIO io, reference, kept;
+    io.LoadFromFile(DataPath(c.File));
+    reference.LoadFromFile(DataPath(c.Reference));
+    kept.Params().KeepInputICCProfile = true;
+    kept.LoadFromFile(DataPath(c.File));
+    ASSERT_FALSE(io.Aborting()) << c.File << ": " << io.ErrorMessage();
+    EXPECT_LE(MaxChannelDiff(*io.IEBitmap(), *reference.IEBitmap()), 1) << c.File;
+    EXPECT_TRUE(io.Params().InputICCProfile.empty()) << c.File;  // it no longer describes the pixels
+    EXPECT_FALSE(io.Params().InputICCDescription.empty()) << c.File;
+    // Kept: the pixels as stored, far from the converted ones in this saturated photo.
+    EXPECT_FALSE(kept.Params().InputICCProfile.empty()) << c.File;
+    EXPECT_GT(MaxChannelDiff(*kept.IEBitmap(), *io.IEBitmap()), 10) << c.File;
+  }
+}
+
+TEST(ColorProfile, KeptProfileTravelsIntoEveryFormatThatHoldsOne) {
+  const std::vector<uint8_t> p3 = ReadBytes(DataPath("icc/DisplayP3.icc"));
+  TImageIO source;
+  source.Params().KeepInputICCProfile = true;
+  source.LoadFromFile(DataPath("icc/p3.png"));
+  ASSERT_EQ(source.Params().InputICCProfile, p3);
+  TTempDir dir;
+  for (const char* name : {"out.jpg", "out.png", "out.webp", "out.avif"}) {
+    source.SaveToFile(dir.File(name));
+    ASSERT_FALSE(source.Aborting()) << name << ": " << source.ErrorMessage();
+    TImageIO back;
+    back.Params().KeepInputICCProfile = true;
+    back.LoadFromFile(dir.File(name));
+    ASSERT_FALSE(back.Aborting()) << name << ": " << back.ErrorMessage();
+    EXPECT_EQ(back.Params().InputICCProfile, p3) << name;
+  }
+}
+
+TEST(ColorProfile, ConvertedJpegIsSavedWithoutItsOldProfile) {
+  TImageIO io;
+  io.LoadFromFile(DataPath("icc/p3.jpg"));
+  TTempDir dir;
+  io.SaveToFile(dir.File("out.jpg"));
+  ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+  TImageIO back;
+  back.Params().KeepInputICCProfile = true;
+  back.LoadFromFile(dir.File("out.jpg"));
+  EXPECT_TRUE(back.Params().InputICCProfile.empty());
+  EXPECT_LT(testing::MeanAbsDiff(*back.IEBitmap(), *io.IEBitmap()), 3.0);  // sRGB stays sRGB
+}
+
+TEST(ColorProfile, UnsuitableOrDamagedProfileLeavesThePixels) {
+  TIEBitmap gray(4, 2, TIEPixelFormat::ie8g), rgb(4, 2, TIEPixelFormat::ie24RGB);
+  gray.Fill(100);
+  rgb.SetPixel24(3, 1, TRGB{.b = 10, .g = 100, .r = 200});
+  std::string error;
+  const std::vector<uint8_t> p3 = ReadBytes(DataPath("icc/DisplayP3.icc"));
+  EXPECT_FALSE(IEConvertToSRGB(gray, p3, error));  // an RGB profile on gray pixels
+  EXPECT_EQ(gray.Pixel8(3, 1), 100);
+  std::vector<uint8_t> damaged(p3.begin(), p3.begin() + 100);
+  EXPECT_FALSE(IEConvertToSRGB(rgb, damaged, error));
+  EXPECT_EQ(rgb.Pixel24(3, 1).g, 100);
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace murolux

@@ -1,0 +1,95 @@
+// Choosing the format by content when the extension is missing, unknown or
+// names a format the file's first bytes do not match.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "image/TIEBitmap.h"
+#include "io/FormatRegistry.h"
+#include "io/TImageIO.h"
+#include "tests/io/JpegPngTestSupport.h"
+#include "tests/io/TempDir.h"
+
+namespace murolux {
+namespace {
+
+using testing::DataPath;
+using testing::TTempDir;
+
+TEST(ContentDetection, ExtensionDecidesOnlyWhereTheContentFits) {
+  struct TCase {
+    const char* Source;
+    const char* Name;  // the name it is given
+    int32_t FileType;
+    bool ByContent;
+    int32_t ExtensionType;
+  } cases[] = {
+      {"jpeg/hopper.jpg", "photo.png", ioFileType::JPEG, true, ioFileType::PNG},
+      {"pngsuite/basn2c08.png", "download", ioFileType::PNG, true, 0},
+      {"webp/lossy.webp", "photo.jpg", ioFileType::WEBP, true, ioFileType::JPEG},
+      {"heif/photo.heic", "photo.tmp", ioFileType::HEIF, true, 0},
+      {"heif/photo.avif", "photo.heic", ioFileType::AVIF, true, ioFileType::HEIF},
+      {"photos/coffee.ppm", "coffee.pnm", ioFileType::PXM, false, ioFileType::PXM},
+      {"jpeg/hopper.jpg", "hopper.JPG", ioFileType::JPEG, false, ioFileType::JPEG},
+  };
+  TTempDir dir;
+  for (const TCase& c : cases) {
+    std::filesystem::copy_file(DataPath(c.Source), dir.File(c.Name),
+                               std::filesystem::copy_options::overwrite_existing);
+    TImageIO io;
+    io.LoadFromFile(dir.File(c.Name));
+    EXPECT_FALSE(io.Aborting()) << c.Name << ": " << io.ErrorMessage();
+    EXPECT_FALSE(io.IEBitmap()->IsEmpty()) << c.Name;
+    EXPECT_EQ(io.Params().FileType, c.FileType) << c.Name;
+    EXPECT_EQ(io.FoundByContent(), c.ByContent) << c.Name;
+    EXPECT_EQ(io.ExtensionFileType(), c.ExtensionType) << c.Name;
+
+    TImageIO automatic;
+    automatic.LoadFromFileAuto(dir.File(c.Name));
+    EXPECT_EQ(automatic.Params().FileType, c.FileType) << c.Name;
+  }
+}
+
+TEST(ContentDetection, UnknownContentFails) {
+  TTempDir dir;
+  testing::WriteFileText(dir.File("notes.png"), "just some text, no picture\n");
+  testing::WriteFileText(dir.File("notes"), "just some text, no picture\n");
+  TImageIO io;
+  io.LoadFromFile(dir.File("notes.png"));
+  EXPECT_TRUE(io.Aborting());
+  EXPECT_EQ(io.Params().FileType, ioFileType::PNG);  // the format tried
+  io.LoadFromFile(dir.File("notes"));
+  EXPECT_TRUE(io.Aborting());
+  EXPECT_NE(io.ErrorMessage().find("no known format"), std::string::npos) << io.ErrorMessage();
+}
+
+TEST(ContentDetection, PamNameAlwaysGivesAP7File) {
+  for (TIEPixelFormat format : {TIEPixelFormat::ie1g, TIEPixelFormat::ie8g, TIEPixelFormat::ie24RGB}) {
+    TIEBitmap bitmap(9, 2, format);
+    bitmap.Fill(0);
+    if (format == TIEPixelFormat::ie1g) bitmap.SetPixelBit(8, 1, true);  // one white pixel
+    TImageIO io(&bitmap);
+    TTempDir dir;
+    io.SaveToFile(dir.File("out.pam"));
+    ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+    const std::string text = testing::ReadFileText(dir.File("out.pam"));
+    EXPECT_EQ(text.substr(0, 3), "P7\n") << int(format);
+    TImageIO back;
+    back.SetNativePixelFormat(true);
+    back.LoadFromFile(dir.File("out.pam"));
+    ASSERT_FALSE(back.Aborting()) << back.ErrorMessage();
+    EXPECT_EQ(back.IEBitmap()->PixelFormat(), format);
+    if (format == TIEPixelFormat::ie1g) {
+      EXPECT_TRUE(back.IEBitmap()->PixelBit(8, 1));
+      EXPECT_FALSE(back.IEBitmap()->PixelBit(7, 1));
+    }
+    // The same image under a .pbm/.pgm/.ppm name stays a classic Netpbm file.
+    io.SaveToFile(dir.File("out.pnm"));
+    EXPECT_NE(testing::ReadFileText(dir.File("out.pnm")).substr(0, 2), "P7");
+  }
+}
+
+}  // namespace
+}  // namespace murolux
