@@ -45,13 +45,21 @@ std::string OpenDialogFilter() {
     const std::string joined = Joined(patterns);
     entries += "|" + format->FullName + " (" + joined + ")|" + joined;
   }
+  // Today's phone and web formats follow, every extension of theirs in "All".
+  for (int32_t type : {WEBP, HEIF, AVIF}) {
+    const TIEFileFormatInfo* format = IEFileFormatByType(type);
+    if (!format || !format->CanRead()) continue;
+    const std::string joined = Joined(Patterns(*format));
+    all += joined + ";";
+    entries += "|" + format->FullName + " (" + joined + ")|" + joined;
+  }
   return all + entries;
 }
 
 std::string SaveDialogFilter() {
   using namespace ioFileType;
   std::string filter;
-  for (int32_t type : {JPEG, GIF, TIFF, PCX, PNG, BMP, TGA}) {
+  for (int32_t type : {JPEG, GIF, TIFF, PCX, PNG, BMP, TGA, WEBP, AVIF}) {
     const TIEFileFormatInfo* format = IEFileFormatByType(type);
     if (!format || !format->HasWriter) continue;
     const std::vector<std::string> patterns = Patterns(*format);

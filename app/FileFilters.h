@@ -7,9 +7,10 @@
 
 namespace murolux::app {
 
-// Every readable format of the editor's seven, with "All Graphic Files" first.
+// Every readable format of the editor's seven, with "All Graphic Files" first,
+// then WebP, HEIF and AVIF.
 std::string OpenDialogFilter();
-// One entry per writable format of the seven, JPEG first.
+// One entry per writable format of the seven, JPEG first, then WebP and AVIF.
 std::string SaveDialogFilter();
 // "Name|patterns|..." to Qt name filters, patterns separated by spaces.
 QStringList ToQtNameFilters(const std::string& filter);

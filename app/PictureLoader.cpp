@@ -5,10 +5,11 @@
 
 namespace murolux::app {
 
-TLoadedPicture LoadPicture(const QString& fileName, const std::function<void(int)>& progress) {
+TLoadedPicture LoadPicture(const QString& fileName, bool keepProfile, const std::function<void(int)>& progress) {
   TLoadedPicture result;
   auto bitmap = std::make_unique<TIEBitmap>();
   TImageIO io(bitmap.get());
+  io.Params().KeepInputICCProfile = keepProfile;
   if (progress) io.SetOnProgress([&progress](void*, int percent) { progress(percent); });
   io.LoadFromFile(fileName.toStdString());
   if (io.Aborting() || bitmap->IsEmpty()) {

@@ -18,6 +18,7 @@ struct TLoadedPicture {
   QString Error;  // why it failed
 };
 
-TLoadedPicture LoadPicture(const QString& fileName, const std::function<void(int)>& progress);
+// keepProfile: the pixels as stored, not converted from their colour profile to sRGB.
+TLoadedPicture LoadPicture(const QString& fileName, bool keepProfile, const std::function<void(int)>& progress);
 
 }  // namespace murolux::app

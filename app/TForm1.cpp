@@ -286,6 +286,8 @@ void TForm1::BuildMainMenu() {
   connect(item(file, "Revert"), &QAction::triggered, this, [this] {
     if (RevertButton->isEnabled()) RevertButtonClick();
   });
+  KeepColourProfilesItem = item(file, "Keep Colour Profiles");
+  KeepColourProfilesItem->setCheckable(true);
   file->addSeparator();
   on(item(file, "Printer Setup"), &TForm1::PrinterSetup1Click);
   on(item(file, "Print Preview"), &TForm1::Print1Click);

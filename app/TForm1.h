@@ -60,6 +60,7 @@ class TForm1 : public QMainWindow {
   QProgressBar* sProgressBar1 = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QAction *ViewToolbarItem = nullptr, *ViewSidebarItem = nullptr, *ViewStatusbarItem = nullptr;
+  QAction* KeepColourProfilesItem = nullptr;  // open files without converting them to sRGB
 
   // The hidden output view that receives the flattened picture.
   TImageView& ImageView2() { return *fImageView2; }

@@ -144,7 +144,8 @@ bool TForm1::OpenFile(const QString& fileName) {
     TLoadedPicture picture;
     {
       TWaitCursor wait;
-      picture = LoadPicture(fileName, [this](int percent) { ImageView1Progress(percent); });
+      picture = LoadPicture(fileName, KeepColourProfilesItem->isChecked(),
+                            [this](int percent) { ImageView1Progress(percent); });
     }
     if (!picture.Bitmap) {
       ShowError(QStringLiteral("Open"),
@@ -215,7 +216,8 @@ void TForm1::RevertButtonClick() {
     TLoadedPicture picture;
     {
       TWaitCursor wait;
-      picture = LoadPicture(fFileName, [this](int percent) { ImageView1Progress(percent); });
+      picture = LoadPicture(fFileName, KeepColourProfilesItem->isChecked(),
+                            [this](int percent) { ImageView1Progress(percent); });
     }
     if (!picture.Bitmap) {
       ShowError(QStringLiteral("Revert"),

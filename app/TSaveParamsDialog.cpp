@@ -13,7 +13,7 @@ namespace murolux::app {
 
 bool TSaveParamsDialog::HasPage(int fileType) {
   using namespace ioFileType;
-  for (int type : {JPEG, PNG, TIFF, TGA, PCX, GIF, BMP})
+  for (int type : {JPEG, PNG, TIFF, TGA, PCX, GIF, BMP, WEBP, AVIF})
     if (fileType == type) return true;
   return false;
 }
@@ -79,6 +79,14 @@ TSaveParamsDialog::TSaveParamsDialog(int fileType, TIOParamsVals& params, QWidge
     case BMP:
       choice(QStringLiteral("Compression"), {QStringLiteral("None"), QStringLiteral("RLE")},
              params.BMP_Compression);
+      break;
+    case WEBP:
+      spin(QStringLiteral("Quality"), 0, 100, params.WEBP_Quality);
+      check(QStringLiteral("Lossless"), params.WEBP_Lossless);
+      spin(QStringLiteral("Method (0 fast - 6 small)"), 0, 6, params.WEBP_Method);
+      break;
+    case AVIF:
+      spin(QStringLiteral("Quality"), 0, 100, params.HEIF_Quality);
       break;
     default:
       break;

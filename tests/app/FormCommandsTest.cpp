@@ -31,7 +31,8 @@ TEST_F(FormTest, MenusListEveryItemWithItsShortcut) {
   std::vector<std::string> menus;
   for (QAction* a : Form->menuBar()->actions()) menus.push_back(MenuText(a->menu()));
   const std::vector<std::string> expected = {
-      "&File: New[Ctrl+N] Open[Ctrl+O] - Close[Ctrl+W] Save[Ctrl+S] Save As...[Ctrl+Alt+S] Revert - "
+      "&File: New[Ctrl+N] Open[Ctrl+O] - Close[Ctrl+W] Save[Ctrl+S] Save As...[Ctrl+Alt+S] Revert "
+      "Keep Colour Profiles - "
       "Printer Setup Print Preview Print - Exit[Ctrl+Q]",
       "Edit: Undo[Ctrl+Z] Redo[Ctrl+R] - Cut[Ctrl+X] Copy[Ctrl+C] Paste[Ctrl+V] Clear",
       "Image: Adjust Image Size Canvas Size Rotate Canvas Crop",
@@ -59,6 +60,16 @@ TEST_F(FormTest, WindowItemsShowAndHideTheirPart) {
   Form->ViewSidebarItem->trigger();
   EXPECT_TRUE(Form->ScrollPanel->isVisible());
   EXPECT_TRUE(Form->ViewSidebarItem->isChecked());
+}
+
+TEST_F(FormTest, KeepColourProfilesOpensThePixelsAsStored) {
+  const QString p3 = QStringLiteral(MUROLUX_TEST_DATA "/icc/p3.png");
+  ASSERT_TRUE(Form->OpenFile(p3));
+  const TRGB converted = View().Layers(0)->Bitmap()->Pixel24(40, 30);
+  Form->KeepColourProfilesItem->trigger();
+  ASSERT_TRUE(Form->OpenFile(p3));
+  const TRGB stored = View().Layers(0)->Bitmap()->Pixel24(40, 30);
+  EXPECT_NE(stored, converted);
 }
 
 TEST_F(FormTest, RandomizeShiftsLayersOneAndTwoAndKeepsTheDraws) {

@@ -59,7 +59,7 @@ TEST_F(OutputTest, SaveWritesTheFlattenedPictureAndLeavesTheDocument) {
     const QString out = Dir.filePath(QStringLiteral("out.") + ext);
     Form->FlattenToOutputView();
     ASSERT_TRUE(Form->SaveToFile(out)) << Errors.join('\n').toStdString();
-    const TLoadedPicture saved = LoadPicture(out, {});
+    const TLoadedPicture saved = LoadPicture(out, false, {});
     ASSERT_NE(saved.Bitmap, nullptr) << ext << ": " << saved.Error.toStdString();
     EXPECT_TRUE(SamePixels(*saved.Bitmap, *flattened)) << ext;
     ++written;
@@ -136,7 +136,7 @@ TEST_F(OutputTest, RotateThereAndBackGivesTheLayersBack) {
 TEST_F(OutputTest, ScreenshotAfterConvertingTheSamplePhoto) {
   ApplyDarkStyle(*qApp);
   QString photo = QStringLiteral(MUROLUX_TEST_DATA "/photos/coffee.png");
-  if (!QFileInfo::exists(photo) || !LoadPicture(photo, {}).Bitmap)
+  if (!QFileInfo::exists(photo) || !LoadPicture(photo, false, {}).Bitmap)
     photo = QStringLiteral(MUROLUX_TEST_DATA "/photos/coffee.ppm");
   ASSERT_TRUE(Form->OpenFile(photo)) << Errors.join('\n').toStdString();
   Form->ColoursTrackBar->setValue(6);

@@ -60,7 +60,7 @@ TEST(SaveDialog, JpegFirstDefaultSuffixAndAdvancedEditsTheParameters) {
     dialog->reject();
   });
   EXPECT_TRUE(RunSaveDialog(nullptr, params).isEmpty());  // cancelled
-  ASSERT_EQ(filters.size(), 7);
+  ASSERT_EQ(filters.size(), 9);
   EXPECT_EQ(selected, filters.front());
   EXPECT_EQ(selected, "JPEG Bitmap (JPG) (*.jpg)");
   EXPECT_EQ(suffix, "jpg");
