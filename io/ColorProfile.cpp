@@ -31,6 +31,30 @@ TProfile SRGBLike(cmsColorSpaceSignature space) {
   return gray;
 }
 
+// The pixel layouts a transform reads and writes for pixels of format f
+// described by a profile of colour space space; false when they do not suit.
+bool TransformTypes(cmsColorSpaceSignature space, TIEPixelFormat f, cmsUInt32Number& inType,
+                    cmsUInt32Number& outType) {
+  using enum TIEPixelFormat;
+  if (space == cmsSigRgbData && (f == ie24RGB || f == ie48RGB)) {
+    inType = outType = f == ie24RGB ? TYPE_BGR_8 : TYPE_RGB_16;
+  } else if (space == cmsSigGrayData && (f == ie8g || f == ie16g)) {
+    inType = outType = f == ie8g ? TYPE_GRAY_8 : TYPE_GRAY_16;
+  } else if (space == cmsSigCmykData && f == ieCMYK) {
+    inType = TYPE_CMYK_8_REV;  // ink stored complemented
+    outType = TYPE_BGR_8;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ProfileSuits(const TIEBitmap& bitmap, const std::vector<uint8_t>& profile) {
+  TProfile input(cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size())));
+  cmsUInt32Number inType = 0, outType = 0;
+  return input && TransformTypes(cmsGetColorSpace(input.get()), bitmap.PixelFormat(), inType, outType);
+}
+
 }  // namespace
 
 bool IEConvertToSRGB(TIEBitmap& bitmap, const std::vector<uint8_t>& profile, std::string& error) {
@@ -43,14 +67,7 @@ bool IEConvertToSRGB(TIEBitmap& bitmap, const std::vector<uint8_t>& profile, std
   const cmsColorSpaceSignature space = cmsGetColorSpace(input.get());
   const TIEPixelFormat f = bitmap.PixelFormat();
   cmsUInt32Number inType = 0, outType = 0;
-  if (space == cmsSigRgbData && (f == ie24RGB || f == ie48RGB)) {
-    inType = outType = f == ie24RGB ? TYPE_BGR_8 : TYPE_RGB_16;
-  } else if (space == cmsSigGrayData && (f == ie8g || f == ie16g)) {
-    inType = outType = f == ie8g ? TYPE_GRAY_8 : TYPE_GRAY_16;
-  } else if (space == cmsSigCmykData && f == ieCMYK) {
-    inType = TYPE_CMYK_8_REV;  // ink stored complemented
-    outType = TYPE_BGR_8;
-  } else {
+  if (!TransformTypes(space, f, inType, outType)) {
     error = "the colour profile does not suit the pixels";
     return false;
   }
@@ -97,11 +114,14 @@ void IEApplyInputProfile(TIEBitmap& bitmap, TIOParamsVals& params) {
   params.InputICCDescription = ProfileDescription(params.InputICCProfile);
   params.MarkFilled("InputICCDescription");
   std::string error;
-  if (params.KeepInputICCProfile || bitmap.IsEmpty() ||
-      !IEConvertToSRGB(bitmap, params.InputICCProfile, error)) {
+  if (params.KeepInputICCProfile && ProfileSuits(bitmap, params.InputICCProfile)) {
     params.MarkFilled("InputICCProfile");
     return;
   }
+  // Converted, or a profile that cannot describe these pixels (a CMYK
+  // profile on pixels the reader turned into RGB, a damaged one): either
+  // way no writer may label the pixels with it.
+  if (!params.KeepInputICCProfile && !bitmap.IsEmpty()) IEConvertToSRGB(bitmap, params.InputICCProfile, error);
   params.InputICCProfile.clear();
   TIEMarkerList& markers = params.JPEG_MarkerList;
   for (int i = markers.Count() - 1; i >= 0; --i) {

@@ -22,8 +22,10 @@ bool IEConvertToSRGB(TIEBitmap& bitmap, const std::vector<uint8_t>& profile, std
 // After a load: unless KeepInputICCProfile is set, converts the pixels from
 // InputICCProfile to sRGB and drops the profile (and the JPEG profile
 // markers), since it no longer describes them. A profile that cannot be
-// applied is kept with the pixels as stored. Fills InputICCDescription, and
-// reports InputICCProfile as filled while it is kept.
+// applied is dropped too: it cannot describe the pixels (a CMYK profile on
+// pixels a reader turned into RGB, a damaged one). With KeepInputICCProfile
+// a profile that suits the pixels stays with them, untouched. Fills
+// InputICCDescription, and reports InputICCProfile as filled while it is kept.
 void IEApplyInputProfile(TIEBitmap& bitmap, TIOParamsVals& params);
 
 // An RGB matrix-shaper profile from CIE xy primaries and white point and an

@@ -1,6 +1,7 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -142,13 +143,15 @@ void IEReadWebP(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVa
     StoreBGRA(bgra.data(), stride, bitmap, progress);
     return;
   }
-  // Rows of one store lie at a fixed distance: the decoder writes straight into them.
+  // Rows of one store lie at a fixed distance (negative for a bottom-up
+  // store, which libwebp accepts): the decoder writes straight into them.
   const int h = bitmap.Height();
   const ptrdiff_t stride = h > 1 ? bitmap.Scanline(1) - bitmap.Scanline(0) : bitmap.RowLen();
-  bool direct = true;
+  bool direct = stride != 0;
   for (int y = 1; y < h && direct; ++y) direct = bitmap.Scanline(y) - bitmap.Scanline(y - 1) == stride;
-  if (direct && stride > 0) {
-    if (WebPDecodeBGRInto(data, size, bitmap.Scanline(0), size_t(stride) * size_t(h), int(stride)) == nullptr)
+  if (direct) {
+    const size_t span = size_t(std::abs(stride)) * size_t(h);
+    if (WebPDecodeBGRInto(data, size, bitmap.Scanline(0), span, int(stride)) == nullptr)
       progress.Fail("damaged WebP data");
   } else {
     const size_t rowBytes = size_t(features.width) * 3;

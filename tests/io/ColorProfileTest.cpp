@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <lcms2.h>
+
 #include <string>
 
 #include "image/TIEBitmap.h"
@@ -88,6 +90,34 @@ TEST(ColorProfile, UnsuitableOrDamagedProfileLeavesThePixels) {
   EXPECT_FALSE(IEConvertToSRGB(rgb, damaged, error));
   EXPECT_EQ(rgb.Pixel24(3, 1).g, 100);
   EXPECT_FALSE(error.empty());
+}
+
+// A gray profile on RGB pixels (as a CMYK one on a CMYK JPEG the reader turned
+// into RGB) describes nothing here: it must not reach a writer, where PNG
+// would refuse it and WebP would mislabel the colours.
+TEST(ColorProfile, ProfileThatCannotDescribeThePixelsIsDropped) {
+  cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
+  cmsHPROFILE gray = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(gray, nullptr, &size);
+  std::vector<uint8_t> grayProfile(size);
+  cmsSaveProfileToMem(gray, grayProfile.data(), &size);
+  cmsCloseProfile(gray);
+  cmsFreeToneCurve(curve);
+
+  for (bool keep : {false, true}) {
+    TImageIO io;
+    io.IEBitmap()->Allocate(4, 2, TIEPixelFormat::ie24RGB);
+    io.IEBitmap()->SetPixel24(1, 1, TRGB{.b = 10, .g = 100, .r = 200});
+    io.Params().KeepInputICCProfile = keep;
+    io.Params().InputICCProfile = grayProfile;
+    IEApplyInputProfile(*io.IEBitmap(), io.Params());
+    EXPECT_TRUE(io.Params().InputICCProfile.empty()) << keep;
+    EXPECT_EQ(io.IEBitmap()->Pixel24(1, 1).g, 100) << keep;
+    TTempDir dir;
+    io.SaveToFile(dir.File("out.png"));
+    EXPECT_FALSE(io.Aborting()) << io.ErrorMessage();
+  }
 }
 
 }  // namespace
