@@ -17,7 +17,7 @@ declare -A seeds=(
   [fuzz_png_read]="$root/tests/data/pngsuite $root/tests/data/fuzz-regressions/png"
   [fuzz_pnm_read]="$root/tests/data/pnm"
   [fuzz_webp_read]="$root/tests/data/webp"
-  [fuzz_heif_read]="$root/tests/data/heif"
+  [fuzz_heif_read]="$root/tests/data/heif $root/tests/data/fuzz-regressions/heif"
 )
 for t in "${targets[@]}"; do
   dirs=()

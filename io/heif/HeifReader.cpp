@@ -26,12 +26,17 @@ std::vector<uint8_t> ReadProfile(const heif_image_handle* handle, const heif_ima
     if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok) return icc;
     icc.clear();
   }
+  // libheif may hand out a profile along with an error: it is ours to free either way.
+  using TNclx = std::unique_ptr<heif_color_profile_nclx, void (*)(heif_color_profile_nclx*)>;
   heif_color_profile_nclx* nclx = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok &&
-      heif_image_get_nclx_color_profile(image, &nclx).code != heif_error_Ok)
-    return {};
-  std::unique_ptr<heif_color_profile_nclx, void (*)(heif_color_profile_nclx*)> owned(
-      nclx, heif_nclx_color_profile_free);
+  heif_error err = heif_image_handle_get_nclx_color_profile(handle, &nclx);
+  TNclx owned(nclx, heif_nclx_color_profile_free);
+  if (err.code != heif_error_Ok) {
+    nclx = nullptr;
+    err = heif_image_get_nclx_color_profile(image, &nclx);
+    owned.reset(nclx);
+  }
+  if (err.code != heif_error_Ok || nclx == nullptr) return {};
   const int primaries = nclx->color_primaries, transfer = nclx->transfer_characteristics;
   // Unspecified values mean sRGB, as for a file without a profile.
   const bool srgbPrimaries = primaries == 1 || primaries == 2;
