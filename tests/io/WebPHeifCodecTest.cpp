@@ -38,6 +38,7 @@ TEST(WebPHeifCodec, DecodesLikeTheReferenceTools) {
       {"heif/photo.heic", "heif/photo.heic.png", ioFileType::HEIF, false},
       {"heif/photo.avif", "heif/photo.avif.png", ioFileType::AVIF, false},
       {"heif/alpha.avif", "heif/alpha.avif.png", ioFileType::AVIF, true},
+      {"heif/orient5.avif", "heif/orient5.avif.png", ioFileType::AVIF, false},  // rotated and mirrored
   };
   for (const TReference& c : cases) {
     TImageIO io, reference;
@@ -50,6 +51,11 @@ TEST(WebPHeifCodec, DecodesLikeTheReferenceTools) {
     EXPECT_EQ(io.IEBitmap()->HasAlphaChannel(), c.Alpha) << c.File;
     EXPECT_EQ(MaxChannelDiff(*io.IEBitmap(), *reference.IEBitmap()), 0) << c.File;
   }
+  // The rotation box turns the stored 64 x 48 picture upright.
+  TImageIO turned;
+  turned.LoadFromFile(DataPath("heif/orient5.avif"));
+  EXPECT_EQ(turned.Params().Width, 48);
+  EXPECT_EQ(turned.Params().Height, 64);
 }
 
 TEST(WebPHeifCodec, DeepHeicKeepsItsSamplesWithNative) {
