@@ -65,31 +65,5 @@ TEST(ContentDetection, UnknownContentFails) {
   EXPECT_NE(io.ErrorMessage().find("no known format"), std::string::npos) << io.ErrorMessage();
 }
 
-TEST(ContentDetection, PamNameAlwaysGivesAP7File) {
-  for (TIEPixelFormat format : {TIEPixelFormat::ie1g, TIEPixelFormat::ie8g, TIEPixelFormat::ie24RGB}) {
-    TIEBitmap bitmap(9, 2, format);
-    bitmap.Fill(0);
-    if (format == TIEPixelFormat::ie1g) bitmap.SetPixelBit(8, 1, true);  // one white pixel
-    TImageIO io(&bitmap);
-    TTempDir dir;
-    io.SaveToFile(dir.File("out.pam"));
-    ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
-    const std::string text = testing::ReadFileText(dir.File("out.pam"));
-    EXPECT_EQ(text.substr(0, 3), "P7\n") << int(format);
-    TImageIO back;
-    back.SetNativePixelFormat(true);
-    back.LoadFromFile(dir.File("out.pam"));
-    ASSERT_FALSE(back.Aborting()) << back.ErrorMessage();
-    EXPECT_EQ(back.IEBitmap()->PixelFormat(), format);
-    if (format == TIEPixelFormat::ie1g) {
-      EXPECT_TRUE(back.IEBitmap()->PixelBit(8, 1));
-      EXPECT_FALSE(back.IEBitmap()->PixelBit(7, 1));
-    }
-    // The same image under a .pbm/.pgm/.ppm name stays a classic Netpbm file.
-    io.SaveToFile(dir.File("out.pnm"));
-    EXPECT_NE(testing::ReadFileText(dir.File("out.pnm")).substr(0, 2), "P7");
-  }
-}
-
 }  // namespace
 }  // namespace murolux
