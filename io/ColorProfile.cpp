@@ -2,6 +2,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "image/TIEBitmap.h"
@@ -23,7 +24,7 @@ using TTransform = std::unique_ptr<void, TTransformDeleter>;
 
 TProfile SRGBLike(cmsColorSpaceSignature space) {
   if (space != cmsSigGrayData) return TProfile(cmsCreate_sRGBProfile());
-  // Gray with the sRGB tone curve and D65 white.
+  // Gray with the sRGB tone curve.
   const cmsFloat64Number params[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
   cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, params);
   TProfile gray(cmsCreateGrayProfile(cmsD50_xyY(), curve));
@@ -47,6 +48,14 @@ bool TransformTypes(cmsColorSpaceSignature space, TIEPixelFormat f, cmsUInt32Num
     return false;
   }
   return true;
+}
+
+std::string ProfileDescription(const std::vector<uint8_t>& profile) {
+  TProfile p(cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size())));
+  if (!p) return "damaged profile";
+  char text[256] = {};
+  cmsGetProfileInfoASCII(p.get(), cmsInfoDescription, "en", "US", text, sizeof text);
+  return text[0] != 0 ? text : "unnamed profile";
 }
 
 bool ProfileSuits(const TIEBitmap& bitmap, const std::vector<uint8_t>& profile) {
@@ -96,18 +105,6 @@ bool IEConvertToSRGB(TIEBitmap& bitmap, const std::vector<uint8_t>& profile, std
     cmsDoTransform(transform.get(), bitmap.Scanline(y), bitmap.Scanline(y), cmsUInt32Number(w));
   return true;
 }
-
-namespace {
-
-std::string ProfileDescription(const std::vector<uint8_t>& profile) {
-  TProfile p(cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size())));
-  if (!p) return "damaged profile";
-  char text[256] = {};
-  cmsGetProfileInfoASCII(p.get(), cmsInfoDescription, "en", "US", text, sizeof text);
-  return text[0] != 0 ? text : "unnamed profile";
-}
-
-}  // namespace
 
 void IEApplyInputProfile(TIEBitmap& bitmap, TIOParamsVals& params) {
   if (params.InputICCProfile.empty()) return;

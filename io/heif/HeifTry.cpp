@@ -1,6 +1,5 @@
 #include <libheif/heif.h>
 
-#include <climits>
 #include <string_view>
 
 #include "io/heif/HeifCodec.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "image/TIEBitmap.h"
 #include "io/TIOParamsVals.h"
@@ -72,7 +73,6 @@ void IEWriteWebP(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TP
   config.lossless = params.WEBP_Lossless ? 1 : 0;
   config.quality = float(std::clamp(params.WEBP_Quality, 0, 100));
   config.method = std::clamp(params.WEBP_Method, 0, 6);
-  config.exact = 0;
 
   const int w = source->Width(), h = source->Height();
   const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
