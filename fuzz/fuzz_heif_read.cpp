@@ -14,6 +14,10 @@
 
 using namespace murolux;
 
+// libheif 1.15's AV1 decoding path loses a dav1d data block on some damaged
+// streams; the leak is the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdav1d.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t knobs = size > 0 ? data[size - 1] : 0;
   // Large images are legal (a few bytes can describe one) and only cost
