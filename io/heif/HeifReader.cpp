@@ -14,6 +14,7 @@
 #include "io/exif/ExifBlock.h"
 #include "io/heif/HeifCodec.h"
 #include "io/heif/HeifLibrary.h"
+#include "proc/ParallelChunks.h"
 
 namespace murolux {
 
@@ -90,23 +91,27 @@ inline uint16_t To16(uint16_t v, int bits) {
   return uint16_t(v << (16 - bits) | v >> (2 * bits - 16));
 }
 
+// Rows go out in bands on every core: the copy is most of what a load adds
+// to libheif's own decoding.
 void StorePixels(const uint8_t* plane, int stride, int bits, bool withAlpha, TIEBitmap& bitmap,
                  TProgressRec& progress) {
-  const int w = bitmap.Width(), channels = withAlpha ? 4 : 3;
+  const int w = bitmap.Width(), h = bitmap.Height(), channels = withAlpha ? 4 : 3;
   TIEBitmap* alpha = withAlpha ? bitmap.AlphaChannel() : nullptr;
   const bool wide = bitmap.PixelFormat() == TIEPixelFormat::ie48RGB;
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    const uint8_t* src = plane + size_t(stride) * size_t(y);
-    uint8_t* row = bitmap.Scanline(y);
-    uint8_t* a = alpha != nullptr ? alpha->Scanline(y) : nullptr;
-    if (bits == 8) {
-      for (int x = 0; x < w; ++x, src += channels) {
-        row[3 * x] = src[2];
-        row[3 * x + 1] = src[1];
-        row[3 * x + 2] = src[0];
-        if (a != nullptr) a[x] = src[3];
+  auto rows = [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      const uint8_t* src = plane + size_t(stride) * size_t(y);
+      uint8_t* row = bitmap.Scanline(y);
+      uint8_t* a = alpha != nullptr ? alpha->Scanline(y) : nullptr;
+      if (bits == 8) {
+        for (int x = 0; x < w; ++x, src += channels) {
+          row[3 * x] = src[2];
+          row[3 * x + 1] = src[1];
+          row[3 * x + 2] = src[0];
+          if (a != nullptr) a[x] = src[3];
+        }
+        continue;
       }
-    } else {
       const uint16_t* s = reinterpret_cast<const uint16_t*>(src);
       auto* wideRow = reinterpret_cast<uint16_t*>(row);
       for (int x = 0; x < w; ++x, s += channels) {
@@ -122,8 +127,9 @@ void StorePixels(const uint8_t* plane, int stride, int bits, bool withAlpha, TIE
         if (a != nullptr) a[x] = To8(s[3], bits);
       }
     }
-    progress.Progress(y + 1);
-  }
+  };
+  ParallelChunks(h, std::min(h, 32), rows,
+                 [&](int done, int total) { progress.Progress(int(int64_t(h) * done / total)); });
   if (alpha != nullptr) alpha->SetFull(false);
 }
 
