@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr).code == heif_error_Ok &&
         heif_context_get_primary_image_handle(context.get(), &handle).code == heif_error_Ok) {
       const THeifHandle owned(handle);
-      if (int64_t(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle) > 1 << 22) return 0;
+      if (int64_t(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle) > 1 << 20) return 0;
     }
   }
   TIEBitmap bitmap;

@@ -19,6 +19,9 @@ declare -A seeds=(
   [fuzz_webp_read]="$root/tests/data/webp"
   [fuzz_heif_read]="$root/tests/data/heif $root/tests/data/fuzz-regressions/heif"
 )
+# libheif's HEVC decoder spends many seconds on some damaged streams (the
+# library's slowness, not ours); the short pass is after crashes.
+declare -A timeouts=([fuzz_heif_read]=60)
 for t in "${targets[@]}"; do
   dirs=()
   for d in ${seeds[$t]}; do [ -d "$d" ] && dirs+=("$d"); done
@@ -26,7 +29,7 @@ for t in "${targets[@]}"; do
   log=$(mktemp)
   echo "== $t: $runs inputs"
   rc=0
-  "$build/fuzz/$t" -runs="$runs" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
+  "$build/fuzz/$t" -runs="$runs" -max_len=65536 -rss_limit_mb=2048 -timeout="${timeouts[$t]:-10}" \
     -print_final_stats=1 "$corpus" "${dirs[@]}" >"$log" 2>&1 || rc=$?
   tail -n 8 "$log"
   rm -rf "$corpus" "$log"
