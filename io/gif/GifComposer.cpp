@@ -52,6 +52,26 @@ bool FitCanvas(TIEBitmap& canvas, int width, int height, const TIOParamsVals& pa
   return true;
 }
 
+// Copies the frame's opaque pixels to the canvas and makes them opaque there.
+// A GIF pixel is either transparent or not, so a copy is the exact drawing;
+// blending at full opacity would dim every colour by one level.
+void DrawFrame(TIEBitmap& frame, TIEBitmap& canvas, const TFrameRect& rect) {
+  TIEBitmap* canvasAlpha = canvas.AlphaChannel();
+  const TIEBitmap* frameAlpha = frame.AlphaChannelIfAny();
+  for (int y = 0; y < rect.Height; ++y) {
+    const TRGB* src = reinterpret_cast<const TRGB*>(frame.Scanline(y));
+    TRGB* dst = reinterpret_cast<TRGB*>(canvas.Scanline(rect.Y + y)) + rect.X;
+    uint8_t* a = canvasAlpha->Scanline(rect.Y + y) + rect.X;
+    const uint8_t* fa = frameAlpha != nullptr ? frameAlpha->Scanline(y) : nullptr;
+    for (int x = 0; x < rect.Width; ++x)
+      if (fa == nullptr || fa[x] != 0) {
+        dst[x] = src[x];
+        a[x] = 255;
+      }
+  }
+  canvasAlpha->SetFull(false);
+}
+
 // Frames 0 to wanted drawn on one canvas, which becomes bitmap.
 void Compose(const TGifLayout& layout, int wanted, TIEBitmap& bitmap, TIOParamsVals& params,
              size_t fileSize, TProgressRec& progress) {
@@ -73,13 +93,7 @@ void Compose(const TGifLayout& layout, int wanted, TIEBitmap& bitmap, TIOParamsV
     if (!FitCanvas(canvas, std::max(layout.ScreenWidth, rect.X + rect.Width),
                    std::max(layout.ScreenHeight, rect.Y + rect.Height), params, fileSize, progress))
       return;
-    if (!frame.IsEmpty()) {
-      frame.RenderToTIEBitmap(canvas, nullptr, nullptr, rect.X, rect.Y, rect.Width, rect.Height, 0, 0,
-                              rect.Width, rect.Height, true, false, 255, TResampleFilter::rfNone,
-                              TIERenderOperation::ielNormal);
-      frame.MergeAlphaRectTo(canvas, 0, 0, rect.X, rect.Y, rect.Width, rect.Height);
-    }
-    canvas.AlphaChannel()->SetFull(false);
+    DrawFrame(frame, canvas, rect);
     previous = rect;
     // Restoring the previous picture is treated as keeping this one.
     clearPrevious = params.GIF_Action == TIEGIFAction::ioGIF_DrawBackground;

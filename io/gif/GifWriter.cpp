@@ -155,10 +155,9 @@ void PutWord(std::ostream& out, int v) {
   out.put(char((v >> 8) & 0xFF));
 }
 
-// Each comment in its own extension, cut into sub-blocks of at most 255 bytes;
-// an empty list still gives one empty comment extension.
+// Each comment in its own extension, cut into sub-blocks of at most 255 bytes.
+// Empty comments are left out: an extension without sub-blocks trips giflib.
 void WriteComments(std::ostream& out, const std::vector<std::string>& comments) {
-  bool wrote = false;
   for (const std::string& text : comments) {
     if (text.empty()) continue;
     out.put(0x21).put(char(0xFE));
@@ -168,9 +167,7 @@ void WriteComments(std::ostream& out, const std::vector<std::string>& comments) 
       out.write(text.data() + i, std::streamsize(n));
     }
     out.put(0);
-    wrote = true;
   }
-  if (!wrote) out.put(0x21).put(char(0xFE)).put(0);
 }
 
 }  // namespace
