@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -101,8 +102,8 @@ void BuildPalette(TGifImage& image, const TIEBitmap& bitmap, int bits) {
   const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
   const int reserved = alpha != nullptr ? 1 : 0;
   const TIEBitmap* src = &bitmap;
+  int maxIndex = 0;
   if (bitmap.PixelFormat() == ie8p) {
-    int maxIndex = 0;
     for (int y = 0; y < h; ++y) {
       const uint8_t* row = bitmap.Scanline(y);
       maxIndex = std::max<int>(maxIndex, *std::max_element(row, row + w));
@@ -123,7 +124,9 @@ void BuildPalette(TGifImage& image, const TIEBitmap& bitmap, int bits) {
       map[size_t(i)] = uint8_t(i < colors ? i : NearestEntry(image.Palette, colors, src->Palette(i)));
     for (int y = 0; y < h; ++y) {
       const uint8_t* row = src->Scanline(y);
-      for (int x = 0; x < w; ++x) image.Indices[size_t(y) * w + x] = map[row[x]];
+      uint8_t* out = image.Indices.data() + size_t(y) * w;
+      if (maxIndex < colors) std::memcpy(out, row, size_t(w));
+      else for (int x = 0; x < w; ++x) out[x] = map[row[x]];
     }
   } else {
     // Neighbouring pixels often share a colour: look each run up once.
