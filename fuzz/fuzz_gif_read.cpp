@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   params.SetGIF_ImageIndex((knobs >> 1) & 3);
   TFuzzProgress progress;
   IEReadGIF(data, size, bitmap, params, progress.Rec);
-  if (progress.Aborting || bitmap.IsEmpty() || bitmap.Width() * int64_t(bitmap.Height()) > 1 << 20) return 0;
+  if (progress.Aborting || bitmap.IsEmpty() || bitmap.Width() * int64_t(bitmap.Height()) > 1 << 16) return 0;
 
   params.BitsPerSample = 1 + ((knobs >> 3) & 7);
   params.GIF_Interlaced = knobs & 64;

@@ -31,6 +31,10 @@ bool FitCanvas(TIEBitmap& canvas, int width, int height, const TIOParamsVals& pa
   if (!canvas.IsEmpty() && width <= canvas.Width() && height <= canvas.Height()) return true;
   width = std::max(width, canvas.Width());
   height = std::max(height, canvas.Height());
+  if (width == 0 || height == 0) {
+    progress.Fail("the GIF file holds no picture");
+    return false;
+  }
   if (!ImageSizeAllowed(width, height) || !GifPictureFitsFile(width, height, fileSize)) {
     progress.Fail("GIF logical screen beyond what the file can hold");
     return false;
@@ -89,9 +93,12 @@ void Compose(const TGifLayout& layout, int wanted, TIEBitmap& bitmap, TIOParamsV
                                       previous.Y + previous.Height - 1, 0);
     }
     const TFrameRect rect{params.GIF_XPos, params.GIF_YPos, frame.Width(), frame.Height()};
-    // A frame reaching past the logical screen widens the canvas, so none of it is lost.
-    if (!FitCanvas(canvas, std::max(layout.ScreenWidth, rect.X + rect.Width),
-                   std::max(layout.ScreenHeight, rect.Y + rect.Height), params, fileSize, progress))
+    // A frame reaching past the logical screen widens the canvas, so none of it
+    // is lost; an empty frame asks for nothing.
+    const bool empty = frame.IsEmpty();
+    if (!FitCanvas(canvas, std::max(layout.ScreenWidth, empty ? 0 : rect.X + rect.Width),
+                   std::max(layout.ScreenHeight, empty ? 0 : rect.Y + rect.Height), params, fileSize,
+                   progress))
       return;
     DrawFrame(frame, canvas, rect);
     previous = rect;
@@ -113,10 +120,6 @@ void Compose(const TGifLayout& layout, int wanted, TIEBitmap& bitmap, TIOParamsV
 void EmptyScreen(const TGifLayout& layout, TIEBitmap& bitmap, TIOParamsVals& params, size_t fileSize,
                  TProgressRec& progress) {
   bitmap.FreeImage(true);
-  if (layout.ScreenWidth == 0 || layout.ScreenHeight == 0) {
-    progress.Fail("the GIF file holds no picture");
-    return;
-  }
   if (!FitCanvas(bitmap, layout.ScreenWidth, layout.ScreenHeight, params, fileSize, progress)) return;
   params.Width = bitmap.Width();
   params.Height = bitmap.Height();

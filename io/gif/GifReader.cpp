@@ -92,7 +92,7 @@ void StoreTransparency(const std::vector<uint8_t>& indices, int transparent, TIE
 }  // namespace
 
 bool GifPictureFitsFile(int64_t width, int64_t height, size_t fileSize) {
-  constexpr int64_t kPixelsPerByte = 4096 * 8 / 3;
+  constexpr int64_t kPixelsPerByte = 4096 * 8 / 12;
   const std::optional<int64_t> pixels = CheckedMul(width, height);
   return pixels && *pixels / kPixelsPerByte <= int64_t(fileSize);
 }

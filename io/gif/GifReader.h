@@ -26,7 +26,7 @@ bool ReadGifFrame(const TGifLayout& layout, int index, bool rgbOnly, TIEBitmap& 
                   TIOParamsVals& params, TProgressRec& progress);
 
 // True when a picture of width x height could come from a file of fileSize
-// bytes: LZW gives at most 4096 pixels for a code of 3 bits or more.
+// bytes: an LZW code gives at most 4096 pixels, and a code past 2047 takes 12 bits.
 bool GifPictureFitsFile(int64_t width, int64_t height, size_t fileSize);
 
 }  // namespace murolux
