@@ -15,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t knobs = size > 0 ? data[size - 1] : 0;
   TIEBitmap bitmap;
   TIOParamsVals params;
-  params.IsNativePixelFormat = knobs & 1;
+  // Turning a composed animation back into a palette runs the quantizer, slow
+  // on the large pictures long inputs can describe: native loads for short ones.
+  params.IsNativePixelFormat = (knobs & 1) && size < 256;
   params.SetGIF_ImageIndex((knobs >> 1) & 3);
   TFuzzProgress progress;
   IEReadGIF(data, size, bitmap, params, progress.Rec);

@@ -95,7 +95,8 @@ void ExpectPicture(TIEBitmap& got, int offsetX, int offsetY, TIEBitmap& expected
       ASSERT_EQ(a, ea) << "alpha at " << x << "," << y;
       if (a != 0) ASSERT_EQ(got.PixelRGB(x, y), expected.PixelRGB(ex, ey)) << "at " << x << "," << y;
     }
-  EXPECT_GT(compared + (offsetX >= expected.Width() || offsetY >= expected.Height()), 0);
+  // A frame placed wholly off the screen has nothing to compare.
+  if (offsetX < expected.Width() && offsetY < expected.Height()) EXPECT_GT(compared, 0);
 }
 
 TEST(GifConformance, PygifSuite) {
