@@ -208,6 +208,27 @@ TEST(GifComposition, FramesFollowTheirDisposal) {
   EXPECT_EQ(Alpha(third.bitmap, 0, 0), 0);
 }
 
+TEST(GifComposition, EmptyFramesAndEmptyFiles) {
+  // An empty frame far off the screen draws nothing and leaves the canvas alone.
+  TLoad load;
+  Load(TGifBuilder(3, 2, kFour).Image(0, 0, 1, 1, {2}).Raw({0x2C, 0x60, 0xEA, 0x60, 0xEA, 0, 0, 5, 0, 0, 2, 0}).Finish(),
+       load, 1);
+  ASSERT_FALSE(load.progress.aborting) << load.progress.reason;
+  EXPECT_EQ(load.bitmap.Width(), 3);
+  EXPECT_EQ(load.bitmap.Height(), 2);
+  EXPECT_EQ(load.bitmap.Pixel24(0, 0), Rgb(kGreen));
+
+  // No image at all: the logical screen, empty; no screen either: a failure.
+  TLoad screen, nothing;
+  Load(TGifBuilder(2, 1, kFour, 1).Finish(), screen);
+  ASSERT_FALSE(screen.progress.aborting) << screen.progress.reason;
+  EXPECT_EQ(screen.bitmap.Width(), 2);
+  EXPECT_EQ(screen.bitmap.Pixel24(1, 0), Rgb(kRed));
+  EXPECT_EQ(Alpha(screen.bitmap, 1, 0), 0);
+  Load(TGifBuilder(0, 1, kFour).Finish(), nothing);
+  EXPECT_TRUE(nothing.progress.aborting);
+}
+
 TEST(GifWriter, RoundTripsThroughTheFront) {
   TIEBitmap source;
   FillGradient(source, 15, 17);  // 255 colours: the quantizer's exact table
