@@ -137,7 +137,8 @@ bool ReadGifFrame(const TGifLayout& layout, int index, bool rgbOnly, TIEBitmap& 
   params.Height = params.OriginalHeight = frame.Height;
   params.GIF_DelayTime = frame.Delay;
   params.GIF_FlagTranspColor = frame.HasTransparency();
-  params.GIF_TranspColor = frame.TransparentIndex < tableCount ? palette[size_t(frame.TransparentIndex)] : TRGB{};
+  params.GIF_TranspColor =
+      frame.TransparentIndex < tableCount ? palette[size_t(frame.TransparentIndex)] : TRGB{};
   params.GIF_Interlaced = frame.Interlaced;
   params.GIF_Action = ActionOf(frame);
   params.BitsPerSample = TableBits(table);
@@ -166,7 +167,8 @@ bool ReadGifFrame(const TGifLayout& layout, int index, bool rgbOnly, TIEBitmap& 
     progress.Fail("damaged GIF image: a pixel's colour index lies beyond the colour table");
     return false;
   }
-  const TIEPixelFormat format = rgbOnly ? ie24RGB : GifFramePixelFormat(layout, index, params.IsNativePixelFormat);
+  const TIEPixelFormat format =
+      rgbOnly ? ie24RGB : GifFramePixelFormat(layout, index, params.IsNativePixelFormat);
   if (!bitmap.Allocate(frame.Width, frame.Height, format)) {
     progress.Fail("not enough memory for the image");
     return false;

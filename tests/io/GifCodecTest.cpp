@@ -47,7 +47,9 @@ std::vector<uint8_t> Save(TIEBitmap& bitmap, TIOParamsVals& params) {
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-uint8_t Alpha(TIEBitmap& b, int x, int y) { return b.HasAlphaChannel() ? b.AlphaChannel()->Pixel8(x, y) : 255; }
+uint8_t Alpha(TIEBitmap& b, int x, int y) {
+  return b.HasAlphaChannel() ? b.AlphaChannel()->Pixel8(x, y) : 255;
+}
 
 TEST(GifReader, PixelFormatFollowsTheColourTable) {
   const std::vector<uint8_t> pixels{0, 1, 1, 0};
@@ -211,7 +213,10 @@ TEST(GifComposition, FramesFollowTheirDisposal) {
 TEST(GifComposition, EmptyFramesAndEmptyFiles) {
   // An empty frame far off the screen draws nothing and leaves the canvas alone.
   TLoad load;
-  Load(TGifBuilder(3, 2, kFour).Image(0, 0, 1, 1, {2}).Raw({0x2C, 0x60, 0xEA, 0x60, 0xEA, 0, 0, 5, 0, 0, 2, 0}).Finish(),
+  Load(TGifBuilder(3, 2, kFour)
+           .Image(0, 0, 1, 1, {2})
+           .Raw({0x2C, 0x60, 0xEA, 0x60, 0xEA, 0, 0, 5, 0, 0, 2, 0})  // 0 x 5 at (60000, 60000)
+           .Finish(),
        load, 1);
   ASSERT_FALSE(load.progress.aborting) << load.progress.reason;
   EXPECT_EQ(load.bitmap.Width(), 3);
