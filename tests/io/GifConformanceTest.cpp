@@ -60,8 +60,8 @@ std::vector<std::string> Split(const std::string& s) {
 
 std::string Suite(const std::string& name) { return DataPath("gif/pygif/" + name); }
 
-// Tests whose expectation the design answers otherwise.
-bool DesignDiffers(const std::string& test) {
+// Tests whose expectation our reader answers otherwise on purpose.
+bool ReaderDiffersOnPurpose(const std::string& test) {
   // Restoring the previous picture is treated as keeping the frame.
   if (test == "dispose-restore-previous") return true;
   // The plain text extension is skipped and the image under it shown.
@@ -107,7 +107,7 @@ TEST(GifConformance, PygifSuite) {
     TIni ini = ReadIni(Suite(test + ".conf"));
     const std::string gif = ini["config"]["input"];
     const std::vector<std::string> frames = Split(ini["config"]["frames"]);
-    if (DesignDiffers(test)) {
+    if (ReaderDiffersOnPurpose(test)) {
       TImageIO io;
       io.LoadFromFile(Suite(gif));
       EXPECT_FALSE(io.Aborting()) << io.ErrorMessage();
