@@ -39,9 +39,21 @@ void Decode(const std::string& path, TDecoded& out, bool keepAlpha = true) {
   out.reason = p.reason;
 }
 
+// True when every alpha value of the bitmap is 0.
+bool Invisible(const TIEBitmap& bitmap) {
+  const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
+  if (alpha == nullptr) return false;
+  for (int y = 0; y < alpha->Height(); ++y)
+    for (int x = 0; x < alpha->Width(); ++x)
+      if (alpha->Pixel8(x, y) != 0) return false;
+  return true;
+}
+
 // The largest difference of a channel (alpha included) from the reference PNG;
 // fully transparent pixels compare by alpha only. -1 when the sizes differ.
-int MaxDifference(const TIEBitmap& got, const std::string& referencePath, bool withAlpha = true) {
+// Where the reference's alpha is 0 everywhere we show the picture, as for
+// 32-bit files whose fourth bytes are all 0, so only colours compare.
+int MaxDifference(const TIEBitmap& got, const std::string& referencePath) {
   const std::vector<uint8_t> file = ReadBytes(referencePath);
   TIEBitmap ref;
   TIOParamsVals params;
@@ -49,6 +61,7 @@ int MaxDifference(const TIEBitmap& got, const std::string& referencePath, bool w
   ReadPng(file.data(), file.size(), ref, params, p.rec);
   if (p.aborting) ADD_FAILURE() << referencePath << ": " << p.reason;
   if (ref.Width() != got.Width() || ref.Height() != got.Height()) return -1;
+  const bool withAlpha = !Invisible(ref);
   const TIEBitmap* refAlpha = withAlpha ? ref.AlphaChannelIfAny() : nullptr;
   const TIEBitmap* gotAlpha = withAlpha ? got.AlphaChannelIfAny() : nullptr;
   int worst = 0;
@@ -152,9 +165,7 @@ std::vector<std::string> BmpFiles(const std::string& folder) {
 }
 
 // Files that image-rs copied from the BMP Suite follow the suite's folder rule
-// (pal8badindex is bad there, so it fails). Where the alpha mask gives 0 to
-// every pixel we show the picture, as for 32-bit files, where image-rs makes
-// it invisible: those compare by colour.
+// (pal8badindex is bad there, so it fails).
 TEST(BmpSuiteTest, ImageRsFilesMatchTheirReferencesAndBadOnesFail) {
   for (const std::string& name : BmpFiles("bmp/image-rs/images")) {
     const std::string ref = DataPath("bmp/image-rs/reference/" + name + ".png");
@@ -167,8 +178,7 @@ TEST(BmpSuiteTest, ImageRsFilesMatchTheirReferencesAndBadOnesFail) {
       continue;
     }
     ASSERT_TRUE(d.ok) << name << ": " << d.reason;
-    const bool invisible = name.starts_with("V3_A1_") || name.starts_with("V3_A4_");
-    EXPECT_LE(MaxDifference(d.bitmap, ref, !invisible), questionable ? kQuestionableTolerance : 0) << name;
+    EXPECT_LE(MaxDifference(d.bitmap, ref), questionable ? kQuestionableTolerance : 0) << name;
   }
   for (const std::string& name : BmpFiles("bmp/image-rs/images/lenient")) {
     TDecoded d;
