@@ -85,7 +85,7 @@ class TRowStore {
     return true;
   }
 
-  // One row of indexes, one per byte.
+  // One row of indexes, one per byte, into an ie8p or ie24RGB bitmap.
   bool PutIndexes(int y, const uint8_t* idx, std::string& error) {
     const int w = fH.Width;
     uint8_t* row = fBitmap.Scanline(y);
@@ -95,14 +95,7 @@ class TRowStore {
         std::memcpy(row, idx, size_t(w));
         highest = *std::max_element(idx, idx + w);
         break;
-      case TIEPixelFormat::ie1g:
-        std::memset(row, 0, (size_t(w) + 7) / 8);
-        for (int x = 0; x < w; ++x) {
-          highest = std::max(highest, idx[x]);
-          if ((idx[x] != 0) != fInvert) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
-        }
-        break;
-      default: {
+      default: {  // ie24RGB
         TRGB* out = reinterpret_cast<TRGB*>(row);
         for (int x = 0; x < w; ++x) {
           highest = std::max(highest, idx[x]);
@@ -126,13 +119,10 @@ class TRowStore {
 
   // Pixels that run-length codes skipped show black; palette images keep index 0.
   void BlackenUndefined(int y, const uint8_t* defined) {
-    if (fBitmap.PixelFormat() == TIEPixelFormat::ie8p) return;
-    uint8_t* row = fBitmap.Scanline(y);
-    for (int x = 0; x < fH.Width; ++x) {
-      if (defined[x] != 0) continue;
-      if (fBitmap.PixelFormat() == TIEPixelFormat::ie1g) row[x >> 3] &= uint8_t(~(0x80 >> (x & 7)));
-      else reinterpret_cast<TRGB*>(row)[x] = kBlack;
-    }
+    if (fBitmap.PixelFormat() != TIEPixelFormat::ie24RGB) return;
+    TRGB* row = reinterpret_cast<TRGB*>(fBitmap.Scanline(y));
+    for (int x = 0; x < fH.Width; ++x)
+      if (defined[x] == 0) row[x] = kBlack;
   }
 
   // False when every alpha value was 0 or every one 255: then the alpha says nothing.

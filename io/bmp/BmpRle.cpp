@@ -65,10 +65,10 @@ class TRleDecoder {
     }
   }
 
-  // Pixels past the right edge land in the last pixel.
+  // Pixels past the right edge land in the last pixel; the column stops at the edge.
   uint8_t* At() {
     const int x = std::min(fX, fWidth - 1);
-    ++fX;
+    if (fX < fWidth) ++fX;
     fDefined[size_t(x)] = 1;
     return fRow.data() + size_t(x) * size_t(fPixelBytes);
   }

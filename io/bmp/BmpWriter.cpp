@@ -139,15 +139,18 @@ struct THeaderFields {
   const std::vector<TRGB>* Palette = nullptr;
 };
 
+// The file header, bitmap header and palette; empty when the file would pass
+// the 4 GB its size fields can count.
 std::vector<uint8_t> BuildHeaders(const TIEBitmap& bitmap, const TIOParamsVals& params,
                                   const THeaderFields& f, size_t pixelBytes) {
   const size_t entry = f.Core ? 3 : 4;
   const size_t colours = f.Palette != nullptr ? f.Palette->size() : 0;
   const size_t offset = bmp::kFileHeaderSize + f.InfoSize + colours * entry;
+  if (offset + pixelBytes > UINT32_MAX) return {};
   std::vector<uint8_t> h(offset, 0);
   h[0] = 'B';
   h[1] = 'M';
-  Put32(&h[2], uint32_t(std::min<size_t>(offset + pixelBytes, UINT32_MAX)));
+  Put32(&h[2], uint32_t(offset + pixelBytes));
   Put32(&h[10], uint32_t(offset));
   uint8_t* info = &h[bmp::kFileHeaderSize];
   Put32(info, f.InfoSize);
@@ -162,7 +165,7 @@ std::vector<uint8_t> BuildHeaders(const TIEBitmap& bitmap, const TIOParamsVals& 
     Put16(info + 12, 1);
     Put16(info + 14, uint32_t(f.BitCount));
     Put32(info + 16, f.Compression);
-    Put32(info + 20, uint32_t(std::min<size_t>(pixelBytes, UINT32_MAX)));
+    Put32(info + 20, uint32_t(pixelBytes));
     Put32(info + 24, uint32_t(RoundClamp(params.DpiX() / 2.54 * 100, INT32_MIN, INT32_MAX)));
     Put32(info + 28, uint32_t(RoundClamp(params.DpiY() / 2.54 * 100, INT32_MIN, INT32_MAX)));
     Put32(info + 32, uint32_t(colours));
@@ -180,6 +183,14 @@ std::vector<uint8_t> BuildHeaders(const TIEBitmap& bitmap, const TIOParamsVals& 
 
 bool Write(std::ostream& out, const uint8_t* data, size_t n) {
   return bool(out.write(reinterpret_cast<const char*>(data), std::streamsize(n)));
+}
+
+bool WriteHeaders(std::ostream& out, const std::vector<uint8_t>& headers, TProgressRec& progress) {
+  if (headers.empty()) {
+    progress.Fail("the image is too large for a BMP file");
+    return false;
+  }
+  return Write(out, headers.data(), headers.size());
 }
 
 // Palette images (1, 4, 8 bits), stored or run-length coded, bottom row first.
@@ -200,13 +211,12 @@ void WriteIndexed(std::ostream& out, const TIEBitmap& bitmap, const TIndexSource
     }
     data.push_back(0);
     data.push_back(1);
-    const std::vector<uint8_t> headers = BuildHeaders(bitmap, params, f, data.size());
-    if (Write(out, headers.data(), headers.size())) Write(out, data.data(), data.size());
+    if (WriteHeaders(out, BuildHeaders(bitmap, params, f, data.size()), progress))
+      Write(out, data.data(), data.size());
     return;
   }
   const size_t rowBytes = size_t(*CheckedRowLen(w, f.BitCount, 32));
-  const std::vector<uint8_t> headers = BuildHeaders(bitmap, params, f, rowBytes * size_t(h));
-  if (!Write(out, headers.data(), headers.size())) return;
+  if (!WriteHeaders(out, BuildHeaders(bitmap, params, f, rowBytes * size_t(h)), progress)) return;
   std::vector<uint8_t> row(rowBytes, 0);
   for (int i = 0; i < h; ++i) {
     if (f.BitCount == 8) {
@@ -226,8 +236,7 @@ void WriteDirect(std::ostream& out, const TIEBitmap& rgb, const TIEBitmap* alpha
                  const TIOParamsVals& params, const THeaderFields& f, TProgressRec& progress) {
   const int w = rgb.Width(), h = rgb.Height();
   const size_t rowBytes = size_t(*CheckedRowLen(w, f.BitCount, 32));
-  const std::vector<uint8_t> headers = BuildHeaders(rgb, params, f, rowBytes * size_t(h));
-  if (!Write(out, headers.data(), headers.size())) return;
+  if (!WriteHeaders(out, BuildHeaders(rgb, params, f, rowBytes * size_t(h)), progress)) return;
   std::vector<uint8_t> row(rowBytes, 0);
   progress.Start(h);
   for (int i = 0; i < h; ++i) {
