@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the BMP reader, with the switches the last byte
-// picks (native pixels, transparency, resource), and writes whatever it
+// picks (native pixels, transparency, resource), and writes small images it
 // decoded back out as RLE8.
 
 #include <cstdint>
@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   params.IsResource = (switches & 0x80) != 0 && (switches & 0x40) != 0;
   TFuzzProgress progress;
   IEReadBMP(data, size, bitmap, params, progress.Rec);
-  if (progress.Aborting || bitmap.IsEmpty()) return 0;
+  // Writing back quantizes; big images would only slow the search down.
+  if (progress.Aborting || bitmap.IsEmpty() || int64_t(bitmap.Width()) * bitmap.Height() > 65536) return 0;
 
   params.SamplesPerPixel = 1;
   params.BMP_Compression = TIOBMPCompression::ioBMP_RLE;

@@ -141,6 +141,10 @@ bool ReadPalette(const uint8_t* data, size_t size, uint32_t colorsUsed, size_t p
   return true;
 }
 
+// Pixels per byte of run-length data beyond which a file is refused: eight
+// times what rows of 255-pixel runs give.
+constexpr int64_t kMaxRleExpansion = 1024;
+
 bool CheckRaster(size_t size, THeader& h, std::string& error) {
   const std::optional<int64_t> stored = CheckedRowLen(h.Width, h.BitCount, 32);
   const std::optional<int64_t> last = CheckedRowLen(h.Width, h.BitCount, 8);
@@ -149,8 +153,15 @@ bool CheckRaster(size_t size, THeader& h, std::string& error) {
     return false;
   }
   h.RowBytes = size_t(*stored);
-  if (h.Encoding == TEncoding::Rle4 || h.Encoding == TEncoding::Rle8 || h.Encoding == TEncoding::Rle24)
+  if (h.Encoding == TEncoding::Rle4 || h.Encoding == TEncoding::Rle8 || h.Encoding == TEncoding::Rle24) {
+    // Runs code at most 255 pixels in two bytes; an image far larger than its
+    // data could code is refused before anything is allocated.
+    if (int64_t(h.Width) * h.Height / kMaxRleExpansion > int64_t(size - h.PixelOffset)) {
+      error = "the image is far larger than its run-length data can code";
+      return false;
+    }
     return true;
+  }
   // The last row may lack its padding.
   const std::optional<int64_t> needed = CheckedMul(*stored, int64_t(h.Height) - 1);
   if (!needed || uint64_t(*needed) + uint64_t(*last) > size - h.PixelOffset) {

@@ -301,6 +301,7 @@ TEST(BmpCodecTest, DamagedOrHostileFilesFailWithAReason) {
       {"RLE escape cut short", MakeBmp(4, 2, 8, 1, two, {0, 2, 1})},
       {"RLE run cut short", MakeBmp(4, 2, 8, 1, two, {2})},
       {"RLE stored top-down", MakeBmp(4, -2, 8, 1, two, {0, 1})},
+      {"RLE image far beyond its data", MakeBmp(30000, 30000, 8, 1, two, {0, 1})},
       {"palette index beyond the table", MakeBmp(4, 1, 8, 0, two, {0, 1, 2, 1})},
       {"RLE index beyond the table", MakeBmp(4, 1, 4, 2, two, {4, 0x23, 0, 1})},
       {"zero mask", MakeBmp(2, 1, 16, 3, {}, {0, 0, 0, 0}, {0xF800, 0, 0x1F})},
