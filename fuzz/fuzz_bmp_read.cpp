@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the BMP reader, with the switches the last byte
-// picks (native pixels, transparency, resource), and writes small images it
-// decoded back out as RLE8.
+// picks (native pixels, transparency, resource), and writes whatever it
+// decoded back out.
 
 #include <cstdint>
 #include <sstream>
@@ -21,10 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   params.IsResource = (switches & 0x80) != 0 && (switches & 0x40) != 0;
   TFuzzProgress progress;
   IEReadBMP(data, size, bitmap, params, progress.Rec);
-  // Writing back quantizes; big images would only slow the search down.
-  if (progress.Aborting || bitmap.IsEmpty() || int64_t(bitmap.Width()) * bitmap.Height() > 65536) return 0;
+  if (progress.Aborting || bitmap.IsEmpty()) return 0;
 
-  params.SamplesPerPixel = 1;
+  // Palette and bilevel images go back out as RLE8 or RLE4 (bit 2) or 1 bit,
+  // the rest as 24 or 32 bits: the quantizer would only slow the search down.
+  const TIEPixelFormat format = bitmap.PixelFormat();
+  params.SamplesPerPixel = format == TIEPixelFormat::ie24RGB ? 3 : 1;
+  params.BitsPerSample = format == TIEPixelFormat::ie1g ? 1 : (switches & 4) != 0 ? 4 : 8;
   params.BMP_Compression = TIOBMPCompression::ioBMP_RLE;
   std::ostringstream out;
   IEWriteBMP(out, bitmap, params, progress.Rec);

@@ -328,6 +328,17 @@ TEST(BmpCodecTest, DamagedOrHostileFilesFailWithAReason) {
   }
 }
 
+TEST(BmpCodecTest, ResourceDataStartsAtTheBitmapHeader) {
+  const std::vector<uint8_t> file = MakeBmp(2, 2, 8, 0, {kRed, kGreen}, {0, 1, 0, 0, 1, 0, 0, 0});
+  TRead resource;
+  resource.params.IsResource = true;
+  Read(std::vector<uint8_t>(file.begin() + 14, file.end()), resource);
+  ASSERT_TRUE(resource.ok) << resource.reason;
+  EXPECT_EQ(resource.bitmap.PixelRGB(0, 1), kRed);  // bottom row first
+  EXPECT_EQ(resource.bitmap.PixelRGB(1, 1), kGreen);
+  EXPECT_EQ(resource.bitmap.PixelRGB(0, 0), kGreen);
+}
+
 TEST(BmpCodecTest, OS2CoreHeaderRefusesSizesItCannotHold) {
   TIEBitmap wide(70000, 1, TIEPixelFormat::ie1g);
   TIOParamsVals params;
