@@ -45,6 +45,9 @@ struct THeader {
   std::array<uint32_t, 4> Masks{};
   // The colours the file defines (never more than 2^BitCount are kept).
   std::vector<TRGB> Palette;
+  // An ICC profile embedded after a V5 header: where it lies in the data (size 0: none).
+  size_t ProfileOffset = 0;
+  size_t ProfileSize = 0;
   size_t PixelOffset = 0;  // first byte of the pixel data
   size_t RowBytes = 0;     // one stored row, padded to four bytes (uncompressed)
 

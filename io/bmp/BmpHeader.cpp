@@ -145,6 +145,18 @@ bool ReadPalette(const uint8_t* data, size_t size, uint32_t colorsUsed, size_t p
 // times what rows of 255-pixel runs give.
 constexpr int64_t kMaxRleExpansion = 1024;
 
+// A V5 header names an embedded profile by its colour space "MBED" and gives
+// its place from the start of the header; one that lies outside the data is ignored.
+void FindProfile(size_t base, size_t size, const uint8_t* header, THeader& h) {
+  constexpr uint32_t kProfileEmbedded = 0x4D424544;
+  if (h.HeaderSize < 124 || Get32(header + 56) != kProfileEmbedded) return;
+  const uint64_t offset = uint64_t(base) + Get32(header + 112);
+  const uint64_t length = Get32(header + 116);
+  if (length == 0 || offset > size || length > size - offset) return;
+  h.ProfileOffset = size_t(offset);
+  h.ProfileSize = size_t(length);
+}
+
 bool CheckRaster(size_t size, THeader& h, std::string& error) {
   const std::optional<int64_t> stored = CheckedRowLen(h.Width, h.BitCount, 32);
   const std::optional<int64_t> last = CheckedRowLen(h.Width, h.BitCount, 8);
@@ -266,6 +278,7 @@ bool ParseHeader(const uint8_t* data, size_t size, bool withoutFileHeader, THead
     return false;
   }
 
+  FindProfile(base, size, p, h);
   size_t pos = base + h.HeaderSize;
   if (!ReadMasks(data, size, fields, compression, pos, h, error)) return false;
   if (!ReadPalette(data, size, colorsUsed, pixelOffset, pos, h, error)) return false;

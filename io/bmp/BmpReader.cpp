@@ -200,7 +200,7 @@ int32_t DpiOf(int32_t pelsPerMeter, int32_t fallback) {
   return dpi != 0 ? dpi : fallback;
 }
 
-void FillParams(const THeader& h, TIOParamsVals& params) {
+void FillParams(const uint8_t* data, const THeader& h, TIOParamsVals& params) {
   params.Width = params.OriginalWidth = h.Width;
   params.Height = params.OriginalHeight = h.Height;
   params.SetDpiX(DpiOf(h.XPelsPerMeter, IEDefaultDpi().X));
@@ -220,6 +220,10 @@ void FillParams(const THeader& h, TIOParamsVals& params) {
                                : TIOBMPCompression::ioBMP_UNCOMPRESSED;
   params.MarkFilled("BMP_Version");
   params.MarkFilled("BMP_Compression");
+  if (h.ProfileSize != 0) {
+    params.InputICCProfile.assign(data + h.ProfileOffset, data + h.ProfileOffset + h.ProfileSize);
+    params.MarkFilled("InputICCProfile");
+  }
 }
 
 bool DecodeStored(const uint8_t* data, const THeader& h, TRowStore& store, TProgressRec& progress,
@@ -267,7 +271,7 @@ void IEReadBMP(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVal
     progress.Fail(error);
     return;
   }
-  FillParams(h, params);
+  FillParams(data, h, params);
   const TIEPixelFormat format = TargetFormat(h, params.IsNativePixelFormat);
   if (!bitmap.Allocate(h.Width, h.Height, format)) {
     progress.Fail("out of memory");

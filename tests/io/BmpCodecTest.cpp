@@ -364,6 +364,13 @@ TEST(BmpCodecTest, FrontLoadsBmpFilesAndReportsTheirFields) {
   const auto& filled = p.FilledFields();
   EXPECT_NE(std::find(filled.begin(), filled.end(), "BMP_Version"), filled.end());
   EXPECT_NE(std::find(filled.begin(), filled.end(), "BMP_Compression"), filled.end());
+  EXPECT_TRUE(p.InputICCProfile.empty());
+
+  // A V5 file's embedded profile is kept as stored ("acsp" is every profile's signature).
+  io.LoadFromFile(DataPath("bmp/bmpsuite/q/rgb24prof.bmp"));
+  ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+  ASSERT_GT(p.InputICCProfile.size(), 40u);
+  EXPECT_EQ(std::memcmp(p.InputICCProfile.data() + 36, "acsp", 4), 0);
 }
 
 }  // namespace
