@@ -21,10 +21,11 @@ int RunTile(const std::vector<std::string>& args);
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
-      {"info", "FILE [--keep-profile]", "print what loading FILE reports, as one JSON object", RunInfo},
-      {"copy", "IN OUT [--native] [--keep-profile]",
-       "load IN and save it as OUT, the format chosen by OUT's extension; --keep-profile keeps the pixels as "
-       "stored, with their colour profile, instead of converting them to sRGB",
+      {"info", "FILE [--frame N] [--keep-profile]",
+       "print what loading FILE (frame N of an animation) reports, as one JSON object", RunInfo},
+      {"copy", "IN OUT [--native] [--frame N] [--keep-profile]",
+       "load IN (frame N of an animation, from 0) and save it as OUT, the format chosen by OUT's extension; "
+       "--keep-profile keeps the pixels as stored, with their colour profile, instead of converting them to sRGB",
        RunCopy},
       {"convert", "IN OUT [--colours N] [--smoothing R] [--contrast C] [--auto-enhance] [--randomize SEED]",
        "turn the photograph IN into a poster and save the flattened picture as OUT", RunConvert},

@@ -1,6 +1,8 @@
-// murolux info FILE: what loading FILE reports, as one JSON object.
+// murolux info FILE [--frame N] [--keep-profile]: what loading FILE reports, as one JSON object.
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "cli/Commands.h"
 #include "cli/FileArgs.h"
 #include "cli/Json.h"
+#include "cli/OptionValues.h"
 #include "image/TIEBitmap.h"
 #include "io/FormatRegistry.h"
 #include "io/TIOParamsFields.h"
@@ -18,11 +21,16 @@ namespace murolux::cli {
 int RunInfo(const std::vector<std::string>& args) {
   std::vector<std::string> files;
   TImageIO io;
-  for (const std::string& a : args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (a == "--keep-profile") {
       io.Params().KeepInputICCProfile = true;
+    } else if (a == "--frame") {
+      // What loading frame N reports (its delay, position ...).
+      const auto frame = i + 1 < args.size() ? ParseInteger(args[++i], 0, INT32_MAX) : std::nullopt;
+      if (!frame) return PrintUsage(true);
+      io.Params().SetImageIndex(int32_t(*frame));
     } else if (a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "murolux: info: unknown option '%s'\n", a.c_str());
       return PrintUsage(true);
     } else {
       files.push_back(a);

@@ -2,8 +2,10 @@
 
 #include "io/FormatRegistry.h"
 #include "io/TIECodec.h"
-#include "io/jpeg/JpegCodec.h"
+#include "io/bmp/BmpCodec.h"
+#include "io/gif/GifCodec.h"
 #include "io/heif/HeifCodec.h"
+#include "io/jpeg/JpegCodec.h"
 #include "io/png/PngCodec.h"
 #include "io/pnm/PNMCodec.h"
 #include "io/webp/WebPCodec.h"
@@ -15,6 +17,8 @@ std::span<const TIECodec> BuiltInCodecs() {
       {ioFileType::PXM, IEReadPNM, IEWritePNM, IETryPNM},
       {ioFileType::JPEG, IEReadJPEG, IEWriteJPEG, IETryJPEG},
       {ioFileType::PNG, IEReadPNG, IEWritePNG, IETryPNG},
+      {ioFileType::GIF, IEReadGIF, IEWriteGIF, IETryGIF},
+      {ioFileType::BMP, IEReadBMP, IEWriteBMP, IETryBMP},
       {ioFileType::WEBP, IEReadWebP, IEWriteWebP, IETryWebP},
       {ioFileType::HEIF, IEReadHEIF, nullptr, IETryHEIF},
       {ioFileType::AVIF, IEReadHEIF, IEWriteAVIF, IETryAVIF},

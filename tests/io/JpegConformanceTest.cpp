@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "io/TImageIO.h"
+#include "io/bmp/BmpCodec.h"
 #include "io/heif/HeifCodec.h"
 #include "io/jpeg/JpegCodec.h"
 #include "io/png/PngCodec.h"
@@ -61,7 +62,8 @@ TEST(JpegConformanceTest, SavedFuzzInputsAreHandled) {
     const char* folder;
     void (*read)(const uint8_t*, size_t, TIEBitmap&, TIOParamsVals&, TProgressRec&);
   };
-  for (const Reader r : {Reader{"jpeg", IEReadJPEG}, Reader{"png", IEReadPNG}, Reader{"heif", IEReadHEIF}}) {
+  for (const Reader r : {Reader{"jpeg", IEReadJPEG}, Reader{"png", IEReadPNG}, Reader{"bmp", IEReadBMP},
+                         Reader{"heif", IEReadHEIF}}) {
     const fs::path dir = DataPath(std::string("fuzz-regressions/") + r.folder);
     if (!fs::exists(dir)) continue;
     for (const auto& e : fs::directory_iterator(dir)) {
