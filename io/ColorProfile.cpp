@@ -120,6 +120,7 @@ void IEApplyInputProfile(TIEBitmap& bitmap, TIOParamsVals& params) {
   // way no writer may label the pixels with it.
   if (!params.KeepInputICCProfile && !bitmap.IsEmpty()) IEConvertToSRGB(bitmap, params.InputICCProfile, error);
   params.InputICCProfile.clear();
+  params.UnmarkFilled("InputICCProfile");
   TIEMarkerList& markers = params.JPEG_MarkerList;
   for (int i = markers.Count() - 1; i >= 0; --i) {
     const std::vector<uint8_t>& d = markers.MarkerData(i);

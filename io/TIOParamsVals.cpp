@@ -118,6 +118,10 @@ void TIOParamsVals::MarkFilled(std::string_view fieldName) {
     fFilledFields.emplace_back(fieldName);
 }
 
+void TIOParamsVals::UnmarkFilled(std::string_view fieldName) {
+  std::erase(fFilledFields, fieldName);
+}
+
 void TIOParamsVals::SetDpiX(int32_t v) {
   fDpiX = v;
   fEXIF_XResolution = v;

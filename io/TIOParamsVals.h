@@ -195,6 +195,8 @@ class TIOParamsVals : public TIEEXIFFields {
   // --- fields a codec filled on the last load, by name, for reporting ---
   // Names are the field names above; ResetInfo empties the list.
   void MarkFilled(std::string_view fieldName);
+  // A field a load emptied again after a codec had filled it.
+  void UnmarkFilled(std::string_view fieldName);
   const std::vector<std::string>& FilledFields() const { return fFilledFields; }
 
   // --- common fields ---

@@ -366,7 +366,9 @@ TEST(BmpCodecTest, FrontLoadsBmpFilesAndReportsTheirFields) {
   EXPECT_NE(std::find(filled.begin(), filled.end(), "BMP_Compression"), filled.end());
   EXPECT_TRUE(p.InputICCProfile.empty());
 
-  // A V5 file's embedded profile is kept as stored ("acsp" is every profile's signature).
+  // A V5 file's embedded profile is kept as stored ("acsp" is every profile's
+  // signature) when asked; by default the pixels are converted and it is dropped.
+  io.Params().KeepInputICCProfile = true;
   io.LoadFromFile(DataPath("bmp/bmpsuite/q/rgb24prof.bmp"));
   ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
   ASSERT_GT(p.InputICCProfile.size(), 40u);

@@ -6,6 +6,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <string>
 
 #include "image/TIEBitmap.h"
@@ -40,6 +41,8 @@ TEST(ColorProfile, DisplayP3ShowsAsImageMagickConvertsIt) {
     ASSERT_FALSE(io.Aborting()) << c.File << ": " << io.ErrorMessage();
     EXPECT_LE(MaxChannelDiff(*io.IEBitmap(), *reference.IEBitmap()), 1) << c.File;
     EXPECT_TRUE(io.Params().InputICCProfile.empty()) << c.File;  // it no longer describes the pixels
+    const std::vector<std::string>& filled = io.Params().FilledFields();
+    EXPECT_EQ(std::count(filled.begin(), filled.end(), "InputICCProfile"), 0) << c.File;
     EXPECT_FALSE(io.Params().InputICCDescription.empty()) << c.File;
     // Kept: the pixels as stored, far from the converted ones in this saturated photo.
     EXPECT_FALSE(kept.Params().InputICCProfile.empty()) << c.File;
