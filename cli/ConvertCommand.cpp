@@ -79,6 +79,7 @@ int RunConvert(const std::vector<std::string>& args) {
   {
     TImageIO input(view.IEBitmap());
     if (!LoadFileArg(input, files[0])) return kExitCannotRead;
+    view.SetDPI(input.Params().DpiX(), input.Params().DpiY());
   }
   // Nothing is undone on the command line, so no snapshots are kept.
   view.Proc().SetAutoUndo(false);
@@ -96,6 +97,9 @@ int RunConvert(const std::vector<std::string>& args) {
   FlattenOntoWhite(view, flat);
   view.LayersClear();  // the layers are no longer needed while the picture is written
   TImageIO output(&flat);
+  // The poster prints at the photograph's size.
+  output.Params().SetDpiX(view.DpiX());
+  output.Params().SetDpiY(view.DpiY());
   return SaveFileArg(output, files[1]) ? kExitOk : kExitCannotWrite;
 }
 
