@@ -295,6 +295,7 @@ void TForm1::BuildMainMenu() {
   on(item(file, "Printer Setup"), &TForm1::PrinterSetup1Click);
   on(PrintPreviewItem = item(file, "Print Preview"), &TForm1::Print1Click);
   on(PrintItem = item(file, "Print", QKeySequence(QStringLiteral("Ctrl+P"))), &TForm1::PrintClick);
+  on(PrintPosterItem = item(file, "Print Poster..."), &TForm1::PrintPosterClick);
   file->addSeparator();
   connect(item(file, "Exit", QKeySequence(QStringLiteral("Ctrl+Q"))), &QAction::triggered, this,
           &QWidget::close);

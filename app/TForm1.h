@@ -65,7 +65,7 @@ class TForm1 : public QMainWindow {
   QAction *ViewToolbarItem = nullptr, *ViewSidebarItem = nullptr, *ViewStatusbarItem = nullptr;
   // Menu items that are greyed while they cannot act.
   QAction *CloseItem = nullptr, *SaveItem = nullptr, *SaveAsItem = nullptr, *RevertItem = nullptr,
-          *PrintPreviewItem = nullptr, *PrintItem = nullptr;
+          *PrintPreviewItem = nullptr, *PrintItem = nullptr, *PrintPosterItem = nullptr;
   QAction *UndoItem = nullptr, *RedoItem = nullptr, *CutItem = nullptr, *CopyItem = nullptr,
           *PasteItem = nullptr, *ClearItem = nullptr;
   QAction *ColourItem = nullptr, *GrayscaleItem = nullptr, *InvertItem = nullptr, *ImageSizeItem = nullptr,
@@ -151,6 +151,7 @@ class TForm1 : public QMainWindow {
   void EffectsClick();
   // A rectangle dragged on the view, in document pixels.
   void SelectRectangle(const QRect& area);
+  void PrintPosterClick();
   void About1Click();
   void RefreshLayerViewer();
 

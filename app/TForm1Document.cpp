@@ -145,7 +145,7 @@ void TForm1::UpdateCommands() {
   const TImageProc& proc = ImageView1->View().Proc();
   const bool doc = HasDocument();
   const bool selected = doc && ImageView1->View().Selected();
-  for (QAction* a : {CloseItem, SaveItem, SaveAsItem, PrintPreviewItem, PrintItem, CopyItem, PasteItem,
+  for (QAction* a : {CloseItem, SaveItem, SaveAsItem, PrintPreviewItem, PrintItem, PrintPosterItem, CopyItem, PasteItem,
                      ColourItem, GrayscaleItem, InvertItem, ImageSizeItem, CanvasSizeItem, Rotate180Item,
                      Rotate90cwItem, Rotate90ccwItem, RotateArbitraryItem, FlipHorizontalItem,
                      FlipVerticalItem, SelectAllItem, SelectInvertItem, EffectsItem, ZoomInItem, ZoomOutItem,

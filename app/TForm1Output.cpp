@@ -10,6 +10,7 @@
 #include "app/Clipboard.h"
 #include "app/TForm1.h"
 #include "app/TImageViewWidget.h"
+#include "app/TPrintPosterDialog.h"
 #include "app/WaitCursor.h"
 #include "io/TImageIO.h"
 #include "layers/Flatten.h"
@@ -97,6 +98,17 @@ void TForm1::PrintClick() {
     if (dialog.exec() != QDialog::Accepted) return;
     FlattenToOutputView();
     PrintPicture(*fPrinter, ToQImage(*fImageView2->IEBitmap()));
+  });
+}
+
+void TForm1::PrintPosterClick() {
+  RunCommand(QStringLiteral("Print Poster"), [this] {
+    FlattenToOutputView();
+    const QImage picture = ToQImage(*fImageView2->IEBitmap());
+    if (picture.isNull()) return;
+    if (!fPrinter) fPrinter = std::make_unique<QPrinter>();
+    TPrintPosterDialog dialog(picture, *fPrinter, this);
+    dialog.exec();
   });
 }
 
