@@ -108,7 +108,7 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent)
   BuildCentralArea();
   BuildMainMenu();
   BuildPopupMenu();
-  // The design size is the client area, which lies under the menu bar.
+  // The starting size is that of the client area, which lies under the menu bar.
   resize(642, 462 + menuBar()->sizeHint().height());
   setMinimumSize(642, 462);
   FormCreate();
