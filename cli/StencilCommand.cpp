@@ -1,0 +1,133 @@
+// murolux stencil IN OUTDIR [options]: the conversion of convert, then its
+// reduced layer cut into one stencil sheet per colour, traced to SVG and/or
+// written as one-bit PNG masks, with the stacked poster and a summary.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "cli/ConversionArgs.h"
+#include "cli/OptionValues.h"
+#include "cli/ProgressBar.h"
+#include "image/TIEBitmap.h"
+#include "layers/TImageView.h"
+#include "stencil/StencilExport.h"
+
+namespace murolux::cli {
+
+namespace {
+
+constexpr const char* kCommand = "stencil";
+
+// Takes the word after args[i] when it is one of the choices; prints what the option takes otherwise.
+template <typename T>
+bool TakeChoice(const std::vector<std::string>& args, size_t& i,
+                std::initializer_list<std::pair<const char*, T>> choices, T& into) {
+  const std::string& option = args[i];
+  if (i + 1 < args.size()) {
+    ++i;
+    for (const auto& [word, value] : choices)
+      if (args[i] == word) {
+        into = value;
+        return true;
+      }
+  }
+  std::string words;
+  for (const auto& choice : choices) words += (words.empty() ? "" : ", ") + std::string(choice.first);
+  std::fprintf(stderr, "murolux: %s: %s takes one of %s\n", kCommand, option.c_str(), words.c_str());
+  return false;
+}
+
+// Reads the stencil options at args[i]; Bad after printing what the option needs.
+TArgMatch TakeStencilArg(const std::vector<std::string>& args, size_t& i, TStencilOptions& o) {
+  static const TIntegerOption minArea{"--min-area", 0, 1000000}, bridges{"--bridges", 1, 100},
+      speckSize{"--speck-size", 0, 1000000};
+  static const TNumberOption cornerThreshold{"--corner-threshold", 0, 1.3334},
+      curveTolerance{"--curve-tolerance", 0, 10};
+  const std::string& a = args[i];
+  auto integer = [&](const TIntegerOption& option, int& into) {
+    const auto v = TakeInteger(kCommand, option, args, i);
+    if (v) into = int(*v);
+    return v ? TArgMatch::Taken : TArgMatch::Bad;
+  };
+  auto number = [&](const TNumberOption& option, double& into) {
+    const auto v = TakeNumber(kCommand, option, args, i);
+    if (v) into = *v;
+    return v ? TArgMatch::Taken : TArgMatch::Bad;
+  };
+  auto choice = [](bool taken) { return taken ? TArgMatch::Taken : TArgMatch::Bad; };
+  if (a == minArea.Name) return integer(minArea, o.MinArea);
+  if (a == bridges.Name) return integer(bridges, o.BridgeWidth);
+  if (a == speckSize.Name) return integer(speckSize, o.Trace.SpeckSize);
+  if (a == cornerThreshold.Name) return number(cornerThreshold, o.Trace.CornerThreshold);
+  if (a == curveTolerance.Name) return number(curveTolerance, o.Trace.CurveTolerance);
+  if (a == "--no-curve-optimisation") {
+    o.Trace.OptimiseCurves = false;
+    return TArgMatch::Taken;
+  }
+  if (a == "--registration") {
+    o.Registration = true;
+    return TArgMatch::Taken;
+  }
+  if (a == "--layering")
+    return choice(TakeChoice(args, i, {std::pair{"exact", TStencilLayering::Exact}, {"overlap", TStencilLayering::Overlap}},
+                             o.Layering));
+  if (a == "--format")
+    return choice(TakeChoice(args, i,
+                             {std::pair{"svg", TStencilFormat::Svg}, {"png", TStencilFormat::Png},
+                              {"both", TStencilFormat::Both}},
+                             o.Format));
+  return TArgMatch::Other;
+}
+
+}  // namespace
+
+int RunStencil(const std::vector<std::string>& args) {
+  TConversionArgs conversion;
+  TStencilOptions options;
+  std::vector<std::string> files;
+  for (size_t i = 0; i < args.size(); ++i) {
+    TArgMatch match = TakeConversionArg(kCommand, args, i, conversion);
+    if (match == TArgMatch::Other) match = TakeStencilArg(args, i, options);
+    if (match == TArgMatch::Bad) return kExitUsage;
+    if (match == TArgMatch::Taken) continue;
+    if (args[i].size() > 1 && args[i][0] == '-') {
+      std::fprintf(stderr, "murolux: %s: unknown option '%s'\n", kCommand, args[i].c_str());
+      return PrintUsage(true);
+    }
+    files.push_back(args[i]);
+  }
+  if (files.size() != 2) return PrintUsage(true);
+
+  TProgressBar bar(kCommand);
+  TIEBitmap reduced;
+  int dpiX = 0, dpiY = 0;
+  {
+    TImageView view;
+    if (!LoadAndConvert(files[0], conversion, view, bar)) return kExitCannotRead;
+    // Only the reduced layer is cut; the rest of the document goes now.
+    view.Layers(1)->Bitmap()->SwitchTo(reduced);
+    dpiX = view.DpiX();
+    dpiY = view.DpiY();
+  }
+  std::vector<TStencilSheet> sheets;
+  std::string error;
+  const bool written = ExportStencils(reduced, dpiX, dpiY, files[1], options, sheets, error,
+                                      [&](const char* step, int percent) {
+                                        bar.SetStep(step);
+                                        bar.Show(percent);
+                                      });
+  if (!written) {
+    std::fprintf(stderr, "murolux: %s: %s\n", kCommand, error.c_str());
+    return kExitCannotWrite;
+  }
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    const TStencilSheet& s = sheets[i];
+    std::printf("%s: %lld pixels, %d islands, %d bridges\n", StencilSheetName(int(i), s.Colour).c_str(),
+                (long long)s.Pixels, s.Islands, s.Bridges);
+  }
+  return kExitOk;
+}
+
+}  // namespace murolux::cli
