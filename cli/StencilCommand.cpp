@@ -12,6 +12,7 @@
 #include "cli/ProgressBar.h"
 #include "image/TIEBitmap.h"
 #include "layers/TImageView.h"
+#include "stencil/Separations.h"
 #include "stencil/StencilExport.h"
 
 namespace murolux::cli {
@@ -111,9 +112,15 @@ int RunStencil(const std::vector<std::string>& args) {
     dpiX = view.DpiX();
     dpiY = view.DpiY();
   }
-  std::vector<TStencilSheet> sheets;
+  TSeparations separations;
   std::string error;
-  const bool written = ExportStencils(reduced, dpiX, dpiY, files[1], options, sheets, error,
+  if (!SeparateColours(reduced, separations, error)) {
+    std::fprintf(stderr, "murolux: %s: %s\n", kCommand, error.c_str());
+    return kExitCannotWrite;
+  }
+  reduced.FreeImage(true);
+  std::vector<TStencilSheet> sheets;
+  const bool written = ExportStencils(std::move(separations), dpiX, dpiY, files[1], options, sheets, error,
                                       [&](const char* step, int percent) {
                                         bar.SetStep(step);
                                         bar.Show(percent);

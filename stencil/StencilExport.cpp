@@ -172,7 +172,7 @@ std::string StencilsJson(const std::vector<TStencilSheet>& Sheets, int64_t Pictu
   return json + (Sheets.empty() ? "]}\n" : "\n]}\n");
 }
 
-bool ExportStencils(const TIEBitmap& Reduced, int DpiX, int DpiY, const std::string& OutDir,
+bool ExportStencils(TSeparations&& Separations, int DpiX, int DpiY, const std::string& OutDir,
                     const TStencilOptions& Options, std::vector<TStencilSheet>& Sheets, std::string& Error,
                     const TStencilProgress& OnProgress) {
   auto tell = [&](const char* step, int percent) {
@@ -184,8 +184,7 @@ bool ExportStencils(const TIEBitmap& Reduced, int DpiX, int DpiY, const std::str
   const bool svg = Options.Format != TStencilFormat::Png, png = Options.Format != TStencilFormat::Svg;
 
   tell("separate", 0);
-  TSeparations separations;
-  if (!SeparateColours(Reduced, separations, Error)) return false;
+  TSeparations separations = std::move(Separations);
   if (Options.MinArea > 0) MergeSmallRegions(separations, Options.MinArea);
   const int n = int(separations.Colours.size());
   const TSvgPage page{separations.Width, separations.Height, DpiX, DpiY};
