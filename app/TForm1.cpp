@@ -283,6 +283,10 @@ void TForm1::BuildMainMenu() {
   item(file, "Close", QKeySequence(QStringLiteral("Ctrl+W")));
   on(item(file, "Save", QKeySequence(QStringLiteral("Ctrl+S"))), &TForm1::SaveAsBtnClick);
   on(item(file, "Save As...", QKeySequence(QStringLiteral("Ctrl+Alt+S"))), &TForm1::SaveAsBtnClick);
+  ExportStencilsItem = item(file, "Export Stencils...");
+  on(ExportStencilsItem, &TForm1::ExportStencilsClick);
+  ExportStencilsItem->setEnabled(false);
+  connect(file, &QMenu::aboutToShow, this, [this] { ExportStencilsItem->setEnabled(HasConversion()); });
   connect(item(file, "Revert"), &QAction::triggered, this, [this] {
     if (RevertButton->isEnabled()) RevertButtonClick();
   });

@@ -60,6 +60,7 @@ class TForm1 : public QMainWindow {
   QProgressBar* sProgressBar1 = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QAction *ViewToolbarItem = nullptr, *ViewSidebarItem = nullptr, *ViewStatusbarItem = nullptr;
+  QAction* ExportStencilsItem = nullptr;
 
   // The hidden output view that receives the flattened picture.
   TImageView& ImageView2() { return *fImageView2; }
@@ -76,6 +77,10 @@ class TForm1 : public QMainWindow {
   bool OpenFile(const QString& fileName);
   // Save's steps after the dialog; false (with a message) when the write failed.
   bool SaveToFile(const QString& fileName);
+  // The converted document's colours stacked as poster.svg; false (with a message) on failure.
+  bool SavePosterSvgFile(const QString& fileName);
+  // Whether a conversion made the document's reduced layer (layer 1).
+  bool HasConversion() const;
   // The flattening step shared by Save, Print Preview and Copy.
   void FlattenToOutputView();
   void WriteStatusLine(TStatusFormat format);
@@ -111,6 +116,7 @@ class TForm1 : public QMainWindow {
   void CopyBtnClick();
   void PasteBtnClick();
   void SaveAsBtnClick();
+  void ExportStencilsClick();
   void Print1Click();
   void PrinterSetup1Click();
   void About1Click();

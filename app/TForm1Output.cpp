@@ -28,12 +28,15 @@ void TForm1::FlattenToOutputView() {
 void TForm1::SaveAsBtnClick() {
   RunCommand(QStringLiteral("Save"), [this] {
     FlattenToOutputView();
-    const QString fileName = RunSaveDialog(this, fImageView2->IO().Params());
+    const QStringList vector = HasConversion() ? QStringList{QStringLiteral("Scalable Vector Graphics (*.svg)")}
+                                               : QStringList();
+    const QString fileName = RunSaveDialog(this, fImageView2->IO().Params(), vector);
     if (!fileName.isEmpty()) SaveToFile(fileName);
   });
 }
 
 bool TForm1::SaveToFile(const QString& fileName) {
+  if (fileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) return SavePosterSvgFile(fileName);
   TWaitCursor wait;
   TImageIO& io = fImageView2->IO();
   io.Params().ResetInfo();
