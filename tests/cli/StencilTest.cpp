@@ -197,17 +197,20 @@ TEST(CliStencil, BridgesLeaveNoIslandOnAnySheet) {
   }
 }
 
-TEST(CliStencil, TheLetterOKeepsItsCentreOnlyWithBridges) {
-  TTempDir dir;
+// A black O on white, 48 pixels square, as dir/o.png.
+void WriteLetterO(const TTempDir& dir) {
   TIEBitmap letter(48, 48, TIEPixelFormat::ie24RGB);
   const TBitMask o = testing::LetterO(48, 9, 17);
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 48; ++x) letter.SetPixel24(x, y, o.Get(x, y) ? TRGB{0, 0, 0} : TRGB{255, 255, 255});
-  {
-    TImageIO io(&letter);
-    io.SaveToFile(dir.File("o.png"));
-    ASSERT_FALSE(io.Aborting());
-  }
+  TImageIO io(&letter);
+  io.SaveToFile(dir.File("o.png"));
+  ASSERT_FALSE(io.Aborting());
+}
+
+TEST(CliStencil, TheLetterOKeepsItsCentreOnlyWithBridges) {
+  TTempDir dir;
+  WriteLetterO(dir);
   for (const bool bridged : {false, true}) {
     const std::string out = bridged ? "bridged" : "plain";
     ASSERT_EQ(RunMurolux(dir, "stencil o.png " + out + " --layering exact --format both" +
@@ -224,6 +227,24 @@ TEST(CliStencil, TheLetterOKeepsItsCentreOnlyWithBridges) {
     EXPECT_EQ(centre.Held, bridged) << out;
     EXPECT_GT(centre.Pixels, 200) << out;
   }
+}
+
+TEST(CliStencil, TracingOptionsReachPotrace) {
+  TTempDir dir;
+  WriteLetterO(dir);
+  // The black sheet's outline of the O under each setting.
+  auto trace = [&](const std::string& options) {
+    EXPECT_EQ(RunMurolux(dir, "stencil o.png out " + options).ExitCode, 0) << options;
+    const std::string svg = testing::ReadFileText(dir.File("out/stencil-02-000000.svg"));
+    return svg.substr(svg.find("<g fill"));
+  };
+  auto count = [](const std::string& text, char c) { return std::count(text.begin(), text.end(), c); };
+  const std::string plain = trace("");
+  EXPECT_EQ(count(plain, 'M'), 2);
+  EXPECT_GT(count(plain, 'C'), 0);
+  EXPECT_EQ(count(trace("--corner-threshold 0"), 'C'), 0);  // only corners
+  EXPECT_GT(count(trace("--no-curve-optimisation"), 'C'), count(plain, 'C'));
+  EXPECT_EQ(count(trace("--speck-size 2000"), 'M'), 0);  // both outlines are specks now
 }
 
 }  // namespace
