@@ -119,6 +119,7 @@ class TForm1 : public QMainWindow {
   void ExportStencilsClick();
   void Print1Click();
   void PrinterSetup1Click();
+  void PrintPosterClick();
   void About1Click();
   void RefreshLayerViewer();
 

@@ -16,6 +16,9 @@ int RunConvert(const std::vector<std::string>& args);
 int RunEdit(const std::vector<std::string>& args);
 int RunCompose(const std::vector<std::string>& args);
 int RunStencil(const std::vector<std::string>& args);
+#ifdef MUROLUX_GUI
+int RunTile(const std::vector<std::string>& args);
+#endif
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
@@ -37,6 +40,13 @@ const std::vector<TCommand>& Commands() {
        "convert IN as convert does and cut its colours into stencil sheets (SVG and/or PNG) in OUTDIR, "
        "with poster.svg and stencils.json",
        RunStencil},
+#ifdef MUROLUX_GUI
+      {"tile",
+       "IN OUT.pdf [--width L | --height L | --pages CxR] [--paper P] [--orientation O] [--margin L] "
+       "[--overlap L] [--marks] [--overview] [--no-convert] [conversion options]",
+       "print the poster of IN across a grid of sheets (default 2x2 A4, 5mm margin, 10mm overlap) as a PDF",
+       RunTile},
+#endif
   };
   return commands;
 }

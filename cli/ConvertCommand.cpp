@@ -1,14 +1,16 @@
 // murolux convert IN OUT [options]: the whole poster workflow on IN, then the
 // flattened picture saved as OUT.
 
+#include <malloc.h>
+
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/ConversionArgs.h"
 #include "cli/FileArgs.h"
-#include "cli/OptionValues.h"
+#include "cli/PosterArgs.h"
 #include "cli/ProgressBar.h"
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
@@ -18,22 +20,13 @@
 namespace murolux::cli {
 
 int RunConvert(const std::vector<std::string>& args) {
-  const TIntegerOption contrast{"--contrast", 0, 255};
-  TConversionArgs conversion;
+  TPosterArgs poster;
   std::vector<std::string> files;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == contrast.Name) {
-      const auto v = TakeInteger("convert", contrast, args, i);
-      if (!v) return kExitUsage;
-      conversion.Poster.Contrast = int(*v);
-      continue;
-    }
-    switch (TakeConversionArg("convert", args, i, conversion)) {
-      case TArgMatch::Taken: continue;
-      case TArgMatch::Bad: return kExitUsage;
-      case TArgMatch::Other: break;
-    }
+    const TOptionParse parsed = ParsePosterOption("convert", args, i, poster);
+    if (parsed == TOptionParse::Bad) return kExitUsage;
+    if (parsed == TOptionParse::Taken) continue;
     if (a.size() > 1 && a[0] == '-') {
       std::fprintf(stderr, "murolux: convert: unknown option '%s'\n", a.c_str());
       return PrintUsage(true);
@@ -42,9 +35,18 @@ int RunConvert(const std::vector<std::string>& args) {
   }
   if (files.size() != 2) return PrintUsage(true);
 
+  // Freed working images stay with the allocator for the next step, which then
+  // reuses pages already mapped instead of faulting fresh ones in.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
+
   TImageView view;
+  {
+    TImageIO input(view.IEBitmap());
+    if (!LoadFileArg(input, files[0])) return kExitCannotRead;
+  }
   TProgressBar bar("convert");
-  if (!LoadAndConvert(files[0], conversion, view, bar)) return kExitCannotRead;
+  MakePoster(view, poster, bar);
 
   TIEBitmap flat;
   FlattenOntoWhite(view, flat);

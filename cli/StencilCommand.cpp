@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/ConversionArgs.h"
+#include "cli/FileArgs.h"
 #include "cli/OptionValues.h"
+#include "cli/PosterArgs.h"
 #include "cli/ProgressBar.h"
 #include "image/TIEBitmap.h"
+#include "io/TImageIO.h"
 #include "layers/TImageView.h"
 #include "stencil/Separations.h"
 #include "stencil/StencilExport.h"
@@ -41,7 +43,7 @@ bool TakeChoice(const std::vector<std::string>& args, size_t& i,
 }
 
 // Reads the stencil options at args[i]; Bad after printing what the option needs.
-TArgMatch TakeStencilArg(const std::vector<std::string>& args, size_t& i, TStencilOptions& o) {
+TOptionParse ParseStencilOption(const std::vector<std::string>& args, size_t& i, TStencilOptions& o) {
   static const TIntegerOption minArea{"--min-area", 0, 1000000}, bridges{"--bridges", 1, 100},
       speckSize{"--speck-size", 0, 1000000};
   static const TNumberOption cornerThreshold{"--corner-threshold", 0, 1.3334},
@@ -50,14 +52,14 @@ TArgMatch TakeStencilArg(const std::vector<std::string>& args, size_t& i, TStenc
   auto integer = [&](const TIntegerOption& option, int& into) {
     const auto v = TakeInteger(kCommand, option, args, i);
     if (v) into = int(*v);
-    return v ? TArgMatch::Taken : TArgMatch::Bad;
+    return v ? TOptionParse::Taken : TOptionParse::Bad;
   };
   auto number = [&](const TNumberOption& option, double& into) {
     const auto v = TakeNumber(kCommand, option, args, i);
     if (v) into = *v;
-    return v ? TArgMatch::Taken : TArgMatch::Bad;
+    return v ? TOptionParse::Taken : TOptionParse::Bad;
   };
-  auto choice = [](bool taken) { return taken ? TArgMatch::Taken : TArgMatch::Bad; };
+  auto choice = [](bool taken) { return taken ? TOptionParse::Taken : TOptionParse::Bad; };
   if (a == minArea.Name) return integer(minArea, o.MinArea);
   if (a == bridges.Name) return integer(bridges, o.BridgeWidth);
   if (a == speckSize.Name) return integer(speckSize, o.Trace.SpeckSize);
@@ -65,11 +67,11 @@ TArgMatch TakeStencilArg(const std::vector<std::string>& args, size_t& i, TStenc
   if (a == curveTolerance.Name) return number(curveTolerance, o.Trace.CurveTolerance);
   if (a == "--no-curve-optimisation") {
     o.Trace.OptimiseCurves = false;
-    return TArgMatch::Taken;
+    return TOptionParse::Taken;
   }
   if (a == "--registration") {
     o.Registration = true;
-    return TArgMatch::Taken;
+    return TOptionParse::Taken;
   }
   if (a == "--layering")
     return choice(TakeChoice(args, i, {std::pair{"exact", TStencilLayering::Exact}, {"overlap", TStencilLayering::Overlap}},
@@ -79,20 +81,20 @@ TArgMatch TakeStencilArg(const std::vector<std::string>& args, size_t& i, TStenc
                              {std::pair{"svg", TStencilFormat::Svg}, {"png", TStencilFormat::Png},
                               {"both", TStencilFormat::Both}},
                              o.Format));
-  return TArgMatch::Other;
+  return TOptionParse::NotOurs;
 }
 
 }  // namespace
 
 int RunStencil(const std::vector<std::string>& args) {
-  TConversionArgs conversion;
+  TPosterArgs poster;
   TStencilOptions options;
   std::vector<std::string> files;
   for (size_t i = 0; i < args.size(); ++i) {
-    TArgMatch match = TakeConversionArg(kCommand, args, i, conversion);
-    if (match == TArgMatch::Other) match = TakeStencilArg(args, i, options);
-    if (match == TArgMatch::Bad) return kExitUsage;
-    if (match == TArgMatch::Taken) continue;
+    TOptionParse match = ParsePosterOption(kCommand, args, i, poster);
+    if (match == TOptionParse::NotOurs) match = ParseStencilOption(args, i, options);
+    if (match == TOptionParse::Bad) return kExitUsage;
+    if (match == TOptionParse::Taken) continue;
     if (args[i].size() > 1 && args[i][0] == '-') {
       std::fprintf(stderr, "murolux: %s: unknown option '%s'\n", kCommand, args[i].c_str());
       return PrintUsage(true);
@@ -106,11 +108,15 @@ int RunStencil(const std::vector<std::string>& args) {
   int dpiX = 0, dpiY = 0;
   {
     TImageView view;
-    if (!LoadAndConvert(files[0], conversion, view, bar)) return kExitCannotRead;
+    {
+      TImageIO input(view.IEBitmap());
+      if (!LoadFileArg(input, files[0])) return kExitCannotRead;
+      dpiX = input.Params().DpiX();
+      dpiY = input.Params().DpiY();
+    }
+    MakePoster(view, poster, bar);
     // Only the reduced layer is cut; the rest of the document goes now.
     view.Layers(1)->Bitmap()->SwitchTo(reduced);
-    dpiX = view.DpiX();
-    dpiY = view.DpiY();
   }
   TSeparations separations;
   std::string error;

@@ -97,7 +97,8 @@ TEST(CliStencil, BadOptionsAreUsageErrorsNamingTheOption) {
       {io + "--corner-threshold 2", "--corner-threshold needs a number from 0 to 1.3334"},
       {io + "--curve-tolerance", "--curve-tolerance needs a number from 0 to 10"},
       {io + "--speck-size -3", "--speck-size needs an integer from 0 to 1000000"},
-      {io + "--contrast 9", "unknown option '--contrast'"},
+      {io + "--contrast 256", "--contrast needs an integer from 0 to 255"},
+      {io + "--outline", "unknown option '--outline'"},
   };
   for (const TCase& c : cases) {
     const auto r = RunMurolux(dir, c.Args);
