@@ -21,7 +21,7 @@ fi
 echo "photo: $photo ($(identify -format '%wx%h' "$photo")), cores: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg)"
 for i in $(seq "$runs"); do
   rm -rf "$work/out"
-  /usr/bin/time -f "run $i: %e s wall, %U s user, %M KB peak" \
+  /usr/bin/time -f "run $i: %e s wall, %U s user, %S s system, %M KB peak" \
     "$build/murolux" stencil "$photo" "$work/out" --colours 8 --format both >/dev/null
 done
 echo "output: $(du -sh "$work/out" | cut -f1) in $(ls "$work/out" | wc -l) files"
