@@ -3,8 +3,10 @@
 #include "io/FormatRegistry.h"
 #include "io/TIECodec.h"
 #include "io/jpeg/JpegCodec.h"
+#include "io/pcx/PcxCodec.h"
 #include "io/png/PngCodec.h"
 #include "io/pnm/PNMCodec.h"
+#include "io/tga/TgaCodec.h"
 
 namespace murolux {
 
@@ -13,6 +15,8 @@ std::span<const TIECodec> BuiltInCodecs() {
       {ioFileType::PXM, IEReadPNM, IEWritePNM, IETryPNM},
       {ioFileType::JPEG, IEReadJPEG, IEWriteJPEG, IETryJPEG},
       {ioFileType::PNG, IEReadPNG, IEWritePNG, IETryPNG},
+      {ioFileType::PCX, IEReadPCX, IEWritePCX, IETryPCX},
+      {ioFileType::TGA, IEReadTGA, IEWriteTGA, IETryTGA},
   };
   return codecs;
 }
