@@ -1,0 +1,24 @@
+// Feeds arbitrary bytes to the PCX reader and writes whatever it decoded back
+// out, at the depth and compression the read reported.
+
+#include <cstdint>
+#include <sstream>
+
+#include "fuzz/FuzzProgress.h"
+#include "image/TIEBitmap.h"
+#include "io/TIOParamsVals.h"
+#include "io/pcx/PcxCodec.h"
+
+using namespace murolux;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TIEBitmap bitmap;
+  TIOParamsVals params;
+  TFuzzProgress progress;
+  IEReadPCX(data, size, bitmap, params, progress.Rec);
+  if (progress.Aborting || bitmap.IsEmpty()) return 0;
+
+  std::ostringstream out;
+  IEWritePCX(out, bitmap, params, progress.Rec);
+  return 0;
+}
