@@ -2,7 +2,8 @@
 // suite folder's expected.tsv decodes to its reference image, every file
 // listed as "fail" is refused with a reason, by the codec and by the command
 // line (exit 2), and a file listed as "either" may load or be refused. The
-// manifest has to list every file of the folder.
+// manifest has to list every file of the folder. Inputs the fuzzers once
+// crashed on must now load (and save again) or fail with a reason.
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,12 @@ struct TSuite {
   const char* Folder;     // under tests/data
   const char* Extension;  // for the command line, which picks the codec by name
   TIEReadFunction Read;
+  TIEWriteFunction Write;
 };
 
 const TSuite kSuites[] = {
-    {"pcx", ".pcx", IEReadPCX},
-    {"tga", ".tga", IEReadTGA},
+    {"pcx", ".pcx", IEReadPCX, IEWritePCX},
+    {"tga", ".tga", IEReadTGA, IEWriteTGA},
 };
 
 struct TEntry {
@@ -153,6 +155,26 @@ TEST_P(SuiteConformance, InvalidFilesFailWithAReasonAlsoOnTheCommandLine) {
     if (got.Failed) {
       EXPECT_EQ(r.Err.rfind("murolux: cannot read '" + name + "': ", 0), 0u) << e.File << ": " << r.Err;
     }
+  }
+}
+
+TEST_P(SuiteConformance, SavedFuzzInputsAreHandled) {
+  const TSuite& suite = GetParam();
+  const fs::path dir = DataPath(std::string("fuzz-regressions/") + suite.Folder);
+  if (!fs::exists(dir)) GTEST_SKIP() << "no saved inputs";
+  for (const auto& f : fs::directory_iterator(dir)) {
+    const std::vector<uint8_t> data = ReadBytes(f.path().string());
+    TIEBitmap bitmap;
+    TIOParamsVals params;
+    TTestProgress p;
+    suite.Read(data.data(), data.size(), bitmap, params, p.rec);
+    if (p.aborting) {
+      EXPECT_FALSE(p.reason.empty()) << f.path();
+      continue;
+    }
+    std::ostringstream out;
+    suite.Write(out, bitmap, params, p.rec);
+    EXPECT_FALSE(p.aborting) << f.path() << ": " << p.reason;
   }
 }
 
