@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the PCX reader and writes whatever it decoded back
-// out, at the depth and compression the read reported.
+// Feeds arbitrary bytes to the PCX reader and writes whatever small image it
+// decoded back out, at the depth and compression the read reported.
 
 #include <cstdint>
 #include <sstream>
@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TIOParamsVals params;
   TFuzzProgress progress;
   IEReadPCX(data, size, bitmap, params, progress.Rec);
-  if (progress.Aborting || bitmap.IsEmpty()) return 0;
+  // Writing back quantizes palette depths, which on large images would slow
+  // the search down without reaching new code.
+  if (progress.Aborting || bitmap.IsEmpty() || int64_t(bitmap.Width()) * bitmap.Height() > 65536) return 0;
 
   std::ostringstream out;
   IEWritePCX(out, bitmap, params, progress.Rec);
