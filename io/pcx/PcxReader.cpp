@@ -39,13 +39,18 @@ class TLineDecoder {
         fRun -= int(k);
         continue;
       }
-      if (fPos == fEnd) return false;
-      const uint8_t c = *fPos++;
-      if (c < pcx::kRunFlag) {
-        out[i++] = c;
+      // A stretch of literal bytes goes over in one copy.
+      const size_t room = std::min(n - i, size_t(fEnd - fPos));
+      size_t k = 0;
+      while (k < room && fPos[k] < pcx::kRunFlag) ++k;
+      if (k > 0) {
+        std::memcpy(out + i, fPos, k);
+        i += k;
+        fPos += k;
         continue;
       }
-      if (fPos == fEnd) return false;
+      if (fEnd - fPos < 2) return false;
+      const uint8_t c = *fPos++;
       fRun = c - pcx::kRunFlag;
       fValue = *fPos++;
     }

@@ -97,23 +97,21 @@ void BuildRow(const TPcxPlan& plan, int y, size_t bpl, uint8_t* line) {
   }
 }
 
-// Run-length encodes the n data bytes of one plane line; an odd n gets a
-// literal 0, so the line expands to its even bytes per line.
-void EncodePlaneLine(const uint8_t* data, size_t n, std::vector<uint8_t>& out) {
+// Run-length encodes the n data bytes of one plane line into out, which has
+// room for 2 n + 1 bytes, and returns the end; an odd n gets a literal 0, so
+// the line expands to its even bytes per line.
+uint8_t* EncodePlaneLine(const uint8_t* data, size_t n, uint8_t* out) {
   size_t i = 0;
   while (i < n) {
     const uint8_t v = data[i];
     size_t run = 1;
     while (i + run < n && run < size_t(pcx::kMaxRun) && data[i + run] == v) ++run;
-    if (run > 1 || v >= pcx::kRunFlag) {
-      out.push_back(uint8_t(pcx::kRunFlag + run));
-      out.push_back(v);
-    } else {
-      out.push_back(v);
-    }
+    if (run > 1 || v >= pcx::kRunFlag) *out++ = uint8_t(pcx::kRunFlag + run);
+    *out++ = v;
     i += run;
   }
-  if (n % 2 != 0) out.push_back(0);
+  if (n % 2 != 0) *out++ = 0;
+  return out;
 }
 
 }  // namespace
@@ -159,8 +157,7 @@ void IEWritePCX(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TPr
 
   const bool rle = header.Encoding == 1;
   std::vector<uint8_t> line(size_t(bpl) * header.Planes, 0);
-  std::vector<uint8_t> encoded;
-  encoded.reserve(line.size() * 2 + header.Planes);
+  std::vector<uint8_t> encoded(size_t(header.Planes) * (2 * size_t(dataBytes) + 1));
   progress.Start(h);
   for (int y = 0; y < h; ++y) {
     progress.Progress(y);
@@ -169,10 +166,10 @@ void IEWritePCX(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TPr
     const uint8_t* bytes = line.data();
     size_t count = line.size();
     if (rle) {
-      encoded.clear();
-      for (int p = 0; p < header.Planes; ++p) EncodePlaneLine(line.data() + size_t(p) * bpl, size_t(dataBytes), encoded);
+      uint8_t* end = encoded.data();
+      for (int p = 0; p < header.Planes; ++p) end = EncodePlaneLine(line.data() + size_t(p) * bpl, size_t(dataBytes), end);
       bytes = encoded.data();
-      count = encoded.size();
+      count = size_t(end - encoded.data());
     }
     // A failed write is reported by the front from the stream's state.
     if (!out.write(reinterpret_cast<const char*>(bytes), std::streamsize(count))) return;

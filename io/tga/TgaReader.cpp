@@ -139,11 +139,7 @@ class TRowSource {
       const size_t k = std::min(fLeft, units - u);
       uint8_t* out = buffer + u * fUnit;
       if (fRun) {
-        if (fUnit == 1) {
-          std::memset(out, fValue[0], k);
-        } else {
-          for (size_t i = 0; i < k; ++i, out += fUnit) std::memcpy(out, fValue, fUnit);
-        }
+        Fill(out, k);
       } else {
         if (size_t(fEnd - fPos) < k * fUnit) return nullptr;
         std::memcpy(out, fPos, k * fUnit);
@@ -156,6 +152,20 @@ class TRowSource {
   }
 
  private:
+  // k copies of the run's value.
+  void Fill(uint8_t* out, size_t k) const {
+    switch (fUnit) {
+      case 1: std::memset(out, fValue[0], k); break;
+      case 2: FillUnits<2>(out, k); break;
+      case 3: FillUnits<3>(out, k); break;
+      default: FillUnits<4>(out, k); break;
+    }
+  }
+  template <size_t Unit>
+  void FillUnits(uint8_t* out, size_t k) const {
+    for (size_t i = 0; i < k; ++i, out += Unit) std::memcpy(out, fValue, Unit);
+  }
+
   const uint8_t* fPos;
   const uint8_t* fEnd;
   size_t fUnit;

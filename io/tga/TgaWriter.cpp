@@ -144,25 +144,37 @@ const uint8_t* BuildRow(const TTgaPlan& plan, int y, std::vector<uint8_t>& buffe
   }
 }
 
-// Run-length encodes one row of n units of unit bytes: runs of 2 to 128 equal
-// units become run packets, the rest literal packets of at most 128 units
-// that end where two equal neighbours begin a run.
-void EncodeRow(const uint8_t* in, size_t n, size_t unit, std::vector<uint8_t>& out) {
-  auto same = [&](size_t a, size_t b) { return std::memcmp(in + a * unit, in + b * unit, unit) == 0; };
+// Run-length encodes one row of n units of Unit bytes into out and returns
+// the end: runs of 2 to 128 equal units become run packets, the rest literal
+// packets of at most 128 units that end where two equal neighbours begin a run.
+template <size_t Unit>
+uint8_t* EncodeRow(const uint8_t* in, size_t n, uint8_t* out) {
+  auto same = [in](size_t a, size_t b) { return std::memcmp(in + a * Unit, in + b * Unit, Unit) == 0; };
   size_t i = 0;
   while (i < n) {
     size_t run = 1;
     while (i + run < n && run < size_t(tga::kMaxPacket) && same(i, i + run)) ++run;
     if (run > 1) {
-      out.push_back(uint8_t(tga::kRunPacket | (run - 1)));
-      out.insert(out.end(), in + i * unit, in + (i + 1) * unit);
+      *out++ = uint8_t(tga::kRunPacket | (run - 1));
+      std::memcpy(out, in + i * Unit, Unit);
+      out += Unit;
       i += run;
       continue;
     }
     const size_t start = i;
     while (i < n && i - start < size_t(tga::kMaxPacket) && !(i + 1 < n && same(i, i + 1))) ++i;
-    out.push_back(uint8_t(i - start - 1));
-    out.insert(out.end(), in + start * unit, in + i * unit);
+    *out++ = uint8_t(i - start - 1);
+    std::memcpy(out, in + start * Unit, (i - start) * Unit);
+    out += (i - start) * Unit;
+  }
+  return out;
+}
+
+uint8_t* EncodeRow(const uint8_t* in, size_t n, size_t unit, uint8_t* out) {
+  switch (unit) {
+    case 1: return EncodeRow<1>(in, n, out);
+    case 3: return EncodeRow<3>(in, n, out);
+    default: return EncodeRow<4>(in, n, out);
   }
 }
 
@@ -211,16 +223,15 @@ void IEWriteTGA(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TPr
   const size_t unit = plan.Depth == 24 ? 3 : plan.Depth == 32 ? 4 : 1;
   const size_t rowUnits = plan.Depth == 1 ? (size_t(w) + 7) / 8 : size_t(w);
   std::vector<uint8_t> buffer(rowUnits * unit);
-  std::vector<uint8_t> encoded;
+  // Worst case: every unit, and a packet header per 128 units.
+  std::vector<uint8_t> encoded(rowUnits * unit + rowUnits / tga::kMaxPacket + 1);
   progress.Start(h);
   for (int y = 0; y < h; ++y) {
     const uint8_t* row = BuildRow(plan, y, buffer);
     size_t count = rowUnits * unit;
     if (plan.Compressed) {
-      encoded.clear();
-      EncodeRow(row, rowUnits, unit, encoded);
+      count = size_t(EncodeRow(row, rowUnits, unit, encoded.data()) - encoded.data());
       row = encoded.data();
-      count = encoded.size();
     }
     // A failed write is reported by the front from the stream's state.
     if (!out.write(reinterpret_cast<const char*>(row), std::streamsize(count))) return;

@@ -84,6 +84,9 @@ TEST(PcxCodec, EveryDepthRoundTripsRawAndCompressed) {
   FillColors(sixteen, 13, 5, 16);
   FillColors(twoHundred, 41, 9, 200);
   FillGradient(photo, 37, 11);
+  TIEBitmap gray(7, 3, ie8g);  // a format the file cannot hold: written as 24 bits
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 7; ++x) gray.SetPixel8(x, y, uint8_t(x * 40 + y));
 
   struct TCase {
     const char* Name;
@@ -96,6 +99,7 @@ TEST(PcxCodec, EveryDepthRoundTripsRawAndCompressed) {
       {"16 colours", &sixteen, 4, 1, ie24RGB},
       {"256 colours", &twoHundred, 8, 1, ie24RGB},
       {"24 bits", &photo, 8, 3, ie24RGB},
+      {"8-bit gray", &gray, 8, 3, ie24RGB},
   };
   for (const TCase& c : cases)
     for (auto compression : {TIOPCXCompression::ioPCX_RLE, TIOPCXCompression::ioPCX_UNCOMPRESSED}) {
@@ -137,13 +141,19 @@ TEST(PcxCodec, RunLengthLinesExpandToTheirEvenBytesPerLine) {
   EXPECT_EQ(runs, std::string("\xFF\x00\xE5\x00", 4));
 }
 
-TEST(PcxCodec, RunsCarryOverIntoTheNextPlaneLine) {
+TEST(PcxCodec, RunsCarryOverIntoTheNextPlaneLineAndStopAtTheLast) {
   // 2 x 1, 24 bits: one run of four fills the red and the green line.
   TRead r;
   Read(File(8, 3, 2, 1, 2, std::string("\xC4\x0A\x01\x02", 4)), r);
   ASSERT_FALSE(r.Failed) << r.Reason;
   EXPECT_EQ(r.Bitmap.Pixel24(0, 0), (TRGB{.b = 1, .g = 10, .r = 10}));
   EXPECT_EQ(r.Bitmap.Pixel24(1, 0), (TRGB{.b = 2, .g = 10, .r = 10}));
+
+  // A run of 63 for the 6 bytes of the image: the rest is dropped.
+  TRead past;
+  Read(File(8, 3, 2, 1, 2, std::string("\xFF\x0B", 2)), past);
+  ASSERT_FALSE(past.Failed) << past.Reason;
+  EXPECT_EQ(past.Bitmap.Pixel24(1, 0), (TRGB{11, 11, 11}));
 }
 
 TEST(PcxCodec, ReadReportsTheFileLayout) {

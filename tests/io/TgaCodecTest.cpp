@@ -91,6 +91,9 @@ TEST(TgaCodec, EveryDepthRoundTrips) {
     for (int x = 0; x < 300; ++x) gray.SetPixel24(x, y, TRGB{uint8_t(x / 3), uint8_t(x / 3), uint8_t(x / 3)});
   FillGradient(photo, 300, 4);
   FillGradient(withAlpha, 30, 4);
+  TIEBitmap gray8(7, 4, ie8g);  // a format the file cannot hold: written as 24 bits
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 7; ++x) gray8.SetPixel8(x, y, uint8_t(x * 40 + y));
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 30; ++x) withAlpha.SetAlphaPixel(x, y, uint8_t(x * 8 + y));
 
@@ -108,6 +111,7 @@ TEST(TgaCodec, EveryDepthRoundTrips) {
       {"gray levels", &gray, 8, 1, true, true},
       {"24 bits", &photo, 8, 3, false, true},
       {"32 bits", &withAlpha, 8, 3, false, false},
+      {"8-bit gray", &gray8, 8, 3, false, true},
   };
   for (const TCase& c : cases)
     for (bool compressed : {true, false}) {
