@@ -3,7 +3,6 @@
 // the image itself is never changed.
 
 #include <memory>
-#include <optional>
 
 #include "image/IETypes.h"
 
@@ -14,13 +13,15 @@ class TIEBitmap;
 // source converted to format; null when the copy could not be made.
 std::unique_ptr<TIEBitmap> ConvertedCopy(TIEBitmap& source, TIEPixelFormat format);
 
-// An image of exactly two colours as 1 bit, the darker colour 0 and the
-// brighter 1, so readers that show 1 as white keep the picture's polarity.
-struct TTwoColorBits {
-  std::unique_ptr<TIEBitmap> Bits;  // ie1g
-  TRGB Dark, Bright;
+// The image in the pixel format a writer stores: the image itself when it has
+// that format, else a copy. An image of exactly two colours becomes 1 bit with
+// the darker colour 0 and the brighter 1 (so readers that show 1 as white keep
+// its polarity); any other image is converted.
+struct TWriterSource {
+  const TIEBitmap* Bitmap = nullptr;  // null when no copy could be made
+  std::unique_ptr<TIEBitmap> Copy;
+  TRGB Color0{}, Color1{255, 255, 255};  // ie1g: the colours of bits 0 and 1
 };
-// Empty when the image has one colour or more than two, or no copy could be made.
-std::optional<TTwoColorBits> TwoColorsAsBits(const TIEBitmap& source);
+TWriterSource WriterSource(TIEBitmap& bitmap, TIEPixelFormat format);
 
 }  // namespace murolux

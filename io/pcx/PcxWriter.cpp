@@ -33,41 +33,25 @@ int DepthFor(const TIOParamsVals& params) {
 // What is written and from which pixels.
 struct TPcxPlan {
   int Depth = 24;
-  const TIEBitmap* Source = nullptr;  // ie1g for depth 1, else ie24RGB
-  std::unique_ptr<TIEBitmap> Copy;
+  TWriterSource Source;                // ie1g for depth 1, else ie24RGB
   std::vector<TRGB> Colors;            // the quantizer's palette (depths 4 and 8)
   std::unique_ptr<TIEQuantizer> Quantizer;
-  TRGB Color0{}, Color1{255, 255, 255};  // palette entries 0 and 1 of a 1-bit file
 };
 
 bool MakePlan(TPcxPlan& plan, TIEBitmap& bitmap, const TIOParamsVals& params) {
   plan.Depth = DepthFor(params);
-  plan.Source = &bitmap;
-  auto use = [&](std::unique_ptr<TIEBitmap> copy) {
-    plan.Copy = std::move(copy);
-    plan.Source = plan.Copy.get();
-    return plan.Copy != nullptr;
-  };
-  if (plan.Depth == 1) {
-    if (bitmap.PixelFormat() == ie1g) return true;
-    if (auto two = TwoColorsAsBits(bitmap)) {
-      plan.Color0 = two->Dark;
-      plan.Color1 = two->Bright;
-      return use(std::move(two->Bits));
-    }
-    return use(ConvertedCopy(bitmap, ie1g));
-  }
-  if (bitmap.PixelFormat() != ie24RGB && !use(ConvertedCopy(bitmap, ie24RGB))) return false;
+  plan.Source = WriterSource(bitmap, plan.Depth == 1 ? ie1g : ie24RGB);
+  if (plan.Source.Bitmap == nullptr) return false;
   if (plan.Depth == 4 || plan.Depth == 8) {
     plan.Colors.assign(plan.Depth == 4 ? 16 : 256, TRGB{});
-    plan.Quantizer = std::make_unique<TIEQuantizer>(*plan.Source, plan.Colors.data(), int(plan.Colors.size()));
+    plan.Quantizer = std::make_unique<TIEQuantizer>(*plan.Source.Bitmap, plan.Colors.data(), int(plan.Colors.size()));
   }
   return true;
 }
 
 // The plane lines of row y, each padded with zeros to bytes per line.
 void BuildRow(const TPcxPlan& plan, int y, size_t bpl, uint8_t* line) {
-  const TIEBitmap& src = *plan.Source;
+  const TIEBitmap& src = *plan.Source.Bitmap;
   const int w = src.Width();
   const uint8_t* row = src.Scanline(y);
   const TRGB* rgb = reinterpret_cast<const TRGB*>(row);
@@ -147,8 +131,8 @@ void IEWritePCX(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TPr
   header.BytesPerLine = uint16_t(bpl);
   header.PaletteInfo = depth == 24 ? 0 : 1;
   if (depth == 1) {
-    header.Palette[0] = plan.Color0;
-    header.Palette[1] = plan.Color1;
+    header.Palette[0] = plan.Source.Color0;
+    header.Palette[1] = plan.Source.Color1;
   } else if (depth == 4) {
     std::copy_n(plan.Colors.begin(), 16, header.Palette.begin());
   }

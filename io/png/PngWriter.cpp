@@ -134,9 +134,8 @@ bool MakePlan(TPngPlan& plan, TIEBitmap& bitmap, TIOParamsVals& params) {
     plan.Kind = TPngKind::Gray1;
     const uint16_t level = GrayOf(bg) >= 128 ? 1 : 0;
     plan.Background = png_color_16{0, 0, 0, 0, level};
-    if (bitmap.PixelFormat() == ie1g) return true;
-    if (auto two = TwoColorsAsBits(bitmap)) return use(std::move(two->Bits));
-    return use(ConvertedCopy(bitmap, ie1g));
+    TWriterSource bits = WriterSource(bitmap, ie1g);
+    return bits.Copy ? use(std::move(bits.Copy)) : bits.Bitmap != nullptr;
   }
   if (params.SamplesPerPixel == 1) {
     const int depth = params.BitsPerSample;

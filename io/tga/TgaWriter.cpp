@@ -28,8 +28,7 @@ constexpr size_t kMaxIdText = 254;
 // What is written and from which pixels.
 struct TTgaPlan {
   int Depth = 24;                     // 1, 4 (16 colours), 8, 24 or 32
-  const TIEBitmap* Source = nullptr;  // ie1g for depth 1, else ie24RGB
-  std::unique_ptr<TIEBitmap> Copy;
+  TWriterSource Source;               // ie1g for depth 1, else ie24RGB
   const TIEBitmap* Alpha = nullptr;   // depth 32
   std::unique_ptr<TIEQuantizer> Quantizer;
   std::vector<TRGB> Colors;           // the colour map (depths 4 and 8)
@@ -47,25 +46,13 @@ bool MakePlan(TTgaPlan& plan, TIEBitmap& bitmap, TIOParamsVals& params) {
   const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
   if (alpha != nullptr && (alpha->Width() != bitmap.Width() || alpha->Height() != bitmap.Height())) alpha = nullptr;
   plan.Depth = DepthFor(params, alpha != nullptr);
-  plan.Source = &bitmap;
-  auto use = [&](std::unique_ptr<TIEBitmap> copy) {
-    plan.Copy = std::move(copy);
-    plan.Source = plan.Copy.get();
-    return plan.Copy != nullptr;
-  };
-  if (plan.Depth == 1) {
-    params.TGA_Compressed = false;
-    if (bitmap.PixelFormat() == ie1g) return true;
-    if (auto two = TwoColorsAsBits(bitmap)) return use(std::move(two->Bits));
-    return use(ConvertedCopy(bitmap, ie1g));
-  }
-  if (bitmap.PixelFormat() != ie24RGB && !use(ConvertedCopy(bitmap, ie24RGB))) return false;
-  if (plan.Depth == 32) {
-    params.TGA_Compressed = false;
-    plan.Alpha = alpha;
-  } else if (plan.Depth != 24) {
+  plan.Source = WriterSource(bitmap, plan.Depth == 1 ? ie1g : ie24RGB);
+  if (plan.Source.Bitmap == nullptr) return false;
+  if (plan.Depth == 1 || plan.Depth == 32) params.TGA_Compressed = false;
+  if (plan.Depth == 32) plan.Alpha = alpha;
+  if (plan.Depth == 4 || plan.Depth == 8) {
     plan.Colors.assign(plan.Depth == 4 ? 16 : 256, TRGB{});
-    plan.Quantizer = std::make_unique<TIEQuantizer>(*plan.Source, plan.Colors.data(), int(plan.Colors.size()));
+    plan.Quantizer = std::make_unique<TIEQuantizer>(*plan.Source.Bitmap, plan.Colors.data(), int(plan.Colors.size()));
     params.ColorMap = plan.Colors;
     plan.Gray = plan.Depth == 8 && params.TGA_GrayLevel;
   }
@@ -115,7 +102,7 @@ THeader HeaderFor(const TTgaPlan& plan, const TIEBitmap& bitmap, const TIOParams
 
 // Row y in the file's pixel layout; points into the source where it can.
 const uint8_t* BuildRow(const TTgaPlan& plan, int y, std::vector<uint8_t>& buffer) {
-  const TIEBitmap& src = *plan.Source;
+  const TIEBitmap& src = *plan.Source.Bitmap;
   const uint8_t* row = src.Scanline(y);
   const int w = src.Width();
   const TRGB* rgb = reinterpret_cast<const TRGB*>(row);

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "JpegPngTestSupport.h"
+#include "CodecFileSupport.h"
 #include "TempDir.h"
 #include "io/LittleEndian.h"
 #include "io/TImageIO.h"
@@ -18,45 +18,9 @@ namespace {
 using namespace murolux::testing;
 using enum TIEPixelFormat;
 
-std::string Write(TIEBitmap& bmp, TIOParamsVals& params) {
-  std::ostringstream out;
-  TTestProgress p;
-  IEWritePCX(out, bmp, params, p.rec);
-  EXPECT_FALSE(p.aborting) << p.reason;
-  return out.str();
-}
+std::string Write(TIEBitmap& bmp, TIOParamsVals& params) { return EncodeFile(IEWritePCX, bmp, params); }
 
-struct TRead {
-  TIEBitmap Bitmap;
-  TIOParamsVals Params;
-  bool Failed = false;
-  std::string Reason;
-};
-
-void Read(const std::string& file, TRead& r) {
-  TTestProgress p;
-  IEReadPCX(reinterpret_cast<const uint8_t*>(file.data()), file.size(), r.Bitmap, r.Params, p.rec);
-  r.Failed = p.aborting;
-  r.Reason = p.reason;
-}
-
-// A w x h image whose colours repeat every `colors` pixels.
-void FillColors(TIEBitmap& bmp, int w, int h, int colors) {
-  bmp.Allocate(w, h, ie24RGB);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int i = (x + 3 * y) % colors;
-      bmp.SetPixel24(x, y, TRGB{uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * 13 % 256)});
-    }
-}
-
-bool SamePixels(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.PixelRGB(x, y) != b.PixelRGB(x, y)) return false;
-  return true;
-}
+void Read(const std::string& file, TDecodedFile& r) { DecodeFile(IEReadPCX, file, r); }
 
 // A header for the given layout and size, followed by data.
 std::string File(int bits, int planes, int w, int h, int bpl, const std::string& data, int encoding = 1) {
@@ -108,7 +72,7 @@ TEST(PcxCodec, EveryDepthRoundTripsRawAndCompressed) {
       params.SamplesPerPixel = c.SamplesPerPixel;
       params.PCX_Compression = compression;
       const std::string file = Write(*c.Image, params);
-      TRead r;
+      TDecodedFile r;
       Read(file, r);
       ASSERT_FALSE(r.Failed) << c.Name << ": " << r.Reason;
       EXPECT_EQ(r.Bitmap.PixelFormat(), c.ReadFormat) << c.Name;
@@ -143,14 +107,14 @@ TEST(PcxCodec, RunLengthLinesExpandToTheirEvenBytesPerLine) {
 
 TEST(PcxCodec, RunsCarryOverIntoTheNextPlaneLineAndStopAtTheLast) {
   // 2 x 1, 24 bits: one run of four fills the red and the green line.
-  TRead r;
+  TDecodedFile r;
   Read(File(8, 3, 2, 1, 2, std::string("\xC4\x0A\x01\x02", 4)), r);
   ASSERT_FALSE(r.Failed) << r.Reason;
   EXPECT_EQ(r.Bitmap.Pixel24(0, 0), (TRGB{.b = 1, .g = 10, .r = 10}));
   EXPECT_EQ(r.Bitmap.Pixel24(1, 0), (TRGB{.b = 2, .g = 10, .r = 10}));
 
   // A run of 63 for the 6 bytes of the image: the rest is dropped.
-  TRead past;
+  TDecodedFile past;
   Read(File(8, 3, 2, 1, 2, std::string("\xFF\x0B", 2)), past);
   ASSERT_FALSE(past.Failed) << past.Reason;
   EXPECT_EQ(past.Bitmap.Pixel24(1, 0), (TRGB{11, 11, 11}));
@@ -174,7 +138,7 @@ TEST(PcxCodec, ReadReportsTheFileLayout) {
   };
   for (const TCase& c : cases) {
     const std::vector<uint8_t> data = ReadBytes(DataPath(c.File));
-    TRead r;
+    TDecodedFile r;
     Read(std::string(data.begin(), data.end()), r);
     ASSERT_FALSE(r.Failed) << c.File << ": " << r.Reason;
     EXPECT_EQ(r.Params.BitsPerSample, c.BitsPerSample) << c.File;
@@ -189,7 +153,7 @@ TEST(PcxCodec, ReadReportsTheFileLayout) {
 TEST(PcxCodec, ResolutionZeroOnOneAxisGivesTheDefaultOnBoth) {
   std::string file = File(8, 3, 1, 1, 2, std::string("\x01\x02\x03\x04\x05\x06", 6), 0);
   PutLE16(reinterpret_cast<uint8_t*>(file.data()) + 14, 0);
-  TRead r;
+  TDecodedFile r;
   Read(file, r);
   ASSERT_FALSE(r.Failed) << r.Reason;
   EXPECT_EQ(r.Params.DpiX(), IEDefaultDpi().X);
@@ -219,7 +183,7 @@ TEST(PcxCodec, MalformedFilesFailWithAReason) {
       {"a huge size from a few bytes", File(8, 3, 30000, 30000, 30000, "\xFF\x00"), "too short for its image"},
   };
   for (const TCase& c : cases) {
-    TRead r;
+    TDecodedFile r;
     r.Bitmap.Allocate(2, 2, ie8g);
     Read(c.File, r);
     EXPECT_TRUE(r.Failed) << c.Name;
@@ -252,7 +216,7 @@ TEST(PcxCodec, DepthsTheFormatLacksAreRaisedToOneItHolds) {
     ASSERT_GT(file.size(), pcx::kHeaderSize);
     EXPECT_EQ(file[3], c.FileBits) << c.BitsPerSample << "x" << c.SamplesPerPixel;
     EXPECT_EQ(file[65], c.FilePlanes) << c.BitsPerSample << "x" << c.SamplesPerPixel;
-    TRead r;
+    TDecodedFile r;
     Read(file, r);
     ASSERT_FALSE(r.Failed) << r.Reason;
     if (c.FileBits > 1) {
@@ -271,7 +235,7 @@ TEST(PcxCodec, TwoColoursKeepTheirPolarityAndGoIntoThePalette) {
   params.BitsPerSample = 1;
   const std::string file = Write(bmp, params);
   EXPECT_EQ(file.substr(16, 6), std::string("\xC8\x00\x00\xFF\xFF\xFF", 6));  // entries 0 and 1
-  TRead r;
+  TDecodedFile r;
   Read(file, r);
   ASSERT_FALSE(r.Failed) << r.Reason;
   EXPECT_FALSE(r.Bitmap.PixelBit(3, 1));

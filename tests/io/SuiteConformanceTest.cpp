@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "JpegPngTestSupport.h"
+#include "CodecFileSupport.h"
 #include "io/TIECodec.h"
 #include "io/pcx/PcxCodec.h"
 #include "io/png/PngReader.h"
@@ -60,19 +60,9 @@ std::vector<TEntry> ReadManifest(const TSuite& suite) {
   return entries;
 }
 
-struct TDecoded {
-  TIEBitmap Bitmap;
-  bool Failed = false;
-  std::string Reason;
-};
-
-void Decode(const TSuite& suite, const std::string& relative, TDecoded& out) {
+void Decode(const TSuite& suite, const std::string& relative, TDecodedFile& out) {
   const std::vector<uint8_t> data = ReadBytes(DataPath(std::string(suite.Folder) + "/" + relative));
-  TIOParamsVals params;
-  TTestProgress p;
-  suite.Read(data.data(), data.size(), out.Bitmap, params, p.rec);
-  out.Failed = p.aborting;
-  out.Reason = p.reason;
+  DecodeFile(suite.Read, std::string(data.begin(), data.end()), out);
 }
 
 // Pixels that differ from the reference by more than tolerance in a channel;
@@ -111,7 +101,7 @@ TEST_P(SuiteConformance, ValidFilesMatchTheirReference) {
   int checked = 0;
   for (const TEntry& e : ReadManifest(suite)) {
     if (e.Expected == "fail" || e.Expected == "either") continue;
-    TDecoded got;
+    TDecodedFile got;
     Decode(suite, e.File, got);
     ASSERT_FALSE(got.Failed) << e.File << ": " << got.Reason;
     const std::vector<uint8_t> png = ReadBytes(DataPath(std::string(suite.Folder) + "/" + e.Expected));
@@ -137,7 +127,7 @@ TEST_P(SuiteConformance, InvalidFilesFailWithAReasonAlsoOnTheCommandLine) {
   for (const TEntry& e : ReadManifest(suite)) {
     if (e.Expected != "fail" && e.Expected != "either") continue;
     const bool mustFail = e.Expected == "fail";
-    TDecoded got;
+    TDecodedFile got;
     Decode(suite, e.File, got);
     if (mustFail) {
       EXPECT_TRUE(got.Failed) << e.File;

@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "JpegPngTestSupport.h"
+#include "CodecFileSupport.h"
 #include "TempDir.h"
 #include "io/LittleEndian.h"
 #include "io/TImageIO.h"
@@ -20,45 +20,9 @@ namespace {
 using namespace murolux::testing;
 using enum TIEPixelFormat;
 
-std::string Write(TIEBitmap& bmp, TIOParamsVals& params) {
-  std::ostringstream out;
-  TTestProgress p;
-  IEWriteTGA(out, bmp, params, p.rec);
-  EXPECT_FALSE(p.aborting) << p.reason;
-  return out.str();
-}
+std::string Write(TIEBitmap& bmp, TIOParamsVals& params) { return EncodeFile(IEWriteTGA, bmp, params); }
 
-struct TRead {
-  TIEBitmap Bitmap;
-  TIOParamsVals Params;
-  bool Failed = false;
-  std::string Reason;
-};
-
-void Read(const std::string& file, TRead& r) {
-  TTestProgress p;
-  IEReadTGA(reinterpret_cast<const uint8_t*>(file.data()), file.size(), r.Bitmap, r.Params, p.rec);
-  r.Failed = p.aborting;
-  r.Reason = p.reason;
-}
-
-// A w x h image whose colours repeat every `colors` pixels, in runs of two.
-void FillColors(TIEBitmap& bmp, int w, int h, int colors) {
-  bmp.Allocate(w, h, ie24RGB);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int i = (x / 2 + 5 * y) % colors;
-      bmp.SetPixel24(x, y, TRGB{uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * 13 % 256)});
-    }
-}
-
-bool SamePixels(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.PixelRGB(x, y) != b.PixelRGB(x, y)) return false;
-  return true;
-}
+void Read(const std::string& file, TDecodedFile& r) { DecodeFile(IEReadTGA, file, r); }
 
 tga::THeader Header(uint8_t type, uint8_t depth, int w, int h, uint8_t descriptor = tga::kTopToBottom) {
   tga::THeader header;
@@ -122,7 +86,7 @@ TEST(TgaCodec, EveryDepthRoundTrips) {
       params.TGA_Compressed = compressed;
       const std::string file = Write(*c.Image, params);
       EXPECT_EQ(params.TGA_Compressed, compressed && c.CompressedKept) << c.Name;
-      TRead r;
+      TDecodedFile r;
       Read(file, r);
       ASSERT_FALSE(r.Failed) << c.Name << ": " << r.Reason;
       EXPECT_TRUE(SamePixels(r.Bitmap, *c.Image)) << c.Name << (compressed ? " RLE" : " raw");
@@ -165,7 +129,7 @@ TEST(TgaCodec, OriginAndDirectionPlaceTheStoredRows) {
       {0x30, 2, 1, 4, 3},
   };
   for (const TCase& c : cases) {
-    TRead r;
+    TDecodedFile r;
     Read(File(Header(tga::kTrueColor, 24, 2, 2, c.Descriptor), pixels), r);
     ASSERT_FALSE(r.Failed) << r.Reason;
     EXPECT_EQ(r.Bitmap.Pixel24(0, 0).b, c.TopLeft) << int(c.Descriptor);
@@ -175,7 +139,7 @@ TEST(TgaCodec, OriginAndDirectionPlaceTheStoredRows) {
   }
 
   // A mirrored 1-bit row of 10 pixels: 1100000001 read right to left.
-  TRead bits;
+  TDecodedFile bits;
   Read(File(Header(tga::kGray, 1, 10, 1, 0x30), std::string("\xC0\x40", 2)), bits);
   ASSERT_FALSE(bits.Failed) << bits.Reason;
   for (int x = 0; x < 10; ++x) EXPECT_EQ(bits.Bitmap.PixelBit(x, 0), x == 0 || x >= 8) << x;
@@ -184,14 +148,14 @@ TEST(TgaCodec, OriginAndDirectionPlaceTheStoredRows) {
 TEST(TgaCodec, PacketsContinueOnTheNextRowAndStopAtTheLast) {
   // 3 x 2 gray: a run of 4 that ends on the second row, then a literal of 2;
   // then a file whose one run passes the end of the image.
-  TRead r;
+  TDecodedFile r;
   Read(File(Header(tga::kGray | tga::kCompressedType, 8, 3, 2), std::string("\x83\x09\x01\x07\x08\xE3\x05", 7)), r);
   ASSERT_FALSE(r.Failed) << r.Reason;
   const uint8_t expected[2][3] = {{9, 9, 9}, {9, 7, 8}};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) EXPECT_EQ(r.Bitmap.Pixel24(x, y).g, expected[y][x]) << x << "," << y;
 
-  TRead past;
+  TDecodedFile past;
   Read(File(Header(tga::kGray | tga::kCompressedType, 8, 3, 2), std::string("\xFF\x05", 2)), past);
   ASSERT_FALSE(past.Failed) << past.Reason;
   EXPECT_EQ(past.Bitmap.Pixel24(2, 1).g, 5);
@@ -200,7 +164,7 @@ TEST(TgaCodec, PacketsContinueOnTheNextRowAndStopAtTheLast) {
 TEST(TgaCodec, AlphaOfZeroEverywhereIsDropped) {
   for (uint8_t a : {0, 255}) {
     const std::string pixel{'\x10', '\x20', '\x30', char(a)};
-    TRead r;
+    TDecodedFile r;
     Read(File(Header(tga::kTrueColor, 32, 2, 1, 0x28), pixel + pixel), r);
     ASSERT_FALSE(r.Failed) << r.Reason;
     EXPECT_EQ(r.Bitmap.Pixel24(1, 0), (TRGB{0x10, 0x20, 0x30}));
@@ -213,7 +177,7 @@ TEST(TgaCodec, AlphaOfZeroEverywhereIsDropped) {
 
 TEST(TgaCodec, SixteenBitPixelsScaleFiveBitsToFull) {
   // 0x7FFF white, 0x8000 black with the attribute bit, 0x0421 the lowest step.
-  TRead r;
+  TDecodedFile r;
   Read(File(Header(tga::kTrueColor, 16, 3, 1, 0x21), std::string("\xFF\x7F\x00\x80\x21\x04", 6)), r);
   ASSERT_FALSE(r.Failed) << r.Reason;
   EXPECT_EQ(r.Bitmap.Pixel24(0, 0), (TRGB{255, 255, 255}));
@@ -230,7 +194,7 @@ TEST(TgaCodec, FourBitIndicesDecodeThroughTheColourMap) {
   h.MapLength = 2;
   h.MapEntryBits = 24;
   const std::string map("\x0A\x0B\x0C\x1A\x1B\x1C", 6);
-  TRead r;
+  TDecodedFile r;
   Read(File(h, map + std::string("\x12\x10", 2)), r);
   ASSERT_FALSE(r.Failed) << r.Reason;
   EXPECT_EQ(r.Bitmap.Pixel24(0, 0), (TRGB{0x0A, 0x0B, 0x0C}));
@@ -273,7 +237,7 @@ TEST(TgaCodec, MalformedFilesFailWithAReason) {
        "pixel data ends at row 1"},
   };
   for (const TCase& c : cases) {
-    TRead r;
+    TDecodedFile r;
     Read(c.File, r);
     EXPECT_TRUE(r.Failed) << c.Name;
     EXPECT_NE(r.Reason.find(c.Reason), std::string::npos) << c.Name << ": " << r.Reason;
@@ -299,7 +263,7 @@ TEST(TgaCodec, ExtensionAreaRoundTripsAndDefaultsWithoutIt) {
   EXPECT_EQ(GetLE16(e + 480), 10000);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(e + 471), 3), "\x01\x02\x03");
 
-  TRead r;
+  TDecodedFile r;
   Read(file, r);
   ASSERT_FALSE(r.Failed) << r.Reason;
   EXPECT_EQ(r.Params.TGA_Author, "Ada");
@@ -318,7 +282,7 @@ TEST(TgaCodec, ExtensionAreaRoundTripsAndDefaultsWithoutIt) {
   PutLE32(reinterpret_cast<uint8_t*>(badOffset.data()) + file.size() - tga::kFooterSize, uint32_t(file.size()));
   std::string noFooter = file.substr(0, ext);
   for (const std::string* f : {&badDate, &badOffset, &noFooter}) {
-    TRead d;
+    TDecodedFile d;
     d.Params.TGA_Gamma = 1.0;
     Read(*f, d);
     ASSERT_FALSE(d.Failed) << d.Reason;
@@ -353,7 +317,7 @@ TEST(TgaCodec, WriterKeepsItsFieldsWithinTheirBytes) {
   std::string file = Write(bmp, params);
   EXPECT_EQ(uint8_t(file[0]), 255);
   EXPECT_EQ(file.substr(18, 255), std::string(254, 'x') + '\0');
-  TRead r;
+  TDecodedFile r;
   Read(file, r);
   ASSERT_FALSE(r.Failed) << r.Reason;
   EXPECT_EQ(r.Params.TGA_Descriptor, std::string(254, 'x'));
