@@ -210,8 +210,8 @@ void IEWriteTGA(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TPr
   const size_t unit = plan.Depth == 24 ? 3 : plan.Depth == 32 ? 4 : 1;
   const size_t rowUnits = plan.Depth == 1 ? (size_t(w) + 7) / 8 : size_t(w);
   std::vector<uint8_t> buffer(rowUnits * unit);
-  // Worst case: every unit, and a packet header per 128 units.
-  std::vector<uint8_t> encoded(rowUnits * unit + rowUnits / tga::kMaxPacket + 1);
+  // Worst case: a packet header for every unit (a literal of one, a run of two, ...).
+  std::vector<uint8_t> encoded(rowUnits * (unit + 1));
   progress.Start(h);
   for (int y = 0; y < h; ++y) {
     const uint8_t* row = BuildRow(plan, y, buffer);

@@ -55,6 +55,13 @@ TEST(TgaCodec, EveryDepthRoundTrips) {
     for (int x = 0; x < 300; ++x) gray.SetPixel24(x, y, TRGB{uint8_t(x / 3), uint8_t(x / 3), uint8_t(x / 3)});
   FillGradient(photo, 300, 4);
   FillGradient(withAlpha, 30, 4);
+  // Triplets a, b, b: a literal of one and a run of two, the longest encoding.
+  TIEBitmap triplets(300, 4, ie24RGB);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const uint8_t v = uint8_t(x / 3 * 2 + (x % 3 != 0) + y);
+      triplets.SetPixel24(x, y, TRGB{v, v, v});
+    }
   TIEBitmap gray8(7, 4, ie8g);  // a format the file cannot hold: written as 24 bits
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 7; ++x) gray8.SetPixel8(x, y, uint8_t(x * 40 + y));
@@ -76,6 +83,8 @@ TEST(TgaCodec, EveryDepthRoundTrips) {
       {"24 bits", &photo, 8, 3, false, true},
       {"32 bits", &withAlpha, 8, 3, false, false},
       {"8-bit gray", &gray8, 8, 3, false, true},
+      {"short packets, gray", &triplets, 8, 1, true, true},
+      {"short packets, 24 bits", &triplets, 8, 3, false, true},
   };
   for (const TCase& c : cases)
     for (bool compressed : {true, false}) {
