@@ -148,28 +148,28 @@ TEST_P(SuiteConformance, InvalidFilesFailWithAReasonAlsoOnTheCommandLine) {
   }
 }
 
-TEST_P(SuiteConformance, SavedFuzzInputsAreHandled) {
-  const TSuite& suite = GetParam();
-  const fs::path dir = DataPath(std::string("fuzz-regressions/") + suite.Folder);
-  if (!fs::exists(dir)) GTEST_SKIP() << "no saved inputs";
-  for (const auto& f : fs::directory_iterator(dir)) {
-    const std::vector<uint8_t> data = ReadBytes(f.path().string());
-    TIEBitmap bitmap;
-    TIOParamsVals params;
-    TTestProgress p;
-    suite.Read(data.data(), data.size(), bitmap, params, p.rec);
-    if (p.aborting) {
-      EXPECT_FALSE(p.reason.empty()) << f.path();
-      continue;
-    }
-    std::ostringstream out;
-    suite.Write(out, bitmap, params, p.rec);
-    EXPECT_FALSE(p.aborting) << f.path() << ": " << p.reason;
-  }
-}
-
 INSTANTIATE_TEST_SUITE_P(Formats, SuiteConformance, ::testing::ValuesIn(kSuites),
                          [](const auto& info) { return std::string(info.param.Folder); });
+
+TEST(SuiteFuzzInputs, LoadAndSaveOrFailWithAReason) {
+  int checked = 0;
+  for (const TSuite& suite : kSuites) {
+    const fs::path dir = DataPath(std::string("fuzz-regressions/") + suite.Folder);
+    if (!fs::exists(dir)) continue;
+    for (const auto& f : fs::directory_iterator(dir)) {
+      const std::vector<uint8_t> data = ReadBytes(f.path().string());
+      TDecodedFile got;
+      DecodeFile(suite.Read, std::string(data.begin(), data.end()), got);
+      ++checked;
+      if (got.Failed) {
+        EXPECT_FALSE(got.Reason.empty()) << f.path();
+        continue;
+      }
+      EncodeFile(suite.Write, got.Bitmap, got.Params);
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
 
 }  // namespace
 }  // namespace murolux
