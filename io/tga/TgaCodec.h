@@ -20,8 +20,11 @@ void IEReadTGA(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVal
                TProgressRec& progress);
 
 // The depth comes from SamplesPerPixel and BitsPerSample (1 bit, 16 colours,
-// 256 colours or gray), else 24 bits, or 32 bits when the image has an alpha
-// channel; TGA_Compressed chooses run-length encoding where the depth allows it.
+// 256 colours or, with TGA_GrayLevel, 256 gray levels), else 24 bits, or 32
+// bits when the image has an alpha channel. 16 colours are stored as 8-bit
+// indices into a 16-entry map, which other programs read. TGA_Compressed
+// chooses run-length encoding except for 1 and 32 bits, where the write turns
+// it off.
 void IEWriteTGA(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params,
                 TProgressRec& progress);
 
