@@ -2,6 +2,8 @@
 
 #include "io/FormatRegistry.h"
 #include "io/TIECodec.h"
+#include "io/bmp/BmpCodec.h"
+#include "io/gif/GifCodec.h"
 #include "io/jpeg/JpegCodec.h"
 #include "io/pcx/PcxCodec.h"
 #include "io/png/PngCodec.h"
@@ -15,6 +17,8 @@ std::span<const TIECodec> BuiltInCodecs() {
       {ioFileType::PXM, IEReadPNM, IEWritePNM, IETryPNM},
       {ioFileType::JPEG, IEReadJPEG, IEWriteJPEG, IETryJPEG},
       {ioFileType::PNG, IEReadPNG, IEWritePNG, IETryPNG},
+      {ioFileType::GIF, IEReadGIF, IEWriteGIF, IETryGIF},
+      {ioFileType::BMP, IEReadBMP, IEWriteBMP, IETryBMP},
       {ioFileType::PCX, IEReadPCX, IEWritePCX, IETryPCX},
       {ioFileType::TGA, IEReadTGA, IEWriteTGA, IETryTGA},
   };
