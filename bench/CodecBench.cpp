@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFiles.h"
 #include "bench/BenchPhoto.h"
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
@@ -49,14 +50,6 @@ const std::string& FilePath(bool jpeg) {
   static const std::string jpegPath = save(true);
   static const std::string pngPath = save(false);
   return jpeg ? jpegPath : pngPath;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::vector<uint8_t> data(size_t(in.tellg()));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()));
-  return data;
 }
 
 // Output pixels as any caller of the library needs them: fresh memory.
@@ -90,7 +83,7 @@ void BM_PngEncodeFront(benchmark::State& state) { EncodeFront(state, false); }
 
 void BM_JpegDecodeDirect(benchmark::State& state) {
   for (auto _ : state) {
-    const std::vector<uint8_t> file = ReadFile(FilePath(true));
+    const std::vector<uint8_t> file = ReadBenchFile(FilePath(true));
     auto pixels = NewPixels();
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
@@ -144,7 +137,7 @@ struct TMemoryIn {
 
 void BM_PngDecodeDirect(benchmark::State& state) {
   for (auto _ : state) {
-    const std::vector<uint8_t> file = ReadFile(FilePath(false));
+    const std::vector<uint8_t> file = ReadBenchFile(FilePath(false));
     auto pixels = NewPixels();
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFiles.h"
 #include "bench/BenchPhoto.h"
 #include "io/TImageIO.h"
 
@@ -49,14 +50,6 @@ std::string FilePath(TFormat format, bool rle) {
   return path;
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::vector<uint8_t> data(size_t(in.tellg()));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()));
-  return data;
-}
-
 void Decode(benchmark::State& state, TFormat format) {
   const std::string path = FilePath(format, state.range(0) != 0);
   for (auto _ : state) {
@@ -84,7 +77,7 @@ void BM_PcxEncode(benchmark::State& state) { Encode(state, kPcx); }
 void BM_TgaDecodeStb(benchmark::State& state) {
   const std::string path = FilePath(kTga, state.range(0) != 0);
   for (auto _ : state) {
-    const std::vector<uint8_t> file = ReadFile(path);
+    const std::vector<uint8_t> file = ReadBenchFile(path);
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &channels, 3);
     if (pixels == nullptr) state.SkipWithError(stbi_failure_reason());
