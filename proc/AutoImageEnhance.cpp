@@ -8,6 +8,7 @@
 
 #include "image/Limits.h"
 #include "image/TIEBitmap.h"
+#include "proc/EnhanceCompress.h"
 #include "proc/EnhanceOutput.h"
 #include "proc/ParallelChunks.h"
 #include "proc/RecursiveGaussian.h"
@@ -84,19 +85,15 @@ void GaussRows(const TRecursiveGaussian& gauss, RowFn rowOf, TPlane& out) {
   });
 }
 
-// Local compression of v against its adaptation level a: v * (a + 1) / (v + a)
-// where the denominator is positive, else 0.
-inline float Compressed(double v, double a) { return v + a > 0 ? float(v * (a + 1) / (v + a)) : 0.0f; }
-
 // Rows ahead that the column walks ask the memory for: a column step jumps a
 // whole row, which the hardware does not guess on its own.
 constexpr int kRowsAhead = 12;
 
-// Vertical pass in place: each result plus offset is the adaptation level of
-// the value at its place (valueRow(y)[x] through toValue), which is stored compressed.
-template <typename ValueRowFn, typename ToValueFn>
-void GaussColumnsAndCompress(const TRecursiveGaussian& gauss, TPlane& plane, double offset, ValueRowFn valueRow,
-                             ToValueFn toValue) {
+// Vertical pass in place: each result is the adaptation level of the value
+// at its place (in valueRow(y)), which compressRow stores compressed.
+template <typename ValueRowFn, typename CompressRowFn>
+void GaussColumnsAndCompress(const TRecursiveGaussian& gauss, TPlane& plane, ValueRowFn valueRow,
+                             CompressRowFn compressRow) {
   const int w = plane.Width, h = plane.Height;
   const int blocks = (w + kLanes - 1) / kLanes;
   ParallelChunks(blocks, 32, [&](int b0, int b1) {
@@ -115,10 +112,7 @@ void GaussColumnsAndCompress(const TRecursiveGaussian& gauss, TPlane& plane, dou
           __builtin_prefetch(plane.Row(y + kRowsAhead) + x0, 1);
           __builtin_prefetch(valueRow(y + kRowsAhead) + x0);
         }
-        float* out = plane.Row(y) + x0;
-        const auto* values = valueRow(y) + x0;
-        const double* levels = block.data() + size_t(y) * size_t(lanes);
-        for (int j = 0; j < lanes; ++j) out[j] = Compressed(toValue(values[j]), float(levels[j] + offset));
+        compressRow(plane.Row(y) + x0, valueRow(y) + x0, block.data() + size_t(y) * size_t(lanes), lanes);
       }
     }
   });
@@ -168,8 +162,12 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
   summing.join();
   const double c1 = 0.5 * lumaSum / (double(pw - 1) * double(ph - 1));
   ReportProgress(progress, 18);
+  const TCompressLevelsRowFn compressLevels = SelectCompressLevelsRow();
   GaussColumnsAndCompress(
-      wide, first, c1, [&](int y) { return luma.Row(y); }, [](uint8_t level) { return double(LumaOf(level)); });
+      wide, first, [&](int y) { return luma.Row(y); },
+      [&](float* out, const uint8_t* levels, const double* adaptation, int n) {
+        compressLevels(out, levels, kLumaOfLevel, adaptation, c1, n);
+      });
   ReportProgress(progress, 45);
 
   // Second scale: a2 (then r2 in place) from r1, its offset again beside the row pass.
@@ -183,8 +181,12 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
   }, second);
   summing.join();
   ReportProgress(progress, 54);
+  const TCompressFloatsRowFn compressFloats = SelectCompressFloatsRow();
   GaussColumnsAndCompress(
-      narrow, second, c2, [&](int y) { return first.Row(y); }, [](float v) { return double(v); });
+      narrow, second, [&](int y) { return first.Row(y); },
+      [&](float* out, const float* values, const double* adaptation, int n) {
+        compressFloats(out, values, adaptation, c2, n);
+      });
   ReportProgress(progress, 81);
 
   TEnhanceTables tables;

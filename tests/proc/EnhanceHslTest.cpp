@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "image/TIEBitmap.h"
 #include "proc/AutoImageEnhance.h"
+#include "proc/EnhanceCompress.h"
 #include "proc/EnhanceOutput.h"
 #include "proc/HSLVar.h"
 #include "proc/RecursiveGaussian.h"
@@ -37,6 +40,23 @@ TEST(AutoImageEnhance, RecursiveGaussianCoefficientsAndAConstantLine) {
     EXPECT_NEAR(line[size_t(k)], 0.25, 1e-9);
     EXPECT_EQ(lanes[size_t(2 * k)], line[size_t(k)]);
   }
+}
+
+TEST(AutoImageEnhance, VectorAndPortableGaussiansAgree) {
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx512f")) GTEST_SKIP() << "no AVX-512";
+  const TRecursiveGaussian wide(3);
+  std::mt19937 rng(3);
+  // Partial vectors, one whole group, and a group with a partial tail.
+  for (int lanes : {1, 5, 8, 13, 48, 61})
+    for (int n : {3, 37}) {
+      std::vector<double> a(size_t(lanes) * size_t(n));
+      for (double& v : a) v = double(rng() % 100000) / 99991.0 - 0.1;
+      std::vector<double> b = a;
+      wide.FilterPortable(a.data(), n, lanes);
+      wide.FilterAVX512(b.data(), n, lanes);
+      EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(double))) << lanes << " lanes, n " << n;
+    }
 }
 
 TEST(AutoImageEnhance, BlackStaysBlackAndSaturationZeroGivesGray) {
@@ -94,6 +114,38 @@ TEST(AutoImageEnhance, VectorAndPortableOutputRowsAgree) {
     EnhanceOutputRowPortable(a.data(), levels.data(), compressed.data(), w, t, s);
     EnhanceOutputRowAVX2(b.data(), levels.data(), compressed.data(), w, t, s);
     EXPECT_EQ(a, b) << s;
+  }
+}
+
+TEST(AutoImageEnhance, VectorAndPortableCompressionAgree) {
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx512f")) GTEST_SKIP() << "no AVX-512";
+  std::array<float, 256> luma{};
+  for (int i = 0; i < 256; ++i) luma[size_t(i)] = float(i / 255.0);
+  std::mt19937 rng(9);
+  const int n = 45;  // whole groups of eight and a tail
+  std::vector<uint8_t> levels(static_cast<size_t>(n));
+  std::vector<float> values(static_cast<size_t>(n));
+  std::vector<double> adaptation(static_cast<size_t>(n));
+  for (int j = 0; j < n; ++j) {
+    levels[size_t(j)] = uint8_t(rng());
+    values[size_t(j)] = float(int(rng() % 4000) - 500) / 1000.0f;
+    adaptation[size_t(j)] = double(int(rng() % 3000) - 1000) / 1234.5;
+  }
+  // A zero and a negative denominator, a NaN level, an overflowing quotient.
+  levels[0] = 0, adaptation[0] = -0.25, values[0] = 0.0f;
+  values[1] = -0.5f, adaptation[1] = 0.1;
+  adaptation[2] = std::nan("");
+  values[3] = 1e30f, adaptation[3] = 1e300;
+  for (double offset : {0.0, 0.25, 0.4137}) {
+    std::vector<float> a(static_cast<size_t>(n)), b(static_cast<size_t>(n), -1.0f);
+    CompressLevelsRowPortable(a.data(), levels.data(), luma, adaptation.data(), offset, n);
+    CompressLevelsRowAVX512(b.data(), levels.data(), luma, adaptation.data(), offset, n);
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << "levels " << offset;
+    std::fill(b.begin(), b.end(), -1.0f);
+    CompressFloatsRowPortable(a.data(), values.data(), adaptation.data(), offset, n);
+    CompressFloatsRowAVX512(b.data(), values.data(), adaptation.data(), offset, n);
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << "floats " << offset;
   }
 }
 
