@@ -20,9 +20,11 @@ namespace {
 // The image is padded with black: 8 columns on the left and 8 rows at the bottom.
 constexpr int kPad = 8;
 // Columns filtered together in a vertical pass (several cache lines of each
-// row, so the walk down the columns costs fewer page lookups), and rows in a horizontal one.
+// row, so the walk down the columns costs fewer page lookups), and rows in a
+// horizontal one (two vectors of independent lanes, while a block of rows
+// stays in the second-level cache).
 constexpr int kLanes = 48;
-constexpr int kRowLanes = 8;
+constexpr int kRowLanes = 16;
 
 // A float image of the padded size.
 struct TPlane {
@@ -62,25 +64,30 @@ TLuma MeasureLuma(const TIEBitmap& bitmap) {
   return luma;
 }
 
-// Horizontal pass: each row of the source (given by rowOf) into the same row
-// of out, kRowLanes rows at a time side by side.
-template <typename RowFn>
-void GaussRows(const TRecursiveGaussian& gauss, RowFn rowOf, TPlane& out) {
+// Horizontal pass: each row of the source (sourceRow(y), a sample through
+// toValue) into the same row of out, kRowLanes rows at a time side by side.
+// The block is filled and emptied in memory order, one sample of each row in turn.
+template <typename SourceRowFn, typename ToValueFn>
+void GaussRows(const TRecursiveGaussian& gauss, SourceRowFn sourceRow, ToValueFn toValue, TPlane& out) {
   const int w = out.Width, h = out.Height;
   const int blocks = (h + kRowLanes - 1) / kRowLanes;
   ParallelChunks(blocks, 32, [&](int b0, int b1) {
-    std::vector<double> line(static_cast<size_t>(w)), block(size_t(w) * kRowLanes);
+    std::vector<double> block(size_t(w) * kRowLanes);
     for (int b = b0; b < b1; ++b) {
       const int y0 = b * kRowLanes, lanes = std::min(kRowLanes, h - y0);
+      decltype(sourceRow(0)) src[kRowLanes];
+      float* dst[kRowLanes];
       for (int j = 0; j < lanes; ++j) {
-        rowOf(y0 + j, line.data());
-        for (int x = 0; x < w; ++x) block[size_t(x) * size_t(lanes) + size_t(j)] = line[size_t(x)];
+        src[j] = sourceRow(y0 + j);
+        dst[j] = out.Row(y0 + j);
       }
+      double* sample = block.data();
+      for (int x = 0; x < w; ++x)
+        for (int j = 0; j < lanes; ++j) *sample++ = toValue(src[j][x]);
       gauss.Filter(block.data(), w, lanes);
-      for (int j = 0; j < lanes; ++j) {
-        float* dst = out.Row(y0 + j);
-        for (int x = 0; x < w; ++x) dst[x] = float(block[size_t(x) * size_t(lanes) + size_t(j)]);
-      }
+      const double* result = block.data();
+      for (int x = 0; x < w; ++x)
+        for (int j = 0; j < lanes; ++j) dst[j][x] = float(*result++);
     }
   });
 }
@@ -155,10 +162,8 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
   std::thread summing([&] {
     for (uint8_t level : luma.Levels) lumaSum += LumaOf(level);
   });
-  GaussRows(wide, [&](int y, double* line) {
-    const uint8_t* src = luma.Row(y);
-    for (int x = 0; x < pw; ++x) line[x] = LumaOf(src[x]);
-  }, first);
+  GaussRows(
+      wide, [&](int y) { return luma.Row(y); }, [](uint8_t level) { return double(LumaOf(level)); }, first);
   summing.join();
   const double c1 = 0.5 * lumaSum / (double(pw - 1) * double(ph - 1));
   ReportProgress(progress, 18);
@@ -175,10 +180,9 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
   const TRecursiveGaussian narrow(1.5);
   double c2 = 0;
   summing = std::thread([&] { c2 = HalfMean(first); });
-  GaussRows(narrow, [&](int y, double* line) {
-    const float* src = first.Row(y);
-    for (int x = 0; x < pw; ++x) line[x] = src[x];
-  }, second);
+  GaussRows(
+      narrow, [&](int y) { return static_cast<const float*>(first.Row(y)); }, [](float v) { return double(v); },
+      second);
   summing.join();
   ReportProgress(progress, 54);
   const TCompressFloatsRowFn compressFloats = SelectCompressFloatsRow();
