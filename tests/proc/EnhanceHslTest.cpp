@@ -90,6 +90,8 @@ TEST(AutoImageEnhance, BlackPaddingDarkensOnlyTheLeftAndBottomEdges) {
 TEST(AutoImageEnhance, VectorAndPortableOutputRowsAgree) {
   __builtin_cpu_init();
   if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  const bool vbmi = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                    __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
   TEnhanceTables t;
   for (int i = 0; i < 256; ++i) {
     t.In[size_t(i)] = uint8_t(std::max(1, (i * 7) % 256));
@@ -97,7 +99,7 @@ TEST(AutoImageEnhance, VectorAndPortableOutputRowsAgree) {
     t.LumaIndex[size_t(i)] = uint8_t(i == 0 ? 0 : i - 1);
   }
   std::mt19937 rng(5);
-  const int w = 203;  // whole groups of four and a tail
+  const int w = 203;  // whole groups of four and of eight, and a tail
   std::vector<TRGB> pixels(static_cast<size_t>(w));
   std::vector<uint8_t> levels(static_cast<size_t>(w));
   std::vector<float> compressed(static_cast<size_t>(w));
@@ -114,6 +116,11 @@ TEST(AutoImageEnhance, VectorAndPortableOutputRowsAgree) {
     EnhanceOutputRowPortable(a.data(), levels.data(), compressed.data(), w, t, s);
     EnhanceOutputRowAVX2(b.data(), levels.data(), compressed.data(), w, t, s);
     EXPECT_EQ(a, b) << s;
+    if (vbmi) {
+      std::vector<TRGB> c = pixels;
+      EnhanceOutputRowVBMI(c.data(), levels.data(), compressed.data(), w, t, s);
+      EXPECT_EQ(a, c) << "VBMI " << s;
+    }
   }
 }
 
