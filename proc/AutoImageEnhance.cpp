@@ -9,6 +9,7 @@
 #include "image/Limits.h"
 #include "image/TIEBitmap.h"
 #include "proc/EnhanceCompress.h"
+#include "proc/EnhanceLuma.h"
 #include "proc/EnhanceOutput.h"
 #include "proc/ParallelChunks.h"
 #include "proc/RecursiveGaussian.h"
@@ -53,13 +54,11 @@ inline float LumaOf(uint8_t level) { return kLumaOfLevel[level]; }
 TLuma MeasureLuma(const TIEBitmap& bitmap) {
   const int w = bitmap.Width(), h = bitmap.Height();
   TLuma luma{w + kPad, h + kPad, std::vector<uint8_t>(size_t(w + kPad) * size_t(h + kPad), 0)};
+  const TLumaRowFn lumaRow = SelectLumaRow();
   ParallelChunks(h, 32, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      const TRGB* src = reinterpret_cast<const TRGB*>(bitmap.Scanline(y));
-      uint8_t* dst = luma.Levels.data() + size_t(y) * size_t(luma.Width) + kPad;
-      for (int x = 0; x < w; ++x)
-        dst[x] = uint8_t(TruncByte(0.299 * src[x].r + 0.587 * src[x].g + 0.114 * src[x].b));
-    }
+    for (int y = y0; y < y1; ++y)
+      lumaRow(reinterpret_cast<const TRGB*>(bitmap.Scanline(y)), w,
+              luma.Levels.data() + size_t(y) * size_t(luma.Width) + kPad);
   });
   return luma;
 }

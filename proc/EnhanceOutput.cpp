@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include "proc/PixelBytesVBMI.h"
+
 namespace murolux {
 
 namespace {
@@ -32,10 +34,6 @@ __attribute__((target("avx2"))) inline __m128i Saturated(__m256d c, __m256d gray
       _mm256_round_pd(ClampToByteRangeAVX2(v), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
 }
 
-// Contraction off: a fused multiply-add would round differently from the portable loop.
-#define MUROLUX_VBMI \
-  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"), optimize("fp-contract=off")))
-
 // A table of 256 bytes in four registers, looked up 64 indices at a time.
 struct TByteTable {
   __m512i Quarter[4];
@@ -54,13 +52,6 @@ MUROLUX_VBMI inline __m512i LookUp(const TByteTable& t, __m512i index) {
   return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
 }
 
-// Eight bytes (the low ones of v) as doubles.
-MUROLUX_VBMI inline __m512d BytesToDoubles(__m128i v) { return _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(v)); }
-
-MUROLUX_VBMI inline __m512d ClampToByteRangeAVX512(__m512d v) {
-  return _mm512_min_pd(_mm512_max_pd(v, _mm512_setzero_pd()), _mm512_set1_pd(255));
-}
-
 MUROLUX_VBMI inline __m512d LitAVX512(const TByteTable& out, __m512d in, __m512d k) {
   const __m256i index = _mm512_cvttpd_epi32(ClampToByteRangeAVX512(_mm512_mul_pd(in, k)));
   return BytesToDoubles(_mm512_castsi512_si128(LookUp(out, _mm512_castsi128_si512(_mm256_cvtepi32_epi8(index)))));
@@ -71,17 +62,6 @@ MUROLUX_VBMI inline __m128i SaturatedAVX512(__m512d c, __m512d gray, __m512d s) 
   const __m512d rounded =
       _mm512_roundscale_pd(ClampToByteRangeAVX512(v), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
   return _mm256_cvtepi32_epi8(_mm512_cvtpd_epi32(rounded));
-}
-
-// Byte i of the eight pixels' 24 (blue, green, red) gathered as the red
-// bytes, then the green ones, then the blue ones, and back.
-constexpr uint8_t PlanarByte(int i) { return uint8_t(i < 8 ? 3 * i + 2 : i < 16 ? 3 * (i - 8) + 1 : 3 * (i - 16)); }
-constexpr uint8_t InterleavedByte(int i) { return uint8_t(i % 3 == 2 ? i / 3 : i % 3 == 1 ? 8 + i / 3 : 16 + i / 3); }
-template <uint8_t (*Byte)(int)>
-MUROLUX_VBMI inline __m512i BytePermutation() {
-  alignas(64) uint8_t bytes[64];
-  for (int i = 0; i < 64; ++i) bytes[i] = i < 24 ? Byte(i) : 0;
-  return _mm512_load_si512(bytes);
 }
 
 }  // namespace
@@ -141,7 +121,6 @@ MUROLUX_VBMI void EnhanceOutputRowVBMI(TRGB* row, const uint8_t* levels, const f
   for (int i = 0; i < 256; ++i) ownIn[i] = t.In[t.LumaIndex[size_t(i)]];
   const TByteTable in = LoadByteTable(t.In.data()), out = LoadByteTable(t.Out.data()), own = LoadByteTable(ownIn);
   const __m512i planar = BytePermutation<PlanarByte>(), interleaved = BytePermutation<InterleavedByte>();
-  const __mmask64 pixelBytes = (uint64_t(1) << 24) - 1;
   const __m512d sv = _mm512_set1_pd(s);
   int x = 0;
   for (; x + 8 <= w; x += 8) {
@@ -149,7 +128,7 @@ MUROLUX_VBMI void EnhanceOutputRowVBMI(TRGB* row, const uint8_t* levels, const f
     const __m512d k = _mm512_div_pd(_mm512_mul_pd(_mm512_cvtps_pd(_mm256_loadu_ps(compressed + x)), _mm512_set1_pd(255)),
                                     BytesToDoubles(_mm512_castsi512_si128(LookUp(own, level))));
     const __m512i channels =
-        _mm512_permutexvar_epi8(planar, LookUp(in, _mm512_maskz_loadu_epi8(pixelBytes, row + x)));
+        _mm512_permutexvar_epi8(planar, LookUp(in, _mm512_maskz_loadu_epi8(kPixelBytes, row + x)));
     const __m128i redGreen = _mm512_castsi512_si128(channels);
     const __m512d r = LitAVX512(out, BytesToDoubles(redGreen), k);
     const __m512d g = LitAVX512(out, BytesToDoubles(_mm_srli_si128(redGreen, 8)), k);
@@ -159,16 +138,13 @@ MUROLUX_VBMI void EnhanceOutputRowVBMI(TRGB* row, const uint8_t* levels, const f
                                        _mm512_mul_pd(_mm512_set1_pd(0.11), b));
     const __m128i rg = _mm_unpacklo_epi64(SaturatedAVX512(r, gray, sv), SaturatedAVX512(g, gray, sv));
     const __m512i result = _mm512_inserti32x4(_mm512_castsi128_si512(rg), SaturatedAVX512(b, gray, sv), 1);
-    _mm512_mask_storeu_epi8(row + x, pixelBytes, _mm512_permutexvar_epi8(interleaved, result));
+    _mm512_mask_storeu_epi8(row + x, kPixelBytes, _mm512_permutexvar_epi8(interleaved, result));
   }
   EnhanceOutputRowPortable(row + x, levels + x, compressed + x, w - x, t, s);
 }
 
 TEnhanceOutputRowFn SelectEnhanceOutputRow() {
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi"))
-    return EnhanceOutputRowVBMI;
+  if (HasVBMI()) return EnhanceOutputRowVBMI;
   return __builtin_cpu_supports("avx2") ? EnhanceOutputRowAVX2 : EnhanceOutputRowPortable;
 }
 

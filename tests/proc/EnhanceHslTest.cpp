@@ -10,8 +10,10 @@
 #include "image/TIEBitmap.h"
 #include "proc/AutoImageEnhance.h"
 #include "proc/EnhanceCompress.h"
+#include "proc/EnhanceLuma.h"
 #include "proc/EnhanceOutput.h"
 #include "proc/HSLVar.h"
+#include "proc/PixelBytesVBMI.h"
 #include "proc/RecursiveGaussian.h"
 #include "tests/proc/ProcTestImages.h"
 
@@ -90,8 +92,7 @@ TEST(AutoImageEnhance, BlackPaddingDarkensOnlyTheLeftAndBottomEdges) {
 TEST(AutoImageEnhance, VectorAndPortableOutputRowsAgree) {
   __builtin_cpu_init();
   if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
-  const bool vbmi = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                    __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+  const bool vbmi = HasVBMI();
   TEnhanceTables t;
   for (int i = 0; i < 256; ++i) {
     t.In[size_t(i)] = uint8_t(std::max(1, (i * 7) % 256));
@@ -122,6 +123,22 @@ TEST(AutoImageEnhance, VectorAndPortableOutputRowsAgree) {
       EXPECT_EQ(a, c) << "VBMI " << s;
     }
   }
+}
+
+TEST(AutoImageEnhance, VectorAndPortableLumaRowsAgree) {
+  if (!HasVBMI()) GTEST_SKIP() << "no AVX-512 VBMI";
+  std::mt19937 rng(7);
+  // Every gray first (where a rounding a hair low would truncate to the level
+  // below), then random colours: whole groups of eight and a tail.
+  const int w = 256 + 203;
+  std::vector<TRGB> pixels(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x)
+    pixels[size_t(x)] = x < 256 ? TRGB{uint8_t(x), uint8_t(x), uint8_t(x)}
+                                : TRGB{uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+  std::vector<uint8_t> a(static_cast<size_t>(w)), b(static_cast<size_t>(w), 1);
+  LumaRowPortable(pixels.data(), w, a.data());
+  LumaRowVBMI(pixels.data(), w, b.data());
+  EXPECT_EQ(a, b);
 }
 
 TEST(AutoImageEnhance, VectorAndPortableCompressionAgree) {
