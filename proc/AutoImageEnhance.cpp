@@ -43,13 +43,13 @@ struct TLuma {
   const uint8_t* Row(int y) const { return Levels.data() + size_t(y) * size_t(Width); }
 };
 
+// LumaOf of every level, for the loops that would otherwise divide per sample.
 std::array<float, 256> MakeLumaTable() {
   std::array<float, 256> table{};
-  for (int level = 0; level < 256; ++level) table[size_t(level)] = float(level / 255.0);
+  for (int level = 0; level < 256; ++level) table[size_t(level)] = LumaOf(uint8_t(level));
   return table;
 }
 const std::array<float, 256> kLumaOfLevel = MakeLumaTable();
-inline float LumaOf(uint8_t level) { return kLumaOfLevel[level]; }
 
 TLuma MeasureLuma(const TIEBitmap& bitmap) {
   const int w = bitmap.Width(), h = bitmap.Height();
@@ -159,10 +159,10 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
   const TRecursiveGaussian wide(3.0);
   double lumaSum = 0;
   std::thread summing([&] {
-    for (uint8_t level : luma.Levels) lumaSum += LumaOf(level);
+    for (uint8_t level : luma.Levels) lumaSum += kLumaOfLevel[level];
   });
   GaussRows(
-      wide, [&](int y) { return luma.Row(y); }, [](uint8_t level) { return double(LumaOf(level)); }, first);
+      wide, [&](int y) { return luma.Row(y); }, [](uint8_t level) { return double(kLumaOfLevel[level]); }, first);
   summing.join();
   const double c1 = 0.5 * lumaSum / (double(pw - 1) * double(ph - 1));
   ReportProgress(progress, 18);
@@ -170,7 +170,7 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
   GaussColumnsAndCompress(
       wide, first, [&](int y) { return luma.Row(y); },
       [&](float* out, const uint8_t* levels, const double* adaptation, int n) {
-        compressLevels(out, levels, kLumaOfLevel, adaptation, c1, n);
+        compressLevels(out, levels, adaptation, c1, n);
       });
   ReportProgress(progress, 45);
 

@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include "proc/EnhanceLuma.h"
+
 namespace murolux {
 
 namespace {
@@ -22,9 +24,8 @@ __attribute__((target("avx512f"))) inline __m256 CompressedAVX512(__m512d v, con
 
 }  // namespace
 
-void CompressLevelsRowPortable(float* out, const uint8_t* levels, const std::array<float, 256>& luma,
-                               const double* adaptation, double offset, int n) {
-  for (int j = 0; j < n; ++j) out[j] = Compressed(double(luma[levels[j]]), float(adaptation[j] + offset));
+void CompressLevelsRowPortable(float* out, const uint8_t* levels, const double* adaptation, double offset, int n) {
+  for (int j = 0; j < n; ++j) out[j] = Compressed(double(LumaOf(levels[j])), float(adaptation[j] + offset));
 }
 
 void CompressFloatsRowPortable(float* out, const float* values, const double* adaptation, double offset, int n) {
@@ -32,16 +33,17 @@ void CompressFloatsRowPortable(float* out, const float* values, const double* ad
 }
 
 __attribute__((target("avx512f"))) void CompressLevelsRowAVX512(float* out, const uint8_t* levels,
-                                                                const std::array<float, 256>& luma,
                                                                 const double* adaptation, double offset, int n) {
   const __m512d off = _mm512_set1_pd(offset);
   int j = 0;
   for (; j + 8 <= n; j += 8) {
     const __m256i index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels + j)));
-    const __m512d v = _mm512_cvtps_pd(_mm256_i32gather_ps(luma.data(), index, 4));
-    _mm256_storeu_ps(out + j, CompressedAVX512(v, adaptation + j, off));
+    // LumaOf: divided in double, rounded to float (a divide costs less than a gather here).
+    const __m512d quotient = _mm512_div_pd(_mm512_cvtepi32_pd(index), _mm512_set1_pd(255));
+    const __m512d luma = _mm512_cvtps_pd(_mm512_cvtpd_ps(quotient));
+    _mm256_storeu_ps(out + j, CompressedAVX512(luma, adaptation + j, off));
   }
-  CompressLevelsRowPortable(out + j, levels + j, luma, adaptation + j, offset, n - j);
+  CompressLevelsRowPortable(out + j, levels + j, adaptation + j, offset, n - j);
 }
 
 __attribute__((target("avx512f"))) void CompressFloatsRowAVX512(float* out, const float* values,

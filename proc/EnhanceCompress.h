@@ -3,23 +3,20 @@
 // out = v * (a + 1) / (v + a) where v + a > 0, else 0, with v a value and
 // a = float(level + offset) its adaptation level, all in double.
 
-#include <array>
 #include <cstdint>
 
 namespace murolux {
 
-// The values as luma levels (the value of level i is luma[i]) or as floats.
-using TCompressLevelsRowFn = void (*)(float* out, const uint8_t* levels, const std::array<float, 256>& luma,
-                                      const double* adaptation, double offset, int n);
+// The values as luma levels (the value of a level is LumaOf(level)) or as floats.
+using TCompressLevelsRowFn = void (*)(float* out, const uint8_t* levels, const double* adaptation, double offset,
+                                      int n);
 using TCompressFloatsRowFn = void (*)(float* out, const float* values, const double* adaptation, double offset,
                                       int n);
 
-void CompressLevelsRowPortable(float* out, const uint8_t* levels, const std::array<float, 256>& luma,
-                               const double* adaptation, double offset, int n);
+void CompressLevelsRowPortable(float* out, const uint8_t* levels, const double* adaptation, double offset, int n);
 void CompressFloatsRowPortable(float* out, const float* values, const double* adaptation, double offset, int n);
 // Need AVX-512F; the same results eight samples at a time.
-void CompressLevelsRowAVX512(float* out, const uint8_t* levels, const std::array<float, 256>& luma,
-                             const double* adaptation, double offset, int n);
+void CompressLevelsRowAVX512(float* out, const uint8_t* levels, const double* adaptation, double offset, int n);
 void CompressFloatsRowAVX512(float* out, const float* values, const double* adaptation, double offset, int n);
 
 TCompressLevelsRowFn SelectCompressLevelsRow();

@@ -8,6 +8,9 @@
 
 namespace murolux {
 
+// The luminance of a level, as the enhancement computes with it.
+inline float LumaOf(uint8_t level) { return float(level / 255.0); }
+
 using TLumaRowFn = void (*)(const TRGB* row, int w, uint8_t* levels);
 
 void LumaRowPortable(const TRGB* row, int w, uint8_t* levels);

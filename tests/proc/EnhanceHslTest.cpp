@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -144,15 +143,13 @@ TEST(AutoImageEnhance, VectorAndPortableLumaRowsAgree) {
 TEST(AutoImageEnhance, VectorAndPortableCompressionAgree) {
   __builtin_cpu_init();
   if (!__builtin_cpu_supports("avx512f")) GTEST_SKIP() << "no AVX-512";
-  std::array<float, 256> luma{};
-  for (int i = 0; i < 256; ++i) luma[size_t(i)] = float(i / 255.0);
   std::mt19937 rng(9);
-  const int n = 45;  // whole groups of eight and a tail
+  const int n = 301;  // every level, in whole groups of eight and a tail
   std::vector<uint8_t> levels(static_cast<size_t>(n));
   std::vector<float> values(static_cast<size_t>(n));
   std::vector<double> adaptation(static_cast<size_t>(n));
   for (int j = 0; j < n; ++j) {
-    levels[size_t(j)] = uint8_t(rng());
+    levels[size_t(j)] = uint8_t(j < 256 ? j : int(rng()));
     values[size_t(j)] = float(int(rng() % 4000) - 500) / 1000.0f;
     adaptation[size_t(j)] = double(int(rng() % 3000) - 1000) / 1234.5;
   }
@@ -163,8 +160,8 @@ TEST(AutoImageEnhance, VectorAndPortableCompressionAgree) {
   values[3] = 1e30f, adaptation[3] = 1e300;
   for (double offset : {0.0, 0.25, 0.4137}) {
     std::vector<float> a(static_cast<size_t>(n)), b(static_cast<size_t>(n), -1.0f);
-    CompressLevelsRowPortable(a.data(), levels.data(), luma, adaptation.data(), offset, n);
-    CompressLevelsRowAVX512(b.data(), levels.data(), luma, adaptation.data(), offset, n);
+    CompressLevelsRowPortable(a.data(), levels.data(), adaptation.data(), offset, n);
+    CompressLevelsRowAVX512(b.data(), levels.data(), adaptation.data(), offset, n);
     EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << "levels " << offset;
     std::fill(b.begin(), b.end(), -1.0f);
     CompressFloatsRowPortable(a.data(), values.data(), adaptation.data(), offset, n);
