@@ -125,8 +125,8 @@ MUROLUX_VBMI void EnhanceOutputRowVBMI(TRGB* row, const uint8_t* levels, const f
   int x = 0;
   for (; x + 8 <= w; x += 8) {
     const __m512i level = _mm512_castsi128_si512(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels + x)));
-    const __m512d k = _mm512_div_pd(_mm512_mul_pd(_mm512_cvtps_pd(_mm256_loadu_ps(compressed + x)), _mm512_set1_pd(255)),
-                                    BytesToDoubles(_mm512_castsi512_si128(LookUp(own, level))));
+    const __m512d scaled = _mm512_mul_pd(_mm512_cvtps_pd(_mm256_loadu_ps(compressed + x)), _mm512_set1_pd(255));
+    const __m512d k = _mm512_div_pd(scaled, BytesToDoubles(_mm512_castsi512_si128(LookUp(own, level))));
     const __m512i channels =
         _mm512_permutexvar_epi8(planar, LookUp(in, _mm512_maskz_loadu_epi8(kPixelBytes, row + x)));
     const __m128i redGreen = _mm512_castsi512_si128(channels);
