@@ -6,8 +6,10 @@
 #include "io/gif/GifCodec.h"
 #include "io/heif/HeifCodec.h"
 #include "io/jpeg/JpegCodec.h"
+#include "io/pcx/PcxCodec.h"
 #include "io/png/PngCodec.h"
 #include "io/pnm/PNMCodec.h"
+#include "io/tga/TgaCodec.h"
 #include "io/webp/WebPCodec.h"
 
 namespace murolux {
@@ -19,6 +21,8 @@ std::span<const TIECodec> BuiltInCodecs() {
       {ioFileType::PNG, IEReadPNG, IEWritePNG, IETryPNG},
       {ioFileType::GIF, IEReadGIF, IEWriteGIF, IETryGIF},
       {ioFileType::BMP, IEReadBMP, IEWriteBMP, IETryBMP},
+      {ioFileType::PCX, IEReadPCX, IEWritePCX, IETryPCX},
+      {ioFileType::TGA, IEReadTGA, IEWriteTGA, IETryTGA},
       {ioFileType::WEBP, IEReadWebP, IEWriteWebP, IETryWebP},
       {ioFileType::HEIF, IEReadHEIF, nullptr, IETryHEIF},
       {ioFileType::AVIF, IEReadHEIF, IEWriteAVIF, IETryAVIF},
