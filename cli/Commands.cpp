@@ -19,7 +19,7 @@ int RunCompose(const std::vector<std::string>& args);
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
       {"info", "FILE", "print what loading FILE reports, as one JSON object", RunInfo},
-      {"copy", "IN OUT [--native]", "load IN and save it as OUT, the format chosen by OUT's extension", RunCopy},
+      {"copy", "IN OUT [--native] [--page N]", "load IN and save it as OUT, the format chosen by OUT's extension", RunCopy},
       {"convert", "IN OUT [--colours N] [--smoothing R] [--contrast C] [--auto-enhance] [--randomize SEED]",
        "turn the photograph IN into a poster and save the flattened picture as OUT", RunConvert},
       {"edit", "IN OUT OP...",

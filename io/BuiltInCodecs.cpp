@@ -5,6 +5,7 @@
 #include "io/jpeg/JpegCodec.h"
 #include "io/png/PngCodec.h"
 #include "io/pnm/PNMCodec.h"
+#include "io/tiff/TiffCodec.h"
 
 namespace murolux {
 
@@ -13,6 +14,7 @@ std::span<const TIECodec> BuiltInCodecs() {
       {ioFileType::PXM, IEReadPNM, IEWritePNM, IETryPNM},
       {ioFileType::JPEG, IEReadJPEG, IEWriteJPEG, IETryJPEG},
       {ioFileType::PNG, IEReadPNG, IEWritePNG, IETryPNG},
+      {ioFileType::TIFF, IEReadTIFF, nullptr, IETryTIFF},
   };
   return codecs;
 }

@@ -1,0 +1,401 @@
+#include "io/tiff/TiffPixels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "image/ColorSpace.h"
+#include "image/TIEBitmap.h"
+#include "io/TProgressRec.h"
+#include "io/tiff/TiffDecompress.h"
+#include "io/tiff/TiffImage.h"
+
+namespace murolux::tiff {
+
+TIEPixelFormat TiffTargetFormat(const TTiffImage& img, bool native) {
+  using enum TIEPixelFormat;
+  const int spp = img.SamplesPerPixel, bps = img.BitsPerSample;
+  if (spp == 1 && bps == 1 && img.Photometric != phPalette) return ie1g;
+  if (!native) return ie24RGB;
+  switch (img.Photometric) {
+    case phPalette: return spp == 1 && bps <= 8 ? ie8p : ie24RGB;
+    case phWhiteIsZero:
+    case phBlackIsZero: return spp == 1 && bps == 8 ? ie8g : spp == 1 && bps == 16 ? ie16g : ie24RGB;
+    case phCMYK: return (bps == 8 && spp > 3) || (bps == 16 && spp == 4) ? ieCMYK : ie24RGB;
+    case phRGB: return bps == 16 && spp == 3 ? ie48RGB : ie24RGB;
+    default: return ie24RGB;
+  }
+}
+
+namespace {
+
+inline uint8_t High(uint8_t v) { return v; }
+inline uint8_t High(uint16_t v) { return uint8_t(v >> 8); }
+
+class TPixelDecoder {
+ public:
+  TPixelDecoder(const TTiffImage& img, const uint8_t* data, size_t size, TIEBitmap& bitmap,
+                TIEBitmap* alpha, TProgressRec& progress)
+      : fImg(img), fData(data), fSize(size), fBitmap(bitmap), fAlpha(alpha), fProgress(progress) {
+    fAlphaSample = fAlpha != nullptr ? img.AlphaSample(fAssociated) : -1;
+    fInverted = img.Photometric == phWhiteIsZero;
+    fShift16 = img.Software.starts_with("Look@Molli v1.1") ? 4 : 8;
+    BuildGrayScale();
+  }
+
+  void Run();
+
+ private:
+  bool DecompressBlock(size_t index, int rows, int plane);
+  void EmitRow(int y, int x0, int w, size_t rowInBlock);
+  template <typename S>
+  void StoreRow(const S* s, int y, int x0, int w);
+  void StoreBilevel(const uint8_t* bits, int y, int x0, int w);
+  const uint8_t* UnpackSubByte(int w, size_t rowInBlock);
+  void BuildGrayScale();
+
+  const TTiffImage& fImg;
+  const uint8_t* fData;
+  size_t fSize;
+  TIEBitmap& fBitmap;
+  TIEBitmap* fAlpha;
+  TProgressRec& fProgress;
+  int fAlphaSample = -1;
+  bool fAssociated = false;
+  bool fInverted = false;
+  int fShift16 = 8;
+  uint8_t fGrayScale[256]{};  // sub-byte gray levels to 8 bits
+
+  int64_t fRowBytes = 0;                     // per plane
+  std::vector<std::vector<uint8_t>> fBuffers;  // decoded block, per plane
+  std::vector<const uint8_t*> fPlaneRows;     // start of each plane's decoded rows
+  std::vector<uint8_t> fScratch8;
+  std::vector<uint16_t> fScratch16;
+};
+
+void TPixelDecoder::BuildGrayScale() {
+  const int bps = fImg.BitsPerSample;
+  if (bps >= 8) return;
+  const int maxLevel = (1 << bps) - 1;
+  const bool gray = fImg.Photometric == phWhiteIsZero || fImg.Photometric == phBlackIsZero;
+  for (int v = 0; v <= maxLevel; ++v) {
+    if (!gray) fGrayScale[v] = uint8_t(v);
+    else if (bps == 7) fGrayScale[v] = uint8_t(v * 2);
+    else fGrayScale[v] = uint8_t((v * 255 + maxLevel / 2) / maxLevel);
+  }
+}
+
+// Decodes block index of one plane into fBuffers[plane] (or points into the
+// file when the stored bytes can be used as they are).
+bool TPixelDecoder::DecompressBlock(size_t index, int rows, int plane) {
+  const size_t need = size_t(fRowBytes) * size_t(rows);
+  const uint64_t offset = fImg.Offsets[index];
+  if (offset >= fSize) {
+    fProgress.Fail("TIFF " + std::string(fImg.Tiled ? "tile " : "strip ") + std::to_string(index) +
+                   " lies outside the file");
+    return false;
+  }
+  uint64_t count = index < fImg.ByteCounts.size() ? fImg.ByteCounts[index] : 0;
+  if (fImg.Compression == compNone) count = std::max<uint64_t>(count, need);
+  if (count == 0 || count > fSize - offset) count = fSize - offset;
+  const uint8_t* src = fData + offset;
+
+  const bool asStored = fImg.Compression == compNone && count >= need && fImg.FillOrder == 1 &&
+                        fImg.Predictor == 1 && fImg.BitsPerSample <= 8;
+  if (asStored) {
+    fPlaneRows[size_t(plane)] = src;
+    return true;
+  }
+  std::vector<uint8_t>& buf = fBuffers[size_t(plane)];
+  buf.assign(need, 0);
+  fPlaneRows[size_t(plane)] = buf.data();
+
+  std::vector<uint8_t> reversed;
+  if (fImg.FillOrder == 2 && fImg.Compression != compNone) {
+    reversed.assign(src, src + count);
+    ReverseBits(reversed.data(), reversed.size());
+    src = reversed.data();
+  }
+  const uint8_t* end = src + count;
+  switch (fImg.Compression) {
+    case compNone:
+      std::memcpy(buf.data(), src, size_t(std::min<uint64_t>(count, need)));
+      if (fImg.FillOrder == 2 && fImg.BitsPerSample <= 8) ReverseBits(buf.data(), need);
+      break;
+    case compPackBits:
+      for (int r = 0; r < rows && src < end; ++r)
+        PackBitsDecodeRow(src, end, buf.data() + size_t(r) * size_t(fRowBytes), size_t(fRowBytes));
+      break;
+    case compLZW:
+      if (LzwDecode(src, size_t(count), buf.data(), need) == TLzwResult::Error) {
+        fProgress.Fail("damaged LZW data in TIFF block " + std::to_string(index));
+        return false;
+      }
+      break;
+    case compAdobeDeflate:
+    case compDeflate:
+      if (!InflateStrip(src, size_t(count), buf.data(), need)) {
+        fProgress.Fail("damaged Deflate data in TIFF block " + std::to_string(index));
+        return false;
+      }
+      break;
+    default:
+      fProgress.Fail("TIFF compression " + std::to_string(fImg.Compression) + " not supported");
+      return false;
+  }
+
+  if (fImg.BitsPerSample == 16) {
+    if (!fImg.Intel)
+      for (size_t i = 0; i + 1 < need; i += 2) std::swap(buf[i], buf[i + 1]);
+  }
+  if (fImg.Predictor == 2) {
+    const int samples = fImg.PlanarConfiguration == 2 ? 1 : fImg.SamplesPerPixel;
+    const size_t pixels = size_t(fImg.BlockWidth());
+    for (int r = 0; r < rows; ++r) {
+      uint8_t* row = buf.data() + size_t(r) * size_t(fRowBytes);
+      if (fImg.BitsPerSample == 8) UndoPredictor8(row, pixels, samples);
+      else UndoPredictor16(reinterpret_cast<uint16_t*>(row), pixels, samples);
+    }
+  }
+  return true;
+}
+
+// Samples of fewer than 8 bits, one per byte, planes interleaved; gray levels scaled.
+const uint8_t* TPixelDecoder::UnpackSubByte(int w, size_t rowInBlock) {
+  const int bps = fImg.BitsPerSample;
+  const int spp = fImg.SamplesPerPixel;
+  const bool planar = fImg.PlanarConfiguration == 2;
+  fScratch8.resize(size_t(w) * size_t(spp));
+  const uint32_t mask = (1u << bps) - 1;
+  for (int p = 0; p < fImg.Planes(); ++p) {
+    const uint8_t* row = fPlaneRows[size_t(p)] + rowInBlock * size_t(fRowBytes);
+    const size_t n = planar ? size_t(w) : size_t(w) * size_t(spp);
+    size_t bit = 0;
+    for (size_t i = 0; i < n; ++i, bit += size_t(bps)) {
+      // A sample spans at most two bytes; the second lies inside the row when the first bit does not end it.
+      const size_t byte = bit >> 3;
+      uint32_t two = uint32_t(row[byte]) << 8;
+      if (((bit & 7) + size_t(bps)) > 8) two |= row[byte + 1];
+      const uint32_t v = (two >> (16 - (bit & 7) - size_t(bps))) & mask;
+      const size_t at = planar ? i * size_t(spp) + size_t(p) : i;
+      fScratch8[at] = fGrayScale[v];
+    }
+  }
+  return fScratch8.data();
+}
+
+void TPixelDecoder::EmitRow(int y, int x0, int w, size_t rowInBlock) {
+  const int spp = fImg.SamplesPerPixel;
+  const size_t rowOffset = rowInBlock * size_t(fRowBytes);
+  if (fBitmap.PixelFormat() == TIEPixelFormat::ie1g) {
+    StoreBilevel(fPlaneRows[0] + rowOffset, y, x0, w);
+    return;
+  }
+  const bool planar = fImg.PlanarConfiguration == 2;
+  if (fImg.BitsPerSample == 16) {
+    const uint16_t* s = reinterpret_cast<const uint16_t*>(fPlaneRows[0] + rowOffset);
+    if (planar) {
+      fScratch16.resize(size_t(w) * size_t(spp));
+      for (int p = 0; p < spp; ++p) {
+        const uint16_t* plane = reinterpret_cast<const uint16_t*>(fPlaneRows[size_t(p)] + rowOffset);
+        for (int x = 0; x < w; ++x) fScratch16[size_t(x) * size_t(spp) + size_t(p)] = plane[x];
+      }
+      s = fScratch16.data();
+    }
+    StoreRow(s, y, x0, w);
+  } else if (fImg.BitsPerSample == 8) {
+    const uint8_t* s = fPlaneRows[0] + rowOffset;
+    if (planar) {
+      fScratch8.resize(size_t(w) * size_t(spp));
+      for (int p = 0; p < spp; ++p) {
+        const uint8_t* plane = fPlaneRows[size_t(p)] + rowOffset;
+        for (int x = 0; x < w; ++x) fScratch8[size_t(x) * size_t(spp) + size_t(p)] = plane[x];
+      }
+      s = fScratch8.data();
+    }
+    StoreRow(s, y, x0, w);
+  } else {
+    StoreRow(UnpackSubByte(w, rowInBlock), y, x0, w);
+  }
+}
+
+void TPixelDecoder::StoreBilevel(const uint8_t* bits, int y, int x0, int w) {
+  uint8_t* row = fBitmap.Scanline(y);
+  const uint8_t flip = fInverted ? 0xFF : 0x00;
+  if ((x0 & 7) == 0) {
+    const size_t bytes = (size_t(w) + 7) / 8;
+    uint8_t* out = row + x0 / 8;
+    for (size_t i = 0; i < bytes; ++i) out[i] = bits[i] ^ flip;
+    return;
+  }
+  for (int x = 0; x < w; ++x) {
+    const bool set = ((bits[x >> 3] ^ flip) & (0x80 >> (x & 7))) != 0;
+    const int at = x0 + x;
+    if (set) row[at >> 3] |= uint8_t(0x80 >> (at & 7));
+    else row[at >> 3] &= uint8_t(~(0x80 >> (at & 7)));
+  }
+}
+
+template <typename S>
+void TPixelDecoder::StoreRow(const S* s, int y, int x0, int w) {
+  using enum TIEPixelFormat;
+  const size_t spp = size_t(fImg.SamplesPerPixel);
+  uint8_t* row = fBitmap.Scanline(y);
+  const bool wide = sizeof(S) == 2;
+  switch (fBitmap.PixelFormat()) {
+    case ie8g:
+      for (int x = 0; x < w; ++x) {
+        const uint8_t v = High(s[size_t(x) * spp]);
+        row[x0 + x] = fInverted ? uint8_t(255 - v) : v;
+      }
+      break;
+    case ie16g: {
+      uint16_t* out = reinterpret_cast<uint16_t*>(row) + x0;
+      for (int x = 0; x < w; ++x) {
+        const uint16_t v = uint16_t(s[size_t(x) * spp]);
+        out[x] = fInverted ? uint16_t(65535 - v) : v;
+      }
+      break;
+    }
+    case ie8p:
+      for (int x = 0; x < w; ++x) row[x0 + x] = uint8_t(s[size_t(x) * spp]);
+      break;
+    case ieCMYK: {
+      TCMYK* out = reinterpret_cast<TCMYK*>(row) + x0;
+      for (int x = 0; x < w; ++x) {
+        const S* p = s + size_t(x) * spp;
+        out[x] = TCMYK{uint8_t(255 - High(p[0])), uint8_t(255 - High(p[1])), uint8_t(255 - High(p[2])),
+                       uint8_t(255 - High(p[3]))};
+      }
+      break;
+    }
+    case ie48RGB: {
+      TRGB48* out = reinterpret_cast<TRGB48*>(row) + x0;
+      for (int x = 0; x < w; ++x) {
+        const S* p = s + size_t(x) * spp;
+        out[x] = TRGB48{uint16_t(p[0]), uint16_t(p[1]), uint16_t(p[2])};
+      }
+      break;
+    }
+    default: {  // ie24RGB
+      TRGB* out = reinterpret_cast<TRGB*>(row) + x0;
+      switch (fImg.Photometric) {
+        case phWhiteIsZero:
+        case phBlackIsZero:
+          for (int x = 0; x < w; ++x) {
+            uint8_t v;
+            if (wide) {
+              const uint32_t word = fInverted ? 65535u - s[size_t(x) * spp] : s[size_t(x) * spp];
+              v = uint8_t(word >> fShift16);
+            } else {
+              v = fInverted ? uint8_t(255 - uint8_t(s[size_t(x) * spp])) : uint8_t(s[size_t(x) * spp]);
+            }
+            out[x] = TRGB{v, v, v};
+          }
+          break;
+        case phPalette: {
+          const std::vector<TRGB>& map = fImg.ColorMap;
+          for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(s[size_t(x) * spp]);
+            out[x] = i < map.size() ? map[i] : TRGB{};
+          }
+          break;
+        }
+        case phCMYK:
+          for (int x = 0; x < w; ++x) {
+            const S* p = s + size_t(x) * spp;
+            out[x] = IECMYK2RGB(TCMYK{uint8_t(255 - High(p[0])), uint8_t(255 - High(p[1])),
+                                      uint8_t(255 - High(p[2])), uint8_t(255 - High(p[3]))});
+          }
+          break;
+        case phCIELab:
+          for (int x = 0; x < w; ++x) {
+            const S* p = s + size_t(x) * spp;
+            out[x] = IECIELab2RGB(TCIELab{High(p[0]), int8_t(High(p[1])), int8_t(High(p[2]))});
+          }
+          break;
+        default:  // RGB
+          if (spp == 1) {
+            // One 16-bit sample of 5-5-5 bits.
+            for (int x = 0; x < w; ++x) {
+              const uint32_t v = s[x];
+              out[x] = TRGB{uint8_t((v & 31) * 8), uint8_t((v >> 5 & 31) * 8), uint8_t((v >> 10 & 31) * 8)};
+            }
+          } else if (spp == 3 && !wide) {
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(s);
+            for (int x = 0; x < w; ++x, p += 3) out[x] = TRGB{p[2], p[1], p[0]};
+          } else {
+            for (int x = 0; x < w; ++x) {
+              const S* p = s + size_t(x) * spp;
+              out[x] = TRGB{High(p[2]), High(p[1]), High(p[0])};
+            }
+          }
+          break;
+      }
+      break;
+    }
+  }
+
+  if (fAlphaSample < 0) return;
+  uint8_t* a = fAlpha->Scanline(y) + x0;
+  for (int x = 0; x < w; ++x) a[x] = High(s[size_t(x) * spp + size_t(fAlphaSample)]);
+  if (!fAssociated) return;
+  // Premultiplied colour back to straight colour, clamped.
+  if (fBitmap.PixelFormat() == ie24RGB) {
+    TRGB* out = reinterpret_cast<TRGB*>(row) + x0;
+    for (int x = 0; x < w; ++x) {
+      const uint32_t al = a[x];
+      if (al == 0 || al == 255) continue;
+      auto un = [al](uint8_t c) { return uint8_t(std::min<uint32_t>(255, c * 255u / al)); };
+      out[x] = TRGB{un(out[x].b), un(out[x].g), un(out[x].r)};
+    }
+  } else if (fBitmap.PixelFormat() == ie48RGB) {
+    TRGB48* out = reinterpret_cast<TRGB48*>(row) + x0;
+    for (int x = 0; x < w; ++x) {
+      const uint32_t al = s[size_t(x) * spp + size_t(fAlphaSample)];
+      const uint32_t top = wide ? 65535 : 255;
+      if (al == 0 || al == top) continue;
+      auto un = [al, top](uint16_t c) { return uint16_t(std::min<uint64_t>(65535, uint64_t(c) * top / al)); };
+      out[x] = TRGB48{un(out[x].r), un(out[x].g), un(out[x].b)};
+    }
+  }
+}
+
+void TPixelDecoder::Run() {
+  const TTiffImage& img = fImg;
+  const int planes = img.Planes();
+  fRowBytes = img.BlockRowBytes();
+  fBuffers.resize(size_t(planes));
+  fPlaneRows.assign(size_t(planes), nullptr);
+  const int64_t across = img.BlocksAcross(), down = img.BlocksDown();
+  const size_t perPlane = size_t(across * down);
+  int rowsDone = 0;
+  fProgress.Start(img.Height);
+  for (int64_t by = 0; by < down; ++by) {
+    const int y0 = int(by * img.BlockRows());
+    const int rows = img.Tiled ? img.TileLength : std::min(img.RowsPerStrip, img.Height - y0);
+    const int visibleRows = std::min(rows, img.Height - y0);
+    for (int64_t bx = 0; bx < across; ++bx) {
+      const size_t index = size_t(by * across + bx);
+      for (int p = 0; p < planes; ++p)
+        if (!DecompressBlock(index + size_t(p) * perPlane, rows, p)) return;
+      const int x0 = int(bx * img.BlockWidth());
+      const int w = std::min(img.BlockWidth(), img.Width - x0);
+      for (int r = 0; r < visibleRows; ++r) EmitRow(y0 + r, x0, w, size_t(r));
+    }
+    rowsDone += visibleRows;
+    fProgress.Progress(rowsDone);
+    if (fProgress.IsAborting()) return;
+  }
+}
+
+}  // namespace
+
+void DecodeTiffPixels(const TTiffImage& img, const uint8_t* data, size_t size, TIEBitmap& bitmap,
+                      TIEBitmap* alpha, TProgressRec& progress) {
+  TPixelDecoder(img, data, size, bitmap, alpha, progress).Run();
+}
+
+}  // namespace murolux::tiff
