@@ -44,6 +44,8 @@ int64_t TTiffImage::BlocksDown() const {
 }
 
 int64_t TTiffImage::BlockRowBytes() const {
+  if (YCbCrUnits())
+    return (int64_t(BlockWidth()) + YCbCrSubH - 1) / YCbCrSubH * (YCbCrSubH * YCbCrSubV + 2);
   const int samples = PlanarConfiguration == 2 ? 1 : SamplesPerPixel;
   return (int64_t(BlockWidth()) * samples * BitsPerSample + 7) / 8;
 }
@@ -57,17 +59,22 @@ bool SupportedLayout(const TTiffImage& img, std::string& error) {
     error = "TIFF sample format " + std::to_string(img.SampleFormat) + " not supported";
     return false;
   }
-  if (bps < 1 || (bps > 8 && bps != 16)) {
+  if (bps < 1 || bps > 32) {
     error = std::to_string(bps) + " bits per sample not supported";
     return false;
   }
+  auto unit = [](int n) { return n == 1 || n == 2 || n == 4; };
   bool ok = false;
   switch (img.Photometric) {
-    case phWhiteIsZero: case phBlackIsZero: ok = spp >= 1; break;
-    case phRGB: ok = spp >= 3 ? bps == 8 || bps == 16 : spp == 1 && bps == 16; break;
-    case phPalette: ok = spp <= 2; break;
-    case phCMYK: ok = spp >= 4 && (bps == 8 || bps == 16); break;
+    case phWhiteIsZero: case phBlackIsZero: ok = true; break;
+    case phRGB: ok = spp >= 3 || (spp == 1 && bps == 16); break;
+    case phPalette: ok = spp <= 2 && bps <= 16; break;
+    case phCMYK: ok = spp >= 4; break;
     case phCIELab: ok = spp >= 3 && bps == 8; break;
+    case phYCbCr:
+      ok = spp == 3 && bps == 8 && img.PlanarConfiguration == 1 && img.Predictor == 1 &&
+           unit(img.YCbCrSubH) && unit(img.YCbCrSubV);
+      break;
     default: break;
   }
   if (!ok) {

@@ -74,8 +74,13 @@ struct TTiffImage {
   int32_t BlockWidth() const { return Tiled ? TileWidth : Width; }
   int32_t BlockRows() const { return Tiled ? TileLength : RowsPerStrip; }
   int Planes() const { return PlanarConfiguration == 2 ? SamplesPerPixel : 1; }
-  // Bytes of one decoded row of a block, per plane.
+  // YCbCr data not compressed as JPEG: stored in units of YCbCrSubH x
+  // YCbCrSubV luma samples followed by one blue and one red chroma sample.
+  bool YCbCrUnits() const { return Photometric == phYCbCr && Compression != compJPEG; }
+  // Bytes of one stored row of a block, per plane (for YCbCr units: one row of units).
   int64_t BlockRowBytes() const;
+  // Stored rows for rows image rows.
+  int32_t StoredRows(int32_t rows) const { return YCbCrUnits() ? (rows + YCbCrSubV - 1) / YCbCrSubV : rows; }
 };
 
 // Reads the fields above; the failure reason in error when the image cannot

@@ -22,9 +22,9 @@ TIEPixelFormat TiffTargetFormat(const TTiffImage& img, bool native) {
   switch (img.Photometric) {
     case phPalette: return spp == 1 && bps <= 8 ? ie8p : ie24RGB;
     case phWhiteIsZero:
-    case phBlackIsZero: return spp == 1 && bps == 8 ? ie8g : spp == 1 && bps == 16 ? ie16g : ie24RGB;
-    case phCMYK: return (bps == 8 && spp > 3) || (bps == 16 && spp == 4) ? ieCMYK : ie24RGB;
-    case phRGB: return bps == 16 && spp == 3 ? ie48RGB : ie24RGB;
+    case phBlackIsZero: return spp == 1 && bps == 8 ? ie8g : spp == 1 && bps > 8 ? ie16g : ie24RGB;
+    case phCMYK: return (bps == 8 && spp > 3) || (bps > 8 && spp == 4) ? ieCMYK : ie24RGB;
+    case phRGB: return bps > 8 && spp == 3 ? ie48RGB : ie24RGB;
     default: return ie24RGB;
   }
 }
@@ -42,7 +42,7 @@ class TPixelDecoder {
     fAlphaSample = fAlpha != nullptr ? img.AlphaSample(fAssociated) : -1;
     fInverted = img.Photometric == phWhiteIsZero;
     fShift16 = img.Software.starts_with("Look@Molli v1.1") ? 4 : 8;
-    BuildGrayScale();
+    BuildLevelScale();
   }
 
   void Run();
@@ -54,7 +54,9 @@ class TPixelDecoder {
   void StoreRow(const S* s, int y, int x0, int w);
   void StoreBilevel(const uint8_t* bits, int y, int x0, int w);
   const uint8_t* UnpackSubByte(int w, size_t rowInBlock);
-  void BuildGrayScale();
+  const uint16_t* UnpackWide(int w, size_t rowInBlock);
+  void StoreYCbCr(int y, int x0, int w, size_t rowInBlock);
+  void BuildLevelScale();
 
   const TTiffImage& fImg;
   const uint8_t* fData;
@@ -66,7 +68,7 @@ class TPixelDecoder {
   bool fAssociated = false;
   bool fInverted = false;
   int fShift16 = 8;
-  uint8_t fGrayScale[256]{};  // sub-byte gray levels to 8 bits
+  uint8_t fLevelScale[256]{};  // sub-byte levels to 8 bits (palette indices stay)
 
   int64_t fRowBytes = 0;                     // per plane
   std::vector<std::vector<uint8_t>> fBuffers;  // decoded block, per plane
@@ -75,21 +77,22 @@ class TPixelDecoder {
   std::vector<uint16_t> fScratch16;
 };
 
-void TPixelDecoder::BuildGrayScale() {
+void TPixelDecoder::BuildLevelScale() {
   const int bps = fImg.BitsPerSample;
   if (bps >= 8) return;
   const int maxLevel = (1 << bps) - 1;
   const bool gray = fImg.Photometric == phWhiteIsZero || fImg.Photometric == phBlackIsZero;
   for (int v = 0; v <= maxLevel; ++v) {
-    if (!gray) fGrayScale[v] = uint8_t(v);
-    else if (bps == 7) fGrayScale[v] = uint8_t(v * 2);
-    else fGrayScale[v] = uint8_t((v * 255 + maxLevel / 2) / maxLevel);
+    if (fImg.Photometric == phPalette) fLevelScale[v] = uint8_t(v);
+    else if (gray && bps == 7) fLevelScale[v] = uint8_t(v * 2);
+    else fLevelScale[v] = uint8_t((v * 255 + maxLevel / 2) / maxLevel);
   }
 }
 
 // Decodes block index of one plane into fBuffers[plane] (or points into the
 // file when the stored bytes can be used as they are).
-bool TPixelDecoder::DecompressBlock(size_t index, int rows, int plane) {
+bool TPixelDecoder::DecompressBlock(size_t index, int imageRows, int plane) {
+  const int rows = fImg.StoredRows(imageRows);
   const size_t need = size_t(fRowBytes) * size_t(rows);
   const uint64_t offset = fImg.Offsets[index];
   if (offset >= fSize) {
@@ -103,7 +106,7 @@ bool TPixelDecoder::DecompressBlock(size_t index, int rows, int plane) {
   const uint8_t* src = fData + offset;
 
   const bool asStored = fImg.Compression == compNone && count >= need && fImg.FillOrder == 1 &&
-                        fImg.Predictor == 1 && fImg.BitsPerSample <= 8;
+                        fImg.Predictor == 1 && fImg.BitsPerSample <= 8;  // no reordering needed
   if (asStored) {
     fPlaneRows[size_t(plane)] = src;
     return true;
@@ -146,9 +149,14 @@ bool TPixelDecoder::DecompressBlock(size_t index, int rows, int plane) {
       return false;
   }
 
-  if (fImg.BitsPerSample == 16) {
-    if (!fImg.Intel)
-      for (size_t i = 0; i + 1 < need; i += 2) std::swap(buf[i], buf[i + 1]);
+  // 16-bit samples to native order; 24- and 32-bit ones to most significant
+  // byte first, as the bit unpacking reads them.
+  const int bps = fImg.BitsPerSample;
+  if (bps == 16 && !fImg.Intel) {
+    for (size_t i = 0; i + 1 < need; i += 2) std::swap(buf[i], buf[i + 1]);
+  } else if ((bps == 24 || bps == 32) && fImg.Intel) {
+    const size_t unit = size_t(bps / 8);
+    for (size_t i = 0; i + unit <= need; i += unit) std::reverse(buf.data() + i, buf.data() + i + unit);
   }
   if (fImg.Predictor == 2) {
     const int samples = fImg.PlanarConfiguration == 2 ? 1 : fImg.SamplesPerPixel;
@@ -180,10 +188,54 @@ const uint8_t* TPixelDecoder::UnpackSubByte(int w, size_t rowInBlock) {
       if (((bit & 7) + size_t(bps)) > 8) two |= row[byte + 1];
       const uint32_t v = (two >> (16 - (bit & 7) - size_t(bps))) & mask;
       const size_t at = planar ? i * size_t(spp) + size_t(p) : i;
-      fScratch8[at] = fGrayScale[v];
+      fScratch8[at] = fLevelScale[v];
     }
   }
   return fScratch8.data();
+}
+
+// Samples of 9 to 32 bits other than 16, read most significant bit first,
+// planes interleaved, scaled to 16 bits (palette indices kept).
+const uint16_t* TPixelDecoder::UnpackWide(int w, size_t rowInBlock) {
+  const int bps = fImg.BitsPerSample;
+  const int spp = fImg.SamplesPerPixel;
+  const bool planar = fImg.PlanarConfiguration == 2;
+  const bool palette = fImg.Photometric == phPalette;
+  const uint64_t maxLevel = (uint64_t(1) << bps) - 1;
+  fScratch16.resize(size_t(w) * size_t(spp));
+  for (int p = 0; p < fImg.Planes(); ++p) {
+    const uint8_t* row = fPlaneRows[size_t(p)] + rowInBlock * size_t(fRowBytes);
+    const size_t n = planar ? size_t(w) : size_t(w) * size_t(spp);
+    size_t bit = 0;
+    for (size_t i = 0; i < n; ++i, bit += size_t(bps)) {
+      uint64_t v = 0;
+      const size_t first = bit >> 3, last = (bit + size_t(bps) - 1) >> 3;
+      for (size_t b = first; b <= last; ++b) v = v << 8 | row[b];
+      v = (v >> (7 - ((bit + size_t(bps) - 1) & 7))) & maxLevel;
+      uint16_t level;
+      if (palette) level = uint16_t(v);
+      else if (bps > 16) level = uint16_t(v >> (bps - 16));
+      else level = uint16_t((v * 65535 + maxLevel / 2) / maxLevel);
+      fScratch16[planar ? i * size_t(spp) + size_t(p) : i] = level;
+    }
+  }
+  return fScratch16.data();
+}
+
+// YCbCr units to RGB by the fixed coefficients, truncated and clamped.
+void TPixelDecoder::StoreYCbCr(int y, int x0, int w, size_t rowInBlock) {
+  const int h = fImg.YCbCrSubH, v = fImg.YCbCrSubV;
+  const size_t unitBytes = size_t(h * v + 2);
+  const uint8_t* units = fPlaneRows[0] + rowInBlock / size_t(v) * size_t(fRowBytes);
+  const size_t subRow = rowInBlock % size_t(v);
+  TRGB* out = reinterpret_cast<TRGB*>(fBitmap.Scanline(y)) + x0;
+  auto clamp = [](double c) { return uint8_t(std::clamp(int(c), 0, 255)); };
+  for (int x = 0; x < w; ++x) {
+    const uint8_t* unit = units + size_t(x / h) * unitBytes;
+    const double luma = unit[subRow * size_t(h) + size_t(x % h)];
+    const double cb = unit[h * v] - 128.0, cr = unit[h * v + 1] - 128.0;
+    out[x] = TRGB{clamp(luma + 1.772 * cb), clamp(luma - 0.34414 * cb - 0.71414 * cr), clamp(luma + 1.402 * cr)};
+  }
 }
 
 void TPixelDecoder::EmitRow(int y, int x0, int w, size_t rowInBlock) {
@@ -191,6 +243,10 @@ void TPixelDecoder::EmitRow(int y, int x0, int w, size_t rowInBlock) {
   const size_t rowOffset = rowInBlock * size_t(fRowBytes);
   if (fBitmap.PixelFormat() == TIEPixelFormat::ie1g) {
     StoreBilevel(fPlaneRows[0] + rowOffset, y, x0, w);
+    return;
+  }
+  if (fImg.YCbCrUnits()) {
+    StoreYCbCr(y, x0, w, rowInBlock);
     return;
   }
   const bool planar = fImg.PlanarConfiguration == 2;
@@ -216,8 +272,10 @@ void TPixelDecoder::EmitRow(int y, int x0, int w, size_t rowInBlock) {
       s = fScratch8.data();
     }
     StoreRow(s, y, x0, w);
-  } else {
+  } else if (fImg.BitsPerSample < 8) {
     StoreRow(UnpackSubByte(w, rowInBlock), y, x0, w);
+  } else {
+    StoreRow(UnpackWide(w, rowInBlock), y, x0, w);
   }
 }
 

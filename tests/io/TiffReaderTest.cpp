@@ -119,6 +119,47 @@ TEST(TiffConformance, EncodingsOfOneImageDecodeAlike) {
   EXPECT_TRUE(SamePixels(compat.bitmap, late.bitmap));
 }
 
+// One flower stored at many depths: each decodes to the 8-bit picture, up to
+// the rounding of the depth.
+TEST(TiffConformance, DepthsShowTheSamePicture) {
+  const struct {
+    const char* file;
+    const char* eightBit;
+    int tolerance;
+  } cases[] = {
+      {"minisblack-04", "minisblack-08", 17}, {"minisblack-12", "minisblack-08", 1},
+      {"minisblack-24", "minisblack-08", 1},  {"minisblack-32", "minisblack-08", 1},
+      {"rgb-contig-02", "rgb-contig-08", 85}, {"rgb-contig-10", "rgb-contig-08", 1},
+      {"rgb-contig-16", "rgb-contig-08", 1},  {"rgb-contig-24", "rgb-contig-08", 1},
+      {"rgb-planar-12", "rgb-contig-08", 1},  {"rgb-planar-32", "rgb-contig-08", 1},
+      {"palette-16", "palette-08", 28},       {"separated-contig-16", "separated-contig-08", 2},
+      {"separated-planar-08", "separated-contig-08", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TLoad load, ref;
+    LoadTiff(std::string("tiff/depth/flower-") + c.file + ".tif", load);
+    LoadTiff(std::string("tiff/depth/flower-") + c.eightBit + ".tif", ref);
+    ASSERT_TRUE(load.ok()) << load.progress.reason;
+    ASSERT_TRUE(ref.ok()) << ref.progress.reason;
+    ASSERT_EQ(load.bitmap.Width(), ref.bitmap.Width());
+    ASSERT_EQ(load.bitmap.Height(), ref.bitmap.Height());
+    int worst = 0;
+    for (int y = 0; y < ref.bitmap.Height(); ++y)
+      for (int x = 0; x < ref.bitmap.Width(); ++x) {
+        const TRGB a = load.bitmap.Pixel24(x, y), b = ref.bitmap.Pixel24(x, y);
+        worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      }
+    EXPECT_LE(worst, c.tolerance);
+  }
+  // Native loads keep the depth: 12-bit gray as ie16g, 16-bit CMYK as ieCMYK.
+  TLoad gray12, cmyk16;
+  LoadTiff("tiff/depth/flower-minisblack-12.tif", gray12, true);
+  LoadTiff("tiff/depth/flower-separated-contig-16.tif", cmyk16, true);
+  EXPECT_EQ(gray12.bitmap.PixelFormat(), TIEPixelFormat::ie16g);
+  EXPECT_EQ(cmyk16.bitmap.PixelFormat(), TIEPixelFormat::ieCMYK);
+}
+
 TEST(TiffReader, LoadsEachPageByIndex) {
   TLoad page0, page1, page2;
   LoadTiff("tiff/multipage_gray.tif", page0, true, 0);
@@ -307,6 +348,23 @@ TEST(TiffReader, AssociatedAlphaIsDividedOutWithoutWrapping) {
   ASSERT_TRUE(load.bitmap.HasAlphaChannel());
   EXPECT_EQ(load.bitmap.AlphaChannel()->Pixel8(0, 0), 100);
   EXPECT_EQ(load.bitmap.AlphaChannel()->Pixel8(1, 0), 255);
+}
+
+TEST(TiffReader, YCbCrUnitsBecomeRgb) {
+  // 4 x 2 pixels in 2 x 2 units: luma of four pixels, then blue and red chroma.
+  TTiffTestBuilder b;
+  const uint32_t data = b.AddData({100, 110, 120, 130, 128, 128, 50, 50, 50, 50, 128, 228});
+  b.AddDirectory({{256, 4, {4}}, {257, 4, {2}}, {258, 3, {8, 8, 8}}, {259, 3, {1}}, {262, 3, {6}},
+                  {273, 4, {data}}, {277, 3, {3}}, {278, 4, {2}}, {279, 4, {12}}, {530, 3, {2, 2}}});
+  TLoad load;
+  LoadTiffBytes(b.Bytes(), load);
+  ASSERT_TRUE(load.ok()) << load.progress.reason;
+  EXPECT_EQ(load.bitmap.Pixel24(0, 0), (TRGB{100, 100, 100}));
+  EXPECT_EQ(load.bitmap.Pixel24(1, 0), (TRGB{110, 110, 110}));
+  EXPECT_EQ(load.bitmap.Pixel24(0, 1), (TRGB{120, 120, 120}));
+  EXPECT_EQ(load.bitmap.Pixel24(1, 1), (TRGB{130, 130, 130}));
+  // Red chroma +100: red = 50 + 140.2, green = 50 - 71.414 clamped, blue = 50.
+  EXPECT_EQ(load.bitmap.Pixel24(3, 1), (TRGB{.b = 50, .g = 0, .r = 190}));
 }
 
 TEST(TiffReader, ResolutionInCentimetresBecomesRoundedDpi) {
