@@ -14,7 +14,7 @@ std::span<const TIECodec> BuiltInCodecs() {
       {ioFileType::PXM, IEReadPNM, IEWritePNM, IETryPNM},
       {ioFileType::JPEG, IEReadJPEG, IEWriteJPEG, IETryJPEG},
       {ioFileType::PNG, IEReadPNG, IEWritePNG, IETryPNG},
-      {ioFileType::TIFF, IEReadTIFF, nullptr, IETryTIFF},
+      {ioFileType::TIFF, IEReadTIFF, IEWriteTIFF, IETryTIFF},
   };
   return codecs;
 }

@@ -10,6 +10,7 @@
 #include "io/tiff/TiffImage.h"
 #include "io/tiff/TiffMetadata.h"
 #include "io/tiff/TiffPixels.h"
+#include "io/tiff/TiffWriter.h"
 
 namespace murolux {
 
@@ -60,6 +61,10 @@ void FillImageParams(const TTiffDirectory& dir, const TTiffImage& img, int image
 }
 
 }  // namespace
+
+void IEWriteTIFF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress) {
+  WriteTiff(out, bitmap, params, progress);
+}
 
 bool IETryTIFF(const uint8_t* data, size_t size) {
   return size >= 4 && ((data[0] == 'I' && data[1] == 'I' && data[2] == 42 && data[3] == 0) ||

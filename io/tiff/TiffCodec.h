@@ -18,6 +18,9 @@ struct TProgressRec;
 void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
                 TProgressRec& progress);
 
+// Uncompressed, LZW, PackBits or Deflate by TIFF_Compression; see WriteTiff.
+void IEWriteTIFF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
+
 // "II*\0" or "MM\0*".
 bool IETryTIFF(const uint8_t* data, size_t size);
 
