@@ -40,7 +40,7 @@ namespace {
 
 class TLzwEncoder {
  public:
-  explicit TLzwEncoder(std::vector<uint8_t>& out) : fOut(out) { fKeys.fill(0); }
+  explicit TLzwEncoder(std::vector<uint8_t>& out) : fOut(out) { fSlots.fill(0); }
 
   void Encode(const uint8_t* data, size_t n) {
     Put(kClear);
@@ -52,15 +52,16 @@ class TLzwEncoder {
     uint32_t prefix = data[0];
     for (size_t i = 1; i < n; ++i) {
       const uint8_t c = data[i];
-      const uint32_t key = (prefix << 8 | c) + 1;  // 0 marks an empty slot
-      size_t slot = (size_t(c) << 4 ^ prefix) & (kSlots - 1);
-      while (fKeys[slot] != 0 && fKeys[slot] != key) slot = (slot + 1) & (kSlots - 1);
-      if (fKeys[slot] == key) {
+      const uint32_t key = fGeneration << 20 | prefix << 8 | c;
+      uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
+      // Slots of older generations count as empty.
+      while ((fSlots[slot] >> 20) == fGeneration && fSlots[slot] != key) slot = (slot + 1) & (kSlotCount - 1);
+      if (fSlots[slot] == key) {
         prefix = fCodes[slot];
         continue;
       }
       Put(prefix);
-      fKeys[slot] = key;
+      fSlots[slot] = key;
       fCodes[slot] = uint16_t(fNext);
       Grow();
       prefix = c;
@@ -73,14 +74,19 @@ class TLzwEncoder {
 
  private:
   static constexpr uint32_t kClear = 256, kEnd = 257, kFirst = 258, kFull = 4094;
-  static constexpr size_t kSlots = 8192;
+  static constexpr int kSlotBits = 14;
+  static constexpr uint32_t kSlotCount = 1u << kSlotBits;
 
-  // One more table entry: widen early, or clear a full table.
+  // One more table entry: widen early, or clear a full table. A clear starts
+  // a new generation instead of emptying the slots.
   void Grow() {
     ++fNext;
     if (fNext == kFull) {
       Put(kClear);
-      fKeys.fill(0);
+      if (++fGeneration == 4096) {
+        fSlots.fill(0);
+        fGeneration = 1;
+      }
       fNext = kFirst;
       fWidth = 9;
     } else if (fNext > (1u << fWidth) - 1) {
@@ -103,8 +109,9 @@ class TLzwEncoder {
   }
 
   std::vector<uint8_t>& fOut;
-  std::array<uint32_t, kSlots> fKeys;
-  std::array<uint16_t, kSlots> fCodes{};
+  std::array<uint32_t, kSlotCount> fSlots;  // generation << 20 | prefix << 8 | byte
+  std::array<uint16_t, kSlotCount> fCodes{};
+  uint32_t fGeneration = 1;
   uint32_t fNext = kFirst;
   int fWidth = 9;
   uint64_t fAcc = 0;
@@ -117,33 +124,46 @@ void LzwEncode(const uint8_t* data, size_t n, std::vector<uint8_t>& out) {
   TLzwEncoder(out).Encode(data, n);
 }
 
-bool DeflateEncode(const uint8_t* data, size_t n, int level, std::vector<uint8_t>& out) {
+struct TDeflater::TState {
+  z_stream Zs{};
+  bool Open = false;
+};
+
+TDeflater::TDeflater(int level) : fState(std::make_unique<TState>()) {
   const int zlevel = level == 0 ? Z_BEST_SPEED : level == 2 ? Z_BEST_COMPRESSION : Z_DEFAULT_COMPRESSION;
-  z_stream zs{};
-  if (deflateInit(&zs, zlevel) != Z_OK) return false;
-  const size_t start = out.size();
-  out.resize(start + deflateBound(&zs, uLong(std::min<size_t>(n, ULONG_MAX))) + 64);
+  fState->Open = deflateInit(&fState->Zs, zlevel) == Z_OK;
+}
+
+TDeflater::~TDeflater() {
+  if (fState->Open) deflateEnd(&fState->Zs);
+}
+
+bool TDeflater::Run(const uint8_t* data, size_t n, int flush, std::vector<uint8_t>& out) {
+  if (!fState->Open) return false;
+  z_stream& zs = fState->Zs;
   zs.next_in = const_cast<Bytef*>(data);
-  zs.next_out = out.data() + start;
   size_t inLeft = n;
-  int rc = Z_OK;
-  while (rc == Z_OK) {
+  for (;;) {
     const uInt inChunk = uInt(std::min<size_t>(inLeft, UINT_MAX));
     zs.avail_in = inChunk;
-    const size_t room = out.size() - size_t(zs.next_out - out.data());
-    if (room < 64) {
-      const size_t used = size_t(zs.next_out - out.data());
-      out.resize(out.size() * 2);
-      zs.next_out = out.data() + used;
-    }
-    zs.avail_out = uInt(std::min<size_t>(out.size() - size_t(zs.next_out - out.data()), UINT_MAX));
-    rc = deflate(&zs, inLeft == inChunk ? Z_FINISH : Z_NO_FLUSH);
+    const size_t used = out.size();
+    out.resize(used + 65536);
+    zs.next_out = out.data() + used;
+    zs.avail_out = 65536;
+    const int rc = deflate(&zs, inLeft == inChunk ? flush : Z_NO_FLUSH);
+    out.resize(out.size() - zs.avail_out);
     inLeft -= inChunk - zs.avail_in;
+    if (rc == Z_STREAM_END) return true;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
+    if (inLeft == 0 && zs.avail_out != 0 && flush == Z_NO_FLUSH) return true;
   }
-  out.resize(size_t(zs.next_out - out.data()));
-  deflateEnd(&zs);
-  return rc == Z_STREAM_END;
 }
+
+bool TDeflater::Add(const uint8_t* data, size_t n, std::vector<uint8_t>& out) {
+  return Run(data, n, Z_NO_FLUSH, out);
+}
+
+bool TDeflater::Finish(std::vector<uint8_t>& out) { return Run(nullptr, 0, Z_FINISH, out); }
 
 void ApplyPredictor8(uint8_t* row, size_t pixels, int samples) {
   const size_t s = size_t(samples);

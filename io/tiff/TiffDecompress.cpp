@@ -123,30 +123,46 @@ TLzwResult LzwDecode(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dst
   return TLzwResult::Done;
 }
 
-bool InflateStrip(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen) {
-  z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return false;
-  zs.next_in = const_cast<Bytef*>(src);
+struct TInflater::TState {
+  z_stream Zs{};
+  bool Open = false;
+  bool Ended = false;
+  size_t InLeft = 0;
+};
+
+TInflater::TInflater(const uint8_t* src, size_t srcLen) : fState(std::make_unique<TState>()) {
+  fState->Open = inflateInit(&fState->Zs) == Z_OK;
+  fState->Zs.next_in = const_cast<Bytef*>(src);
+  fState->InLeft = srcLen;
+}
+
+TInflater::~TInflater() {
+  if (fState->Open) inflateEnd(&fState->Zs);
+}
+
+int64_t TInflater::Read(uint8_t* dst, size_t n) {
+  TState& st = *fState;
+  if (!st.Open) return -1;
+  z_stream& zs = st.Zs;
   zs.next_out = dst;
-  bool ok = true;
-  size_t inLeft = srcLen, outLeft = dstLen;
-  for (;;) {
-    const uInt inChunk = uInt(std::min<size_t>(inLeft, UINT_MAX));
+  size_t outLeft = n;
+  while (outLeft > 0 && !st.Ended) {
+    const uInt inChunk = uInt(std::min<size_t>(st.InLeft, UINT_MAX));
     const uInt outChunk = uInt(std::min<size_t>(outLeft, UINT_MAX));
     zs.avail_in = inChunk;
     zs.avail_out = outChunk;
     const int rc = inflate(&zs, Z_NO_FLUSH);
-    inLeft -= inChunk - zs.avail_in;
+    const bool moved = zs.avail_in != inChunk || zs.avail_out != outChunk;
+    st.InLeft -= inChunk - zs.avail_in;
     outLeft -= outChunk - zs.avail_out;
-    if (rc == Z_STREAM_END || outLeft == 0) break;
-    if (rc == Z_BUF_ERROR && inLeft == 0) break;  // the data end early
-    if (rc != Z_OK && rc != Z_BUF_ERROR) {
-      ok = false;
-      break;
-    }
+    if (rc == Z_STREAM_END || (rc == Z_BUF_ERROR && !moved)) st.Ended = true;  // the data end
+    else if (rc != Z_OK && rc != Z_BUF_ERROR) return -1;
   }
-  inflateEnd(&zs);
-  return ok;
+  return int64_t(n - outLeft);
+}
+
+bool InflateStrip(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen) {
+  return TInflater(src, srcLen).Read(dst, dstLen) >= 0;
 }
 
 void UndoPredictor8(uint8_t* row, size_t pixels, int samples) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace murolux::tiff {
 
@@ -23,8 +24,24 @@ enum class TLzwResult { Done, Error };
 // no new entries.
 TLzwResult LzwDecode(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen);
 
-// A zlib stream into dst[0, dstLen); false when the stream is damaged before
-// the output is full. A stream that simply ends early is not an error.
+// A zlib stream decoded piece by piece, so that a large strip need not be
+// held whole. A stream that simply ends early is not an error.
+class TInflater {
+ public:
+  TInflater(const uint8_t* src, size_t srcLen);
+  ~TInflater();
+  TInflater(const TInflater&) = delete;
+  TInflater& operator=(const TInflater&) = delete;
+  // The next bytes into dst[0, n): how many were written, or -1 when the
+  // stream is damaged.
+  int64_t Read(uint8_t* dst, size_t n);
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> fState;
+};
+
+// A whole zlib stream into dst[0, dstLen); false when it is damaged.
 bool InflateStrip(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen);
 
 // Undoes horizontal differencing on one row of pixels samples each.

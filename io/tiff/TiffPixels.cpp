@@ -48,7 +48,10 @@ class TPixelDecoder {
   void Run();
 
  private:
+  bool BlockSource(size_t index, size_t need, const uint8_t*& src, uint64_t& count);
   bool DecompressBlock(size_t index, int rows, int plane);
+  bool DecodeDeflateInChunks(size_t index, int rows, int visibleRows, int y0, int x0, int w);
+  void Prepare(uint8_t* buf, int rows);
   void EmitRow(int y, int x0, int w, size_t rowInBlock);
   template <typename S>
   void StoreRow(const S* s, int y, int x0, int w);
@@ -73,6 +76,7 @@ class TPixelDecoder {
   int64_t fRowBytes = 0;                     // per plane
   std::vector<std::vector<uint8_t>> fBuffers;  // decoded block, per plane
   std::vector<const uint8_t*> fPlaneRows;     // start of each plane's decoded rows
+  std::vector<uint8_t> fReversed;  // the block's bytes with FillOrder 2
   std::vector<uint8_t> fScratch8;
   std::vector<uint16_t> fScratch16;
 };
@@ -89,22 +93,35 @@ void TPixelDecoder::BuildLevelScale() {
   }
 }
 
-// Decodes block index of one plane into fBuffers[plane] (or points into the
-// file when the stored bytes can be used as they are).
-bool TPixelDecoder::DecompressBlock(size_t index, int imageRows, int plane) {
-  const int rows = fImg.StoredRows(imageRows);
-  const size_t need = size_t(fRowBytes) * size_t(rows);
+// The stored bytes of block index (bits reversed for FillOrder 2), their
+// count checked against the file.
+bool TPixelDecoder::BlockSource(size_t index, size_t need, const uint8_t*& src, uint64_t& count) {
   const uint64_t offset = fImg.Offsets[index];
   if (offset >= fSize) {
     fProgress.Fail("TIFF " + std::string(fImg.Tiled ? "tile " : "strip ") + std::to_string(index) +
                    " lies outside the file");
     return false;
   }
-  uint64_t count = index < fImg.ByteCounts.size() ? fImg.ByteCounts[index] : 0;
+  count = index < fImg.ByteCounts.size() ? fImg.ByteCounts[index] : 0;
   if (fImg.Compression == compNone) count = std::max<uint64_t>(count, need);
   if (count == 0 || count > fSize - offset) count = fSize - offset;
-  const uint8_t* src = fData + offset;
+  src = fData + offset;
+  if (fImg.FillOrder == 2 && fImg.Compression != compNone) {
+    fReversed.assign(src, src + count);
+    ReverseBits(fReversed.data(), fReversed.size());
+    src = fReversed.data();
+  }
+  return true;
+}
 
+// Decodes block index of one plane into fBuffers[plane] (or points into the
+// file when the stored bytes can be used as they are).
+bool TPixelDecoder::DecompressBlock(size_t index, int imageRows, int plane) {
+  const int rows = fImg.StoredRows(imageRows);
+  const size_t need = size_t(fRowBytes) * size_t(rows);
+  const uint8_t* src = nullptr;
+  uint64_t count = 0;
+  if (!BlockSource(index, need, src, count)) return false;
   const bool asStored = fImg.Compression == compNone && count >= need && fImg.FillOrder == 1 &&
                         fImg.Predictor == 1 && fImg.BitsPerSample <= 8;  // no reordering needed
   if (asStored) {
@@ -114,13 +131,6 @@ bool TPixelDecoder::DecompressBlock(size_t index, int imageRows, int plane) {
   std::vector<uint8_t>& buf = fBuffers[size_t(plane)];
   buf.assign(need, 0);
   fPlaneRows[size_t(plane)] = buf.data();
-
-  std::vector<uint8_t> reversed;
-  if (fImg.FillOrder == 2 && fImg.Compression != compNone) {
-    reversed.assign(src, src + count);
-    ReverseBits(reversed.data(), reversed.size());
-    src = reversed.data();
-  }
   const uint8_t* end = src + count;
   switch (fImg.Compression) {
     case compNone:
@@ -148,26 +158,57 @@ bool TPixelDecoder::DecompressBlock(size_t index, int imageRows, int plane) {
       fProgress.Fail("TIFF compression " + std::to_string(fImg.Compression) + " not supported");
       return false;
   }
+  Prepare(buf.data(), rows);
+  return true;
+}
 
-  // 16-bit samples to native order; 24- and 32-bit ones to most significant
-  // byte first, as the bit unpacking reads them.
+// A large Deflate strip of one plane, inflated and converted a few rows at a
+// time so that the rows stay in the cache.
+bool TPixelDecoder::DecodeDeflateInChunks(size_t index, int rows, int visibleRows, int y0, int x0, int w) {
+  const uint8_t* src = nullptr;
+  uint64_t count = 0;
+  if (!BlockSource(index, size_t(fRowBytes) * size_t(rows), src, count)) return false;
+  TInflater inflater(src, size_t(count));
+  const int chunkRows = int(std::clamp<int64_t>(262144 / std::max<int64_t>(fRowBytes, 1), 1, rows));
+  std::vector<uint8_t>& buf = fBuffers[0];
+  for (int r0 = 0; r0 < visibleRows; r0 += chunkRows) {
+    const int n = std::min(chunkRows, rows - r0);
+    const size_t bytes = size_t(fRowBytes) * size_t(n);
+    buf.resize(bytes);
+    const int64_t got = inflater.Read(buf.data(), bytes);
+    if (got < 0) {
+      fProgress.Fail("damaged Deflate data in TIFF block " + std::to_string(index));
+      return false;
+    }
+    std::fill(buf.begin() + got, buf.end(), 0);
+    Prepare(buf.data(), n);
+    fPlaneRows[0] = buf.data();
+    for (int r = 0; r < n && r0 + r < visibleRows; ++r) EmitRow(y0 + r0 + r, x0, w, size_t(r));
+  }
+  return true;
+}
+
+// Decoded rows to what the conversion reads: 16-bit samples in native
+// order, 24- and 32-bit ones most significant byte first (as the bit
+// unpacking reads them), the predictor undone.
+void TPixelDecoder::Prepare(uint8_t* buf, int rows) {
+  const size_t bytes = size_t(fRowBytes) * size_t(rows);
   const int bps = fImg.BitsPerSample;
   if (bps == 16 && !fImg.Intel) {
-    for (size_t i = 0; i + 1 < need; i += 2) std::swap(buf[i], buf[i + 1]);
+    for (size_t i = 0; i + 1 < bytes; i += 2) std::swap(buf[i], buf[i + 1]);
   } else if ((bps == 24 || bps == 32) && fImg.Intel) {
     const size_t unit = size_t(bps / 8);
-    for (size_t i = 0; i + unit <= need; i += unit) std::reverse(buf.data() + i, buf.data() + i + unit);
+    for (size_t i = 0; i + unit <= bytes; i += unit) std::reverse(buf + i, buf + i + unit);
   }
   if (fImg.Predictor == 2) {
     const int samples = fImg.PlanarConfiguration == 2 ? 1 : fImg.SamplesPerPixel;
     const size_t pixels = size_t(fImg.BlockWidth());
     for (int r = 0; r < rows; ++r) {
-      uint8_t* row = buf.data() + size_t(r) * size_t(fRowBytes);
-      if (fImg.BitsPerSample == 8) UndoPredictor8(row, pixels, samples);
+      uint8_t* row = buf + size_t(r) * size_t(fRowBytes);
+      if (bps == 8) UndoPredictor8(row, pixels, samples);
       else UndoPredictor16(reinterpret_cast<uint16_t*>(row), pixels, samples);
     }
   }
-  return true;
 }
 
 // Samples of fewer than 8 bits, one per byte, planes interleaved; gray levels scaled.
@@ -437,10 +478,15 @@ void TPixelDecoder::Run() {
     const int visibleRows = std::min(rows, img.Height - y0);
     for (int64_t bx = 0; bx < across; ++bx) {
       const size_t index = size_t(by * across + bx);
-      for (int p = 0; p < planes; ++p)
-        if (!DecompressBlock(index + size_t(p) * perPlane, rows, p)) return;
       const int x0 = int(bx * img.BlockWidth());
       const int w = std::min(img.BlockWidth(), img.Width - x0);
+      const bool deflate = img.Compression == compDeflate || img.Compression == compAdobeDeflate;
+      if (deflate && planes == 1 && !img.YCbCrUnits()) {
+        if (!DecodeDeflateInChunks(index, rows, visibleRows, y0, x0, w)) return;
+        continue;
+      }
+      for (int p = 0; p < planes; ++p)
+        if (!DecompressBlock(index + size_t(p) * perPlane, rows, p)) return;
       for (int r = 0; r < visibleRows; ++r) EmitRow(y0 + r, x0, w, size_t(r));
     }
     rowsDone += visibleRows;

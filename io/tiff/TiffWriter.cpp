@@ -211,46 +211,51 @@ void WriteStrips(const TPlan& plan, const TIOParamsVals& params, TTiffFileWriter
   const int h = src.Height();
   const size_t rowBytes = (size_t(src.Width()) * size_t(plan.Samples * plan.Bits) + 7) / 8;
   // Strips of about 512 KiB of rows; Deflate writes one strip.
+  const bool deflate = plan.Compression == compDeflate;
   int rowsPerStrip = h;
-  if (plan.Compression != compDeflate)
-    rowsPerStrip = int(std::clamp<size_t>(size_t(524288) / std::max<size_t>(rowBytes, 1), 1, size_t(h)));
+  if (!deflate) rowsPerStrip = int(std::clamp<size_t>(size_t(524288) / std::max<size_t>(rowBytes, 1), 1, size_t(h)));
   const int strips = (h + rowsPerStrip - 1) / rowsPerStrip;
   std::vector<uint32_t> offsets, counts;
   std::vector<uint8_t> raw, packed;
+  std::unique_ptr<TDeflater> deflater;
   progress.Start(h);
   for (int s = 0; s < strips && file.Ok(); ++s) {
     const int y0 = s * rowsPerStrip;
     const int rows = std::min(rowsPerStrip, h - y0);
-    raw.assign(rowBytes * size_t(rows), 0);
-    for (int r = 0; r < rows; ++r) {
-      uint8_t* row = raw.data() + size_t(r) * rowBytes;
-      MakeRow(plan, y0 + r, row, rowBytes);
-      if (plan.Predictor) ApplyPredictor8(row, size_t(src.Width()), plan.Samples);
-      progress.Progress(y0 + r + 1);
-    }
-    const uint8_t* data = raw.data();
-    size_t size = raw.size();
-    if (plan.Compression != compNone) {
+    const uint64_t start = file.Position();
+    if (deflate) deflater = std::make_unique<TDeflater>(params.TIFF_ZIPCompression);
+    // Rows are made and coded a bounded number at a time; LZW codes the whole strip.
+    const int chunkRows = plan.Compression == compLZW ? rows : int(std::clamp<size_t>(65536 / std::max<size_t>(rowBytes, 1), 1, size_t(rows)));
+    for (int r0 = 0; r0 < rows && file.Ok(); r0 += chunkRows) {
+      const int n = std::min(chunkRows, rows - r0);
+      raw.assign(rowBytes * size_t(n), 0);
+      for (int r = 0; r < n; ++r) {
+        uint8_t* row = raw.data() + size_t(r) * rowBytes;
+        MakeRow(plan, y0 + r0 + r, row, rowBytes);
+        if (plan.Predictor) ApplyPredictor8(row, size_t(src.Width()), plan.Samples);
+        progress.Progress(y0 + r0 + r + 1);
+      }
       packed.clear();
+      bool ok = true;
       switch (plan.Compression) {
+        case compNone: packed.swap(raw); break;
         case compLZW: LzwEncode(raw.data(), raw.size(), packed); break;
         case compPackBits:
-          for (int r = 0; r < rows; ++r) PackBitsEncodeRow(raw.data() + size_t(r) * rowBytes, rowBytes, packed);
+          for (int r = 0; r < n; ++r) PackBitsEncodeRow(raw.data() + size_t(r) * rowBytes, rowBytes, packed);
           break;
         default:
-          if (!DeflateEncode(raw.data(), raw.size(), params.TIFF_ZIPCompression, packed)) {
-            progress.Fail("Deflate compression failed");
-            return;
-          }
+          ok = deflater->Add(raw.data(), raw.size(), packed) && (r0 + n < rows || deflater->Finish(packed));
           break;
       }
-      data = packed.data();
-      size = packed.size();
+      if (!ok) {
+        progress.Fail("Deflate compression failed");
+        return;
+      }
+      file.Write(packed.data(), packed.size());
+      if (progress.IsAborting()) return;
     }
-    offsets.push_back(uint32_t(file.Position()));
-    counts.push_back(uint32_t(size));
-    file.Write(data, size);
-    if (progress.IsAborting()) return;
+    offsets.push_back(uint32_t(start));
+    counts.push_back(uint32_t(file.Position() - start));
   }
   file.AddLong(tagRowsPerStrip, uint32_t(rowsPerStrip));
   file.AddLongs(tagStripOffsets, offsets);

@@ -1,0 +1,165 @@
+// Reading and writing the 24-megapixel photo as TIFF, uncompressed, LZW
+// (with predictor), Deflate and PackBits, through our codec and through
+// libtiff with the same layout in the same run. Reading starts from a file
+// and ends in fresh pixels (ours converted to the bitmap's BGR order,
+// libtiff's left as stored); writing ends in memory on both sides.
+
+#include <benchmark/benchmark.h>
+
+#include <tiffio.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/BenchPhoto.h"
+#include "io/TIOParamsVals.h"
+#include "io/TImageIO.h"
+
+namespace murolux {
+namespace {
+
+struct TScheme {
+  const char* Name;
+  TIOTIFFCompression Ours;
+  uint16_t Tag;
+};
+
+const TScheme kSchemes[] = {{"none", TIOTIFFCompression::ioTIFF_UNCOMPRESSED, COMPRESSION_NONE},
+                            {"lzw", TIOTIFFCompression::ioTIFF_LZW, COMPRESSION_LZW},
+                            {"deflate", TIOTIFFCompression::ioTIFF_ZIP, COMPRESSION_ADOBE_DEFLATE},
+                            {"packbits", TIOTIFFCompression::ioTIFF_PACKBITS, COMPRESSION_PACKBITS}};
+
+std::string SaveOurs(TImageIO& io, const TScheme& scheme) {
+  io.Params().TIFF_Compression = scheme.Ours;
+  std::ostringstream out;
+  io.SaveToStreamTIFF(out);
+  return out.str();
+}
+
+// Our file of each scheme, saved once in the temporary folder.
+const std::string& FilePath(int scheme) {
+  static const std::vector<std::string> paths = [] {
+    std::vector<std::string> p;
+    TImageIO io;
+    io.IEBitmap()->Assign(Photo());
+    for (const TScheme& s : kSchemes) {
+      p.push_back(std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/murolux_tiff_bench_" +
+                  s.Name + ".tif");
+      const std::string data = SaveOurs(io, s);
+      std::ofstream(p.back(), std::ios::binary).write(data.data(), std::streamsize(data.size()));
+    }
+    return p;
+  }();
+  return paths[size_t(scheme)];
+}
+
+void BM_TiffReadOurs(benchmark::State& state) {
+  const std::string& path = FilePath(int(state.range(0)));
+  for (auto _ : state) {
+    TImageIO io;
+    io.LoadFromFileTIFF(path);
+    if (io.Aborting()) state.SkipWithError(io.ErrorMessage().c_str());
+  }
+  state.SetLabel(kSchemes[state.range(0)].Name);
+}
+
+void BM_TiffReadLibtiff(benchmark::State& state) {
+  const std::string& path = FilePath(int(state.range(0)));
+  TIFFSetWarningHandler(nullptr);
+  for (auto _ : state) {
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    const tmsize_t stripSize = TIFFStripSize(tif);
+    const uint32_t strips = TIFFNumberOfStrips(tif);
+    uint8_t* pixels = static_cast<uint8_t*>(std::calloc(size_t(kWidth) * kHeight * 3, 1));
+    tmsize_t at = 0;
+    for (uint32_t s = 0; s < strips; ++s) {
+      const tmsize_t n = TIFFReadEncodedStrip(tif, s, pixels + at, stripSize);
+      if (n < 0) state.SkipWithError("libtiff read error");
+      at += n;
+    }
+    TIFFClose(tif);
+    benchmark::DoNotOptimize(pixels[0]);
+    std::free(pixels);
+  }
+  state.SetLabel(kSchemes[state.range(0)].Name);
+}
+
+void BM_TiffWriteOurs(benchmark::State& state) {
+  TImageIO io;
+  io.IEBitmap()->Assign(Photo());
+  const TScheme& scheme = kSchemes[state.range(0)];
+  for (auto _ : state) benchmark::DoNotOptimize(SaveOurs(io, scheme).size());
+  state.SetLabel(scheme.Name);
+}
+
+// libtiff writing into memory through its client callbacks.
+struct TMemoryFile {
+  std::string data;
+  toff_t pos = 0;
+};
+
+tmsize_t MemWrite(thandle_t h, void* buf, tmsize_t n) {
+  auto* f = static_cast<TMemoryFile*>(h);
+  if (f->data.size() < f->pos + size_t(n)) f->data.resize(f->pos + size_t(n));
+  std::memcpy(f->data.data() + f->pos, buf, size_t(n));
+  f->pos += toff_t(n);
+  return n;
+}
+tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
+  auto* f = static_cast<TMemoryFile*>(h);
+  const size_t take = std::min(size_t(n), f->data.size() - std::min<size_t>(f->pos, f->data.size()));
+  std::memcpy(buf, f->data.data() + f->pos, take);
+  f->pos += take;
+  return tmsize_t(take);
+}
+toff_t MemSeek(thandle_t h, toff_t off, int whence) {
+  auto* f = static_cast<TMemoryFile*>(h);
+  f->pos = whence == SEEK_SET ? off : whence == SEEK_CUR ? f->pos + off : f->data.size() + off;
+  return f->pos;
+}
+int MemClose(thandle_t) { return 0; }
+toff_t MemSize(thandle_t h) { return static_cast<TMemoryFile*>(h)->data.size(); }
+
+void BM_TiffWriteLibtiff(benchmark::State& state) {
+  const TScheme& scheme = kSchemes[state.range(0)];
+  const TIEBitmap& photo = Photo();
+  std::vector<uint8_t> row(size_t(kWidth) * 3);
+  for (auto _ : state) {
+    TMemoryFile file;
+    TIFF* tif = TIFFClientOpen("bench", "w", &file, MemRead, MemWrite, MemSeek, MemClose, MemSize, nullptr, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, scheme.Tag);
+    // The same layout as ours: 512 KiB strips (one strip for Deflate), predictor with LZW.
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, scheme.Tag == COMPRESSION_ADOBE_DEFLATE ? kHeight : 524288 / (kWidth * 3));
+    if (scheme.Tag == COMPRESSION_LZW) TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    for (int y = 0; y < kHeight; ++y) {
+      const TRGB* px = reinterpret_cast<const TRGB*>(photo.Scanline(y));
+      for (int x = 0; x < kWidth; ++x) {
+        row[size_t(x) * 3] = px[x].r;
+        row[size_t(x) * 3 + 1] = px[x].g;
+        row[size_t(x) * 3 + 2] = px[x].b;
+      }
+      TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tif);
+    benchmark::DoNotOptimize(file.data.size());
+  }
+  state.SetLabel(scheme.Name);
+}
+
+BENCHMARK(BM_TiffReadOurs)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffReadLibtiff)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffWriteOurs)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffWriteLibtiff)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace murolux
