@@ -88,6 +88,10 @@ bool SupportedLayout(const TTiffImage& img, std::string& error) {
   }
   switch (img.Compression) {
     case compNone: case compLZW: case compAdobeDeflate: case compDeflate: case compPackBits: break;
+    case compCCITTRLE: case compCCITTFax3: case compCCITTFax4:
+      if (bps == 1 && spp == 1) break;
+      error = "CCITT compression of more than 1 bit per pixel";
+      return false;
     default:
       error = "TIFF compression " + std::to_string(img.Compression) + " not supported";
       return false;
@@ -109,6 +113,7 @@ bool DataCanHoldImage(const TTiffImage& img, size_t fileSize) {
     case compPackBits: ratio = 64; break;
     case compAdobeDeflate: case compDeflate: ratio = 1032; break;
     case compLZW: ratio = 2731; break;
+    case compCCITTRLE: case compCCITTFax3: case compCCITTFax4: ratio = int64_t(1) << 20; break;
     default: break;
   }
   const std::optional<int64_t> budget = CheckedMul(int64_t(fileSize), ratio);

@@ -10,6 +10,7 @@
 #include "image/TIEBitmap.h"
 #include "io/TProgressRec.h"
 #include "io/tiff/TiffDecompress.h"
+#include "io/tiff/TiffFax.h"
 #include "io/tiff/TiffImage.h"
 
 namespace murolux::tiff {
@@ -147,6 +148,16 @@ bool TPixelDecoder::DecompressBlock(size_t index, int imageRows, int plane) {
         return false;
       }
       break;
+    case compCCITTRLE:
+    case compCCITTFax3:
+    case compCCITTFax4: {
+      const TFaxCoding coding = fImg.Compression == compCCITTRLE    ? TFaxCoding::ModifiedHuffman
+                                : fImg.Compression == compCCITTFax3 ? TFaxCoding::Group3
+                                                                     : TFaxCoding::Group4;
+      FaxDecode(coding, (fImg.T4Options & 1) != 0, src, size_t(count), fImg.BlockWidth(), rows, buf.data(),
+                size_t(fRowBytes));
+      break;
+    }
     case compAdobeDeflate:
     case compDeflate:
       if (!InflateStrip(src, size_t(count), buf.data(), need)) {

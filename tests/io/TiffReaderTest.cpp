@@ -12,6 +12,7 @@
 #include "TiffTestBuilder.h"
 #include "io/pnm/PNMCodec.h"
 #include "io/tiff/TiffCodec.h"
+#include "io/tiff/TiffFax.h"
 
 namespace murolux {
 namespace {
@@ -96,6 +97,8 @@ TEST(TiffConformance, EncodingsOfOneImageDecodeAlike) {
        "seq-1c-16b-multistrip-68f373a0", "seq-1c-16b-tiled-68f373a0"},
       {"seq-3c-8b-bigendian-8743c999", "seq-3c-8b-lzw-8743c999", "seq-3c-8b-multistrip-8743c999",
        "seq-3c-8b-tiled-8743c999"},
+      {"seq-1c-1b-71f6a21a", "seq-1c-1b-fax3-71f6a21a", "seq-1c-1b-fax3-fillbits-71f6a21a",
+       "seq-1c-1b-fax3-lsb-71f6a21a"},
   };
   for (const auto& group : groups) {
     TLoad first;
@@ -117,6 +120,30 @@ TEST(TiffConformance, EncodingsOfOneImageDecodeAlike) {
   ASSERT_TRUE(compat.ok()) << compat.progress.reason;
   ASSERT_TRUE(late.ok()) << late.progress.reason;
   EXPECT_TRUE(SamePixels(compat.bitmap, late.bitmap));
+}
+
+// Fax pages against libtiff's uncompressed or LZW re-encodings of them:
+// Group 4, Group 3 one-dimensional without end-of-line codes, and Group 3
+// two-dimensional (written by libtiff's tiffcp from the Group 4 page).
+TEST(TiffConformance, FaxCodingsDecodeAsLibtiffReencodings) {
+  const struct {
+    const char* fax;
+    const char* reference;
+  } cases[] = {
+      {"testfax4.tiff", "o-testfax4.tiff"},
+      {"testfax4-g3-2d.tif", "o-testfax4.tiff"},
+      {"testfax3_bug_513.tiff", "o-testfax3_bug_513.tiff"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fax);
+    TLoad fax, ref;
+    LoadTiff(std::string("tiff/libtiff/") + c.fax, fax);
+    LoadTiff(std::string("tiff/libtiff/") + c.reference, ref);
+    ASSERT_TRUE(fax.ok()) << fax.progress.reason;
+    ASSERT_TRUE(ref.ok()) << ref.progress.reason;
+    EXPECT_EQ(fax.bitmap.PixelFormat(), TIEPixelFormat::ie1g);
+    EXPECT_TRUE(SamePixels(fax.bitmap, ref.bitmap));
+  }
 }
 
 // One flower stored at many depths: each decodes to the 8-bit picture, up to
@@ -399,6 +426,20 @@ TEST(TiffReader, OrientationTurnsTheImageUprightWhenAsked) {
   // Orientation 6: the stored first row is the right-hand column, top down.
   EXPECT_EQ(upright.bitmap.Pixel8(0, 0), 10);
   EXPECT_EQ(upright.bitmap.Pixel8(0, 2), 30);
+}
+
+// Runs that claim more pixels than the row holds stop at the row's end.
+TEST(TiffFax, RunsLongerThanTheRowStayInIt) {
+  // Modified Huffman, 8 pixels a row: white make-up 2560 (000000011111) three
+  // times, white 0 (00110101), then black 2 (11) for the next row.
+  const std::vector<uint8_t> data = {0x01, 0xF0, 0x1F, 0x01, 0xF3, 0x5C};
+  for (int rows : {1, 2}) {
+    std::vector<uint8_t> out(size_t(rows), 0);  // exactly one byte per row
+    const int decoded = tiff::FaxDecode(tiff::TFaxCoding::ModifiedHuffman, false, data.data(), data.size(), 8,
+                                        rows, out.data(), 1);
+    EXPECT_GE(decoded, 1);
+    EXPECT_EQ(out[0], 0) << "the first row is white";
+  }
 }
 
 // Fuzzer-found files: each is refused or decoded at its reported size, and
