@@ -1,5 +1,5 @@
 #pragma once
-// Working copies that writers make of the bitmap they save.
+// Working copies that codecs make of a bitmap in another format.
 
 #include <memory>
 

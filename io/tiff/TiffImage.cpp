@@ -73,7 +73,7 @@ bool SupportedLayout(const TTiffImage& img, std::string& error) {
     case phCIELab: ok = spp >= 3 && bps == 8; break;
     case phYCbCr:
       ok = spp == 3 && bps == 8 && img.PlanarConfiguration == 1 && img.Predictor == 1 &&
-           unit(img.YCbCrSubH) && unit(img.YCbCrSubV);
+           (img.Compression == compJPEG || (unit(img.YCbCrSubH) && unit(img.YCbCrSubV)));
       break;
     default: break;
   }
@@ -88,6 +88,13 @@ bool SupportedLayout(const TTiffImage& img, std::string& error) {
   }
   switch (img.Compression) {
     case compNone: case compLZW: case compAdobeDeflate: case compDeflate: case compPackBits: break;
+    case compJPEG:
+      if (bps == 8 && img.PlanarConfiguration == 1 &&
+          (img.Photometric == phYCbCr || img.Photometric == phRGB || img.Photometric == phCMYK ||
+           (spp == 1 && img.Photometric <= phBlackIsZero)))
+        break;
+      error = "this layout of JPEG-compressed TIFF not supported";
+      return false;
     case compCCITTRLE: case compCCITTFax3: case compCCITTFax4:
       if (bps == 1 && spp == 1) break;
       error = "CCITT compression of more than 1 bit per pixel";
@@ -114,6 +121,7 @@ bool DataCanHoldImage(const TTiffImage& img, size_t fileSize) {
     case compAdobeDeflate: case compDeflate: ratio = 1032; break;
     case compLZW: ratio = 2731; break;
     case compCCITTRLE: case compCCITTFax3: case compCCITTFax4: ratio = int64_t(1) << 20; break;
+    case compJPEG: ratio = 4096; break;
     default: break;
   }
   const std::optional<int64_t> budget = CheckedMul(int64_t(fileSize), ratio);
@@ -187,6 +195,8 @@ bool ReadTiffImage(const TTiffDirectory& dir, TTiffImage& img, std::string& erro
   img.YCbCrSubH = int32_t(dir.Integer(tagYCbCrSubSampling, 2, 0));
   img.YCbCrSubV = int32_t(dir.Integer(tagYCbCrSubSampling, 2, 1));
   img.Software = dir.Text(tagSoftware);
+  const std::span<const uint8_t> tables = dir.Raw(tagJPEGTables);
+  img.JpegTables.assign(tables.begin(), tables.end());
   // A bilevel image marked RGB is a gray one.
   if (img.SamplesPerPixel == 1 && img.BitsPerSample == 1 && img.Compression <= 4 &&
       img.Photometric == phRGB)

@@ -62,6 +62,7 @@ struct TTiffImage {
   int32_t YCbCrSubH = 2;
   int32_t YCbCrSubV = 2;
   std::string Software;
+  std::vector<uint8_t> JpegTables;  // the shared tables of JPEG-compressed blocks
 
   // Samples that carry colour (the rest are extra samples).
   int ColourSamples() const;

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "image/ColorSpace.h"
 #include "image/TIEBitmap.h"
+#include "io/TIOParamsVals.h"
 #include "io/TProgressRec.h"
+#include "io/WriterConversions.h"
+#include "io/jpeg/JpegReader.h"
 #include "io/tiff/TiffDecompress.h"
 #include "io/tiff/TiffFax.h"
 #include "io/tiff/TiffImage.h"
@@ -53,6 +57,7 @@ class TPixelDecoder {
   bool DecompressBlock(size_t index, int rows, int plane);
   bool DecodeDeflateInChunks(size_t index, int rows, int visibleRows, int y0, int x0, int w);
   void Prepare(uint8_t* buf, int rows);
+  bool DecodeJpegBlock(size_t index, int y0, int x0, int w, int visibleRows);
   void EmitRow(int y, int x0, int w, size_t rowInBlock);
   template <typename S>
   void StoreRow(const S* s, int y, int x0, int w);
@@ -196,6 +201,62 @@ bool TPixelDecoder::DecodeDeflateInChunks(size_t index, int rows, int visibleRow
     fPlaneRows[0] = buf.data();
     for (int r = 0; r < n && r0 + r < visibleRows; ++r) EmitRow(y0 + r0 + r, x0, w, size_t(r));
   }
+  return true;
+}
+
+// A JPEG-compressed block: a JPEG stream of its own (after the shared
+// tables, when there are any) decoded by the JPEG codec and copied in.
+bool TPixelDecoder::DecodeJpegBlock(size_t index, int y0, int x0, int w, int visibleRows) {
+  const uint8_t* src = nullptr;
+  uint64_t count = 0;
+  if (!BlockSource(index, 0, src, count)) return false;
+  std::vector<uint8_t> stream;
+  const std::vector<uint8_t>& tables = fImg.JpegTables;
+  const bool hasTables = tables.size() >= 4 && count >= 2;
+  // The tables stream without its end marker, then the block without its start marker.
+  stream.assign(src, src + count);
+  if (hasTables) {
+    stream.assign(tables.begin(), tables.end() - 2);
+    stream.insert(stream.end(), src + 2, src + count);
+  }
+  if (fImg.Photometric == phRGB && stream.size() >= 2) {
+    // Stored RGB, not YCbCr: an Adobe marker with transform 0 says so to the decoder.
+    static const uint8_t adobe[] = {0xFF, 0xEE, 0, 14, 'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 0};
+    stream.insert(stream.begin() + 2, std::begin(adobe), std::end(adobe));
+  }
+  TIEBitmap block;
+  TIOParamsVals blockParams;
+  const TIEPixelFormat target = fBitmap.PixelFormat();
+  const bool cmyk = fImg.Photometric == phCMYK;
+  blockParams.IsNativePixelFormat = target == TIEPixelFormat::ie8g || cmyk;
+  bool aborting = false;
+  std::string reason;
+  TProgressRec quiet;
+  quiet.Aborting = &aborting;
+  quiet.ErrorMessage = &reason;
+  ReadJpeg(stream.data(), stream.size(), block, blockParams, quiet);
+  if (aborting || block.IsEmpty()) {
+    fProgress.Fail("damaged JPEG data in TIFF block " + std::to_string(index) + (reason.empty() ? "" : ": " + reason));
+    return false;
+  }
+  if (cmyk && block.PixelFormat() == TIEPixelFormat::ieCMYK) {
+    // The JPEG codec reads CMYK as stored inverted (Adobe's way); TIFF stores ink amounts.
+    for (int y = 0; y < block.Height(); ++y) {
+      uint8_t* row = block.Scanline(y);
+      for (int i = 0; i < block.Width() * 4; ++i) row[i] = uint8_t(255 - row[i]);
+    }
+  }
+  const TIEBitmap* source = &block;
+  std::unique_ptr<TIEBitmap> converted;
+  if (block.PixelFormat() != target) {
+    converted = Converted(block, target);
+    if (converted == nullptr) {
+      fProgress.Fail("cannot convert the JPEG data of TIFF block " + std::to_string(index));
+      return false;
+    }
+    source = converted.get();
+  }
+  source->CopyRectTo(fBitmap, 0, 0, x0, y0, std::min(w, source->Width()), std::min(visibleRows, source->Height()));
   return true;
 }
 
@@ -491,6 +552,10 @@ void TPixelDecoder::Run() {
       const size_t index = size_t(by * across + bx);
       const int x0 = int(bx * img.BlockWidth());
       const int w = std::min(img.BlockWidth(), img.Width - x0);
+      if (img.Compression == compJPEG) {
+        if (!DecodeJpegBlock(index, y0, x0, w, visibleRows)) return;
+        continue;
+      }
       const bool deflate = img.Compression == compDeflate || img.Compression == compAdobeDeflate;
       if (deflate && planes == 1 && !img.YCbCrUnits()) {
         if (!DecodeDeflateInChunks(index, rows, visibleRows, y0, x0, w)) return;

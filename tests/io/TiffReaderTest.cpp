@@ -10,6 +10,7 @@
 
 #include "JpegPngTestSupport.h"
 #include "TiffTestBuilder.h"
+#include "io/png/PngCodec.h"
 #include "io/pnm/PNMCodec.h"
 #include "io/tiff/TiffCodec.h"
 #include "io/tiff/TiffFax.h"
@@ -143,6 +144,39 @@ TEST(TiffConformance, FaxCodingsDecodeAsLibtiffReencodings) {
     ASSERT_TRUE(ref.ok()) << ref.progress.reason;
     EXPECT_EQ(fax.bitmap.PixelFormat(), TIEPixelFormat::ie1g);
     EXPECT_TRUE(SamePixels(fax.bitmap, ref.bitmap));
+  }
+}
+
+// JPEG-compressed strips and tiles (YCbCr subsampled 2 x 2, RGB, CMYK)
+// against Pillow's decoding through libtiff and libjpeg; CMYK to RGB
+// rounds differently there. The tiled file is another lossy encoding of the
+// strip file's picture, so it is held to that picture within the loss.
+TEST(TiffConformance, JpegBlocksDecodeAsLibtiff) {
+  const struct {
+    const char* tiff;
+    const char* reference;
+    int tolerance;
+  } cases[] = {{"tiff_strip_ycbcr_jpeg_2x2_sampling", "tiff_strip_ycbcr_jpeg_2x2_sampling", 1},
+               {"tiff_tiled_ycbcr_jpeg_2x2_sampling", "tiff_strip_ycbcr_jpeg_2x2_sampling", 24},
+               {"hopper_jpg", "hopper_jpg", 1},
+               {"tiff_strip_cmyk_jpeg", "tiff_strip_cmyk_jpeg", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tiff);
+    TLoad tiff, ref;
+    LoadTiff(std::string("tiff/jpeg/") + c.tiff + ".tif", tiff);
+    const std::vector<uint8_t> png = ReadBytes(DataPath(std::string("tiff/jpeg/") + c.reference + ".png"));
+    IEReadPNG(png.data(), png.size(), ref.bitmap, ref.params, ref.progress.rec);
+    ASSERT_TRUE(tiff.ok()) << tiff.progress.reason;
+    ASSERT_TRUE(ref.ok());
+    ASSERT_EQ(tiff.bitmap.Width(), ref.bitmap.Width());
+    ASSERT_EQ(tiff.bitmap.Height(), ref.bitmap.Height());
+    int worst = 0;
+    for (int y = 0; y < ref.bitmap.Height(); ++y)
+      for (int x = 0; x < ref.bitmap.Width(); ++x) {
+        const TRGB a = tiff.bitmap.Pixel24(x, y), b = ref.bitmap.Pixel24(x, y);
+        worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      }
+    EXPECT_LE(worst, c.tolerance);
   }
 }
 
