@@ -18,7 +18,8 @@ struct TProgressRec;
 void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
                 TProgressRec& progress);
 
-// Uncompressed, LZW, PackBits or Deflate by TIFF_Compression; see WriteTiff.
+// Uncompressed, LZW, PackBits, Deflate or (1-bit images) a CCITT coding by
+// TIFF_Compression; see WriteTiff.
 void IEWriteTIFF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
 
 // "II*\0" or "MM\0*".

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 namespace murolux::tiff {
@@ -222,7 +223,138 @@ bool Decode2D(TBitReader& in, int width, uint8_t* row, const std::vector<int>& r
   return true;
 }
 
+class TBitWriter {
+ public:
+  explicit TBitWriter(std::vector<uint8_t>& out) : fOut(out) {}
+  void Put(uint32_t bits, int length) {
+    fAcc = fAcc << length | bits;
+    fBits += length;
+    while (fBits >= 8) {
+      fBits -= 8;
+      fOut.push_back(uint8_t(fAcc >> fBits));
+    }
+  }
+  void Pad() {
+    if (fBits > 0) Put(0, 8 - fBits);
+  }
+
+ private:
+  std::vector<uint8_t>& fOut;
+  uint64_t fAcc = 0;
+  int fBits = 0;
+};
+
+void PutCode(TBitWriter& out, const TCode& c) { out.Put(c.Bits, c.Length); }
+
+// A run as make-up codes (2560 at most each) and a terminating code.
+void PutRun(TBitWriter& out, int run, bool black) {
+  const TCode* codes = black ? kBlackCodes : kWhiteCodes;
+  while (run > 2560) {
+    PutCode(out, kExtendedCodes[12]);
+    run -= 2560;
+  }
+  if (run >= 64) {
+    const int makeup = run - run % 64;
+    PutCode(out, makeup <= 1728 ? codes[63 + makeup / 64] : kExtendedCodes[(makeup - 1792) / 64]);
+    run %= 64;
+  }
+  PutCode(out, codes[run]);
+}
+
+void PutEol(TBitWriter& out) { out.Put(1, 12); }
+
+// Where the colour changes along an ie1g row (1 white), then width three times.
+void RowChanges(const uint8_t* row, int width, std::vector<int>& changes) {
+  changes.clear();
+  bool black = false;
+  for (int x = 0; x < width; ++x) {
+    const bool pixelBlack = ((row[x >> 3] >> (7 - (x & 7))) & 1) == 0;
+    if (pixelBlack != black) {
+      changes.push_back(x);
+      black = pixelBlack;
+    }
+  }
+  changes.insert(changes.end(), 3, width);
+}
+
+void Encode1D(TBitWriter& out, const std::vector<int>& changes, int width) {
+  int a0 = 0;
+  bool black = false;
+  for (size_t i = 0; a0 < width; ++i) {
+    const int a1 = std::min(changes[i], width);
+    PutRun(out, a1 - a0, black);
+    a0 = a1;
+    black = !black;
+  }
+}
+
+void Encode2D(TBitWriter& out, const std::vector<int>& cur, const std::vector<int>& ref, int width) {
+  int a0 = -1;
+  bool black = false;
+  size_t ia = 0, ib = 0;
+  while (a0 < width) {
+    while (cur[ia] <= a0) ++ia;
+    const int a1 = cur[ia];
+    while (ib > 0 && ref[ib - 1] > a0) --ib;
+    while (ref[ib] <= a0 || (ib % 2 == 1) != black) ++ib;
+    const int b1 = ref[ib], b2 = ref[ib + 1];
+    if (b2 < a1) {
+      out.Put(0b0001, 4);  // pass
+      a0 = b2;
+    } else if (std::abs(a1 - b1) <= 3) {
+      static const TCode kVertical[] = {{0b0000010, 7, 0}, {0b000010, 6, 0}, {0b010, 3, 0}, {0b1, 1, 0},
+                                        {0b011, 3, 0},     {0b000011, 6, 0}, {0b0000011, 7, 0}};
+      PutCode(out, kVertical[a1 - b1 + 3]);
+      a0 = a1;
+      black = !black;
+    } else {
+      const int a2 = cur[ia + 1];
+      out.Put(0b001, 3);  // horizontal
+      PutRun(out, a1 - std::max(a0, 0), black);
+      PutRun(out, std::min(a2, width) - a1, !black);
+      a0 = a2;
+    }
+  }
+}
+
 }  // namespace
+
+void FaxEncode(TFaxCoding coding, bool twoDimensional, const uint8_t* rows, size_t rowBytes, int width,
+               int rowCount, std::vector<uint8_t>& out) {
+  TBitWriter bits(out);
+  std::vector<int> ref(3, width), cur;
+  for (int r = 0; r < rowCount; ++r) {
+    RowChanges(rows + size_t(r) * rowBytes, width, cur);
+    switch (coding) {
+      case TFaxCoding::ModifiedHuffman:
+        Encode1D(bits, cur, width);
+        bits.Pad();
+        break;
+      case TFaxCoding::Group3:
+        PutEol(bits);
+        if (!twoDimensional) {
+          Encode1D(bits, cur, width);
+        } else if (r == 0) {
+          bits.Put(1, 1);
+          Encode1D(bits, cur, width);
+        } else {
+          bits.Put(0, 1);
+          Encode2D(bits, cur, ref, width);
+        }
+        break;
+      case TFaxCoding::Group4:
+        Encode2D(bits, cur, ref, width);
+        break;
+    }
+    ref.swap(cur);
+  }
+  if (coding == TFaxCoding::Group3) PutEol(bits);
+  if (coding == TFaxCoding::Group4) {
+    PutEol(bits);
+    PutEol(bits);
+  }
+  bits.Pad();
+}
 
 int FaxDecode(TFaxCoding coding, bool twoDimensional, const uint8_t* src, size_t srcLen, int width, int rows,
               uint8_t* dst, size_t rowBytes) {

@@ -1,9 +1,10 @@
 #pragma once
-// Decoders of the CCITT bilevel codings of TIFF: Modified Huffman (2),
+// Decoders and encoders of the CCITT bilevel codings of TIFF: Modified Huffman (2),
 // Group 3 one- and two-dimensional (3) and Group 4 (4).
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace murolux::tiff {
 
@@ -16,5 +17,13 @@ enum class TFaxCoding { ModifiedHuffman, Group3, Group4 };
 // twoDimensional is T4Options bit 0 for Group 3. Returns the rows decoded.
 int FaxDecode(TFaxCoding coding, bool twoDimensional, const uint8_t* src, size_t srcLen, int width,
               int rows, uint8_t* dst, size_t rowBytes);
+
+// Codes one strip of rows (ie1g rows: 1 white, 0 black), appending to out:
+// Modified Huffman rows byte-aligned; Group 3 rows each after an end-of-line
+// code (with its tag bit when two-dimensional, the first row one-dimensional),
+// one more end-of-line code at the end; Group 4 rows against the previous
+// row, ended by two end-of-line codes. The last byte is padded with zeros.
+void FaxEncode(TFaxCoding coding, bool twoDimensional, const uint8_t* rows, size_t rowBytes, int width,
+               int rowCount, std::vector<uint8_t>& out);
 
 }  // namespace murolux::tiff

@@ -12,6 +12,8 @@
 #include "io/WriterConversions.h"
 #include "io/jpeg/IptcStandardBuffer.h"
 #include "io/tiff/TiffCompress.h"
+#include "io/tiff/TiffDecompress.h"
+#include "io/tiff/TiffFax.h"
 #include "io/tiff/TiffFileWriter.h"
 #include "io/tiff/TiffImage.h"
 #include "proc/TIEQuantizer.h"
@@ -35,6 +37,7 @@ struct TPlan {
   int Samples = 3;                     // per pixel, alpha included
   bool Alpha = false;                  // a fourth, unassociated sample
   uint32_t Compression = compNone;
+  bool TwoDimensional = false;  // Group 3
   bool Predictor = false;
   std::unique_ptr<TIEQuantizer> Quantizer;  // ie24RGB pixels to palette indices or gray levels
   std::vector<TRGB> Colors;                 // the palette written
@@ -120,8 +123,11 @@ bool MakePlan(TIEBitmap& bitmap, TIOParamsVals& params, TPlan& plan, std::string
     case ioTIFF_CCITT1D: case ioTIFF_G3FAX1D: case ioTIFF_G3FAX2D: case ioTIFF_G4FAX:
       // The fax codings apply to 1-bit images only; others are stored uncompressed.
       if (plan.Kind == TKind::Bilevel) {
-        error = "CCITT compression of TIFF files not supported yet";
-        return false;
+        plan.Compression = params.TIFF_Compression == ioTIFF_CCITT1D ? compCCITTRLE
+                           : params.TIFF_Compression == ioTIFF_G4FAX ? compCCITTFax4
+                                                                      : compCCITTFax3;
+        plan.TwoDimensional = params.TIFF_Compression == ioTIFF_G3FAX2D;
+        break;
       }
       plan.Compression = compNone;
       params.TIFF_Compression = ioTIFF_UNCOMPRESSED;
@@ -224,8 +230,10 @@ void WriteStrips(const TPlan& plan, const TIOParamsVals& params, TTiffFileWriter
     const int rows = std::min(rowsPerStrip, h - y0);
     const uint64_t start = file.Position();
     if (deflate) deflater = std::make_unique<TDeflater>(params.TIFF_ZIPCompression);
-    // Rows are made and coded a bounded number at a time; LZW codes the whole strip.
-    const int chunkRows = plan.Compression == compLZW ? rows : int(std::clamp<size_t>(65536 / std::max<size_t>(rowBytes, 1), 1, size_t(rows)));
+    // Rows are made and coded a bounded number at a time; LZW and the fax
+    // codings code the whole strip.
+    const bool fax = plan.Compression >= compCCITTRLE && plan.Compression <= compCCITTFax4;
+    const int chunkRows = plan.Compression == compLZW || fax ? rows : int(std::clamp<size_t>(65536 / std::max<size_t>(rowBytes, 1), 1, size_t(rows)));
     for (int r0 = 0; r0 < rows && file.Ok(); r0 += chunkRows) {
       const int n = std::min(chunkRows, rows - r0);
       raw.assign(rowBytes * size_t(n), 0);
@@ -243,6 +251,14 @@ void WriteStrips(const TPlan& plan, const TIOParamsVals& params, TTiffFileWriter
         case compPackBits:
           for (int r = 0; r < n; ++r) PackBitsEncodeRow(raw.data() + size_t(r) * rowBytes, rowBytes, packed);
           break;
+        case compCCITTRLE: case compCCITTFax3: case compCCITTFax4: {
+          const TFaxCoding coding = plan.Compression == compCCITTRLE    ? TFaxCoding::ModifiedHuffman
+                                    : plan.Compression == compCCITTFax3 ? TFaxCoding::Group3
+                                                                         : TFaxCoding::Group4;
+          FaxEncode(coding, plan.TwoDimensional, raw.data(), rowBytes, src.Width(), n, packed);
+          if (params.TIFF_FillOrder == 2) ReverseBits(packed.data(), packed.size());
+          break;
+        }
         default:
           ok = deflater->Add(raw.data(), raw.size(), packed) && (r0 + n < rows || deflater->Finish(packed));
           break;
@@ -287,8 +303,10 @@ void WriteTiff(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TPro
   file.AddShorts(tagBitsPerSample, bits);
   file.AddShort(tagCompression, uint16_t(plan.Compression));
   uint16_t photometric = phRGB;
+  const bool fax = plan.Compression >= compCCITTRLE && plan.Compression <= compCCITTFax4;
   switch (plan.Kind) {
-    case TKind::Bilevel: case TKind::Gray: photometric = phBlackIsZero; break;
+    case TKind::Bilevel: photometric = fax ? phWhiteIsZero : phBlackIsZero; break;
+    case TKind::Gray: photometric = phBlackIsZero; break;
     case TKind::Palette: photometric = phPalette; break;
     case TKind::CMYK: photometric = phCMYK; break;
     case TKind::CIELab: photometric = phCIELab; break;
@@ -296,6 +314,11 @@ void WriteTiff(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TPro
   }
   file.AddShort(tagPhotometric, photometric);
   file.AddAscii(tagDocumentName, params.TIFF_DocumentName);
+  if (fax) {
+    file.AddShort(tagFillOrder, uint16_t(params.TIFF_FillOrder == 2 ? 2 : 1));
+    if (plan.Compression == compCCITTFax3) file.AddLong(tagT4Options, plan.TwoDimensional ? 1 : 0);
+    if (plan.Compression == compCCITTFax4) file.AddLong(tagT6Options, 0);
+  }
   WriteStrips(plan, params, file, progress);
   if (progress.IsAborting()) return;
   file.AddShort(tagSamplesPerPixel, uint16_t(plan.Samples));

@@ -50,9 +50,12 @@ void Fill(TIEBitmap& bmp, TIEPixelFormat format, int w, int h) {
 ::testing::AssertionResult SameImage(const TIEBitmap& a, const TIEBitmap& b) {
   if (a.PixelFormat() != b.PixelFormat() || a.Width() != b.Width() || a.Height() != b.Height())
     return ::testing::AssertionFailure() << "format or size differ";
-  const int bytes = (a.Width() * a.BitCount() + 7) / 8;
+  // Whole bytes, then the bits of a last partial byte (padding excluded).
+  const int bits = a.Width() * a.BitCount();
+  const uint8_t mask = uint8_t(0xFF00 >> (bits % 8));
   for (int y = 0; y < a.Height(); ++y)
-    if (!std::equal(a.Scanline(y), a.Scanline(y) + bytes, b.Scanline(y)))
+    if (!std::equal(a.Scanline(y), a.Scanline(y) + bits / 8, b.Scanline(y)) ||
+        (bits % 8 != 0 && (a.Scanline(y)[bits / 8] & mask) != (b.Scanline(y)[bits / 8] & mask)))
       return ::testing::AssertionFailure() << "row " << y << " differs";
   if (a.HasAlphaChannel() != b.HasAlphaChannel()) return ::testing::AssertionFailure() << "alpha differs";
   if (a.HasAlphaChannel()) {
@@ -98,22 +101,29 @@ TEST(TiffWriter, EveryFormatAndCompressionReadsBack) {
       if (c.format == ie8p)
         for (int i = 0; i < 256; ++i) ASSERT_EQ(back.Palette(i), bmp.Palette(i));
     }
-  // Bilevel when asked for 1 bit and 1 sample.
+  // Bilevel when asked for 1 bit and 1 sample, also with the fax codings
+  // in both bit orders; rows wider than the longest run code included.
   TIEBitmap bits;
-  Fill(bits, ie1g, 45, 9);
-  for (TIOTIFFCompression compression : kCompressions) {
-    TIOParamsVals params;
-    params.BitsPerSample = 1;
-    params.SamplesPerPixel = 1;
-    params.TIFF_Compression = compression;
-    TTestProgress progress, readProgress;
-    const std::vector<uint8_t> file = Save(bits, params, progress);
-    TIEBitmap back;
-    TIOParamsVals readParams;
-    IEReadTIFF(file.data(), file.size(), back, readParams, readProgress.rec);
-    ASSERT_FALSE(readProgress.aborting) << readProgress.reason;
-    EXPECT_TRUE(SameImage(bits, back));
-  }
+  Fill(bits, ie1g, 2700, 9);
+  for (int x = 0; x < 2700; ++x) bits.SetPixelBit(x, 4, true);
+  for (int x = 0; x < 2700; ++x) bits.SetPixelBit(x, 5, x < 3);
+  for (TIOTIFFCompression compression : {ioTIFF_UNCOMPRESSED, ioTIFF_LZW, ioTIFF_PACKBITS, ioTIFF_ZIP,
+                                         ioTIFF_CCITT1D, ioTIFF_G3FAX1D, ioTIFF_G3FAX2D, ioTIFF_G4FAX})
+    for (int fillOrder : {1, 2}) {
+      SCOPED_TRACE(::testing::Message() << "compression " << int(compression) << " fill order " << fillOrder);
+      TIOParamsVals params;
+      params.BitsPerSample = 1;
+      params.SamplesPerPixel = 1;
+      params.TIFF_Compression = compression;
+      params.TIFF_FillOrder = fillOrder;
+      TTestProgress progress, readProgress;
+      const std::vector<uint8_t> file = Save(bits, params, progress);
+      TIEBitmap back;
+      TIOParamsVals readParams;
+      IEReadTIFF(file.data(), file.size(), back, readParams, readProgress.rec);
+      ASSERT_FALSE(readProgress.aborting) << readProgress.reason;
+      EXPECT_TRUE(SameImage(bits, back));
+    }
 }
 
 TEST(TiffWriter, OneSampleOfFewBitsWritesAPaletteOrGray) {
@@ -175,7 +185,7 @@ TEST(TiffWriter, StripsCoverTheRowsExactly) {
 TEST(TiffWriter, RefusesWhatItCannotWrite) {
   TIEBitmap bits;
   Fill(bits, ie1g, 16, 16);
-  for (TIOTIFFCompression compression : {ioTIFF_G4FAX, ioTIFF_JPEG}) {
+  for (TIOTIFFCompression compression : {ioTIFF_JPEG, ioTIFF_OLDJPEG}) {
     TIOParamsVals params;
     params.BitsPerSample = 1;
     params.SamplesPerPixel = 1;
@@ -247,6 +257,29 @@ TEST(TiffWriter, LibtiffReadsOurFiles) {
       const std::string cmp = "tiffcmp '" + names[0] + "' '" + names[i] + "' >/dev/null";
       EXPECT_EQ(std::system(cmp.c_str()), 0) << names[i];
     }
+  }
+  // The fax codings of one page agree with each other in libtiff.
+  TIEBitmap page;
+  Fill(page, ie1g, 300, 40);
+  std::vector<std::string> faxes;
+  for (TIOTIFFCompression compression : {ioTIFF_CCITT1D, ioTIFF_G3FAX1D, ioTIFF_G3FAX2D, ioTIFF_G4FAX}) {
+    TIOParamsVals params;
+    params.BitsPerSample = 1;
+    params.SamplesPerPixel = 1;
+    params.TIFF_Compression = compression;
+    TTestProgress progress;
+    const std::vector<uint8_t> file = Save(page, params, progress);
+    ASSERT_FALSE(progress.aborting) << progress.reason;
+    faxes.push_back(dir.File("fax" + std::to_string(int(compression)) + ".tif"));
+    std::ofstream(faxes.back(), std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                         std::streamsize(file.size()));
+    const std::string info = "tiffinfo -D '" + faxes.back() + "' >/dev/null 2>" + dir.File("err.txt");
+    EXPECT_EQ(std::system(info.c_str()), 0) << faxes.back();
+    EXPECT_EQ(ReadFileText(dir.File("err.txt")), "") << faxes.back();
+  }
+  for (size_t i = 1; i < faxes.size(); ++i) {
+    const std::string cmp = "tiffcmp '" + faxes[0] + "' '" + faxes[i] + "' >/dev/null";
+    EXPECT_EQ(std::system(cmp.c_str()), 0) << faxes[i];
   }
 }
 
