@@ -1,6 +1,6 @@
 // Reading and writing the 24-megapixel photo as TIFF, uncompressed, LZW
-// (with predictor), Deflate and PackBits, through our codec and through
-// libtiff with the same layout in the same run. Reading starts from a file
+// (with predictor), Deflate and PackBits, and a large Group 4 page, through
+// our codec and through libtiff with the same layout in the same run. Reading starts from a file
 // and ends in fresh pixels (ours converted to the bitmap's BGR order,
 // libtiff's left as stored); writing ends in memory on both sides.
 
@@ -156,10 +156,103 @@ void BM_TiffWriteLibtiff(benchmark::State& state) {
   state.SetLabel(scheme.Name);
 }
 
+// A 600 dpi A4 fax page: dark shapes of the photo on white, as Group 4.
+constexpr int kPageWidth = 4960, kPageHeight = 7016;
+
+const TIEBitmap& FaxPage() {
+  static TIEBitmap* page = [] {
+    auto* bmp = new TIEBitmap(kPageWidth, kPageHeight, TIEPixelFormat::ie1g);
+    const TIEBitmap& photo = Photo();
+    for (int y = 0; y < kPageHeight; ++y)
+      for (int x = 0; x < kPageWidth; ++x)
+        bmp->SetPixelBit(x, y, photo.Pixel24(x * kWidth / kPageWidth, y * kHeight / kPageHeight).b > 60);
+    return bmp;
+  }();
+  return *page;
+}
+
+std::string SaveFaxOurs() {
+  TImageIO io;
+  io.IEBitmap()->Assign(FaxPage());
+  io.Params().BitsPerSample = 1;
+  io.Params().SamplesPerPixel = 1;
+  io.Params().TIFF_Compression = TIOTIFFCompression::ioTIFF_G4FAX;
+  std::ostringstream out;
+  io.SaveToStreamTIFF(out);
+  return out.str();
+}
+
+const std::string& FaxPath() {
+  static const std::string path = [] {
+    const std::string p = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/murolux_tiff_bench_g4.tif";
+    const std::string data = SaveFaxOurs();
+    std::ofstream(p, std::ios::binary).write(data.data(), std::streamsize(data.size()));
+    return p;
+  }();
+  return path;
+}
+
+void BM_TiffG4ReadOurs(benchmark::State& state) {
+  const std::string& path = FaxPath();
+  for (auto _ : state) {
+    TImageIO io;
+    io.LoadFromFileTIFF(path);
+    if (io.Aborting()) state.SkipWithError(io.ErrorMessage().c_str());
+  }
+}
+
+void BM_TiffG4ReadLibtiff(benchmark::State& state) {
+  const std::string& path = FaxPath();
+  for (auto _ : state) {
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    const tmsize_t stripSize = TIFFStripSize(tif);
+    const uint32_t strips = TIFFNumberOfStrips(tif);
+    uint8_t* bits = static_cast<uint8_t*>(std::calloc(size_t(kPageWidth + 7) / 8 * kPageHeight, 1));
+    tmsize_t at = 0;
+    for (uint32_t s = 0; s < strips; ++s) at += TIFFReadEncodedStrip(tif, s, bits + at, stripSize);
+    TIFFClose(tif);
+    benchmark::DoNotOptimize(bits[0]);
+    std::free(bits);
+  }
+}
+
+void BM_TiffG4WriteOurs(benchmark::State& state) {
+  FaxPage();
+  for (auto _ : state) benchmark::DoNotOptimize(SaveFaxOurs().size());
+}
+
+void BM_TiffG4WriteLibtiff(benchmark::State& state) {
+  const TIEBitmap& page = FaxPage();
+  const size_t rowBytes = (size_t(kPageWidth) + 7) / 8;
+  std::vector<uint8_t> row(rowBytes);
+  for (auto _ : state) {
+    TMemoryFile file;
+    TIFF* tif = TIFFClientOpen("bench", "w", &file, MemRead, MemWrite, MemSeek, MemClose, MemSize, nullptr, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kPageWidth);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kPageHeight);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 524288 / int(rowBytes));
+    for (int y = 0; y < kPageHeight; ++y) {
+      const uint8_t* src = page.Scanline(y);
+      for (size_t i = 0; i < rowBytes; ++i) row[i] = uint8_t(~src[i]);  // ie1g keeps 1 for white
+      TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tif);
+    benchmark::DoNotOptimize(file.data.size());
+  }
+}
+
 BENCHMARK(BM_TiffReadOurs)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TiffReadLibtiff)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TiffWriteOurs)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TiffWriteLibtiff)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffG4ReadOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffG4ReadLibtiff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffG4WriteOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffG4WriteLibtiff)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace murolux

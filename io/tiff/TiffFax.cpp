@@ -94,12 +94,11 @@ class TBitReader {
   bool AtEnd() const { return fPos >= fBits; }
   // The next n bits (n <= 24), zeros past the end.
   uint32_t Peek(int n) const {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) {
-      const uint64_t p = fPos + uint64_t(i);
-      v = v << 1 | (p < fBits ? (fData[p >> 3] >> (7 - (p & 7))) & 1 : 0);
-    }
-    return v;
+    const uint64_t byte = fPos >> 3;
+    const uint64_t bytes = fBits >> 3;
+    uint32_t window = 0;  // four bytes from the current one, zeros past the end
+    for (uint64_t i = 0; i < 4; ++i) window = window << 8 | (byte + i < bytes ? fData[byte + i] : 0);
+    return (window << (fPos & 7)) >> (32 - n);
   }
   void Skip(int n) { fPos += uint64_t(n); }
   void AlignByte() { fPos = (fPos + 7) & ~uint64_t(7); }
@@ -267,12 +266,18 @@ void PutEol(TBitWriter& out) { out.Put(1, 12); }
 void RowChanges(const uint8_t* row, int width, std::vector<int>& changes) {
   changes.clear();
   bool black = false;
-  for (int x = 0; x < width; ++x) {
+  for (int x = 0; x < width;) {
+    // Whole bytes of the current colour are passed at once.
+    if ((x & 7) == 0 && x + 8 <= width && row[x >> 3] == (black ? 0x00 : 0xFF)) {
+      x += 8;
+      continue;
+    }
     const bool pixelBlack = ((row[x >> 3] >> (7 - (x & 7))) & 1) == 0;
     if (pixelBlack != black) {
       changes.push_back(x);
       black = pixelBlack;
     }
+    ++x;
   }
   changes.insert(changes.end(), 3, width);
 }
