@@ -1,9 +1,8 @@
-// murolux copy IN OUT [--native] [--page N]: load IN (its image N, counted
-// from 0, in a file of several), save OUT in the format of its extension.
+// murolux copy IN OUT [--native] [--frame N] [--page N]: load IN (its frame N,
+// or page N of a multi-page TIFF), save OUT in the format of its extension.
 
-#include <climits>
+#include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,20 +16,18 @@ namespace murolux::cli {
 int RunCopy(const std::vector<std::string>& args) {
   std::vector<std::string> files;
   bool native = false;
-  std::optional<int64_t> page = 0;
-  bool pageFollows = false;
-  for (const std::string& a : args) {
-    if (pageFollows) {
-      page = ParseInteger(a, 0, INT32_MAX);
-      pageFollows = false;
-      if (!page) {
-        std::fprintf(stderr, "murolux: copy: --page needs a number from 0, not '%s'\n", a.c_str());
-        return PrintUsage(true);
-      }
-    } else if (a == "--page") {
-      pageFollows = true;
-    } else if (a == "--native") {
+  int64_t frame = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--native") {
       native = true;
+    } else if (a == "--frame" || a == "--page") {  // one image index for both
+      const auto v = i + 1 < args.size() ? ParseInteger(args[++i], 0, INT32_MAX) : std::nullopt;
+      if (!v) {
+        std::fprintf(stderr, "murolux: copy: %s needs a %s number from 0\n", a.c_str(), a == "--frame" ? "frame" : "page");
+        return kExitUsage;
+      }
+      frame = *v;
     } else if (a.size() > 1 && a[0] == '-') {
       std::fprintf(stderr, "murolux: copy: unknown option '%s'\n", a.c_str());
       return PrintUsage(true);
@@ -38,11 +35,11 @@ int RunCopy(const std::vector<std::string>& args) {
       files.push_back(a);
     }
   }
-  if (files.size() != 2 || pageFollows) return PrintUsage(true);
+  if (files.size() != 2) return PrintUsage(true);
 
   TImageIO io;
   io.SetNativePixelFormat(native);
-  io.Params().SetImageIndex(int32_t(*page));
+  io.Params().SetImageIndex(int32_t(frame));
   if (!LoadFileArg(io, files[0])) return kExitCannotRead;
   // The parameters the load reported (comments, compression ...) carry into the save.
   if (!SaveFileArg(io, files[1])) return kExitCannotWrite;

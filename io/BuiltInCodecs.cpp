@@ -2,6 +2,7 @@
 
 #include "io/FormatRegistry.h"
 #include "io/TIECodec.h"
+#include "io/gif/GifCodec.h"
 #include "io/jpeg/JpegCodec.h"
 #include "io/png/PngCodec.h"
 #include "io/pnm/PNMCodec.h"
@@ -14,6 +15,7 @@ std::span<const TIECodec> BuiltInCodecs() {
       {ioFileType::PXM, IEReadPNM, IEWritePNM, IETryPNM},
       {ioFileType::JPEG, IEReadJPEG, IEWriteJPEG, IETryJPEG},
       {ioFileType::PNG, IEReadPNG, IEWritePNG, IETryPNG},
+      {ioFileType::GIF, IEReadGIF, IEWriteGIF, IETryGIF},
       {ioFileType::TIFF, IEReadTIFF, IEWriteTIFF, IETryTIFF},
   };
   return codecs;
