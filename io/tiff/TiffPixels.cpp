@@ -45,6 +45,7 @@ class TPixelDecoder {
                 TIEBitmap* alpha, TProgressRec& progress)
       : fImg(img), fData(data), fSize(size), fBitmap(bitmap), fAlpha(alpha), fProgress(progress) {
     fAlphaSample = fAlpha != nullptr ? img.AlphaSample(fAssociated) : -1;
+    fUsedSamples = std::min(img.SamplesPerPixel, std::max(img.ColourSamples(), fAlphaSample + 1));
     fInverted = img.Photometric == phWhiteIsZero;
     fShift16 = img.Software.starts_with("Look@Molli v1.1") ? 4 : 8;
     BuildLevelScale();
@@ -74,6 +75,7 @@ class TPixelDecoder {
   TIEBitmap* fAlpha;
   TProgressRec& fProgress;
   int fAlphaSample = -1;
+  int fUsedSamples = 1;  // the samples of a pixel that are read; further extra samples are skipped
   bool fAssociated = false;
   bool fInverted = false;
   int fShift16 = 8;
@@ -290,19 +292,19 @@ const uint8_t* TPixelDecoder::UnpackSubByte(int w, size_t rowInBlock) {
   const bool planar = fImg.PlanarConfiguration == 2;
   fScratch8.resize(size_t(w) * size_t(spp));
   const uint32_t mask = (1u << bps) - 1;
-  for (int p = 0; p < fImg.Planes(); ++p) {
+  const size_t perPixel = planar ? 1 : size_t(spp), take = planar ? 1 : size_t(fUsedSamples);
+  for (int p = 0; p < (planar ? fUsedSamples : 1); ++p) {
     const uint8_t* row = fPlaneRows[size_t(p)] + rowInBlock * size_t(fRowBytes);
-    const size_t n = planar ? size_t(w) : size_t(w) * size_t(spp);
-    size_t bit = 0;
-    for (size_t i = 0; i < n; ++i, bit += size_t(bps)) {
-      // A sample spans at most two bytes; the second lies inside the row when the first bit does not end it.
-      const size_t byte = bit >> 3;
-      uint32_t two = uint32_t(row[byte]) << 8;
-      if (((bit & 7) + size_t(bps)) > 8) two |= row[byte + 1];
-      const uint32_t v = (two >> (16 - (bit & 7) - size_t(bps))) & mask;
-      const size_t at = planar ? i * size_t(spp) + size_t(p) : i;
-      fScratch8[at] = fLevelScale[v];
-    }
+    for (size_t x = 0; x < size_t(w); ++x)
+      for (size_t k = 0; k < take; ++k) {
+        // A sample spans at most two bytes; the second lies inside the row when the first bit does not end it.
+        const size_t bit = (x * perPixel + k) * size_t(bps);
+        const size_t byte = bit >> 3;
+        uint32_t two = uint32_t(row[byte]) << 8;
+        if (((bit & 7) + size_t(bps)) > 8) two |= row[byte + 1];
+        const uint32_t v = (two >> (16 - (bit & 7) - size_t(bps))) & mask;
+        fScratch8[x * size_t(spp) + (planar ? size_t(p) : k)] = fLevelScale[v];
+      }
   }
   return fScratch8.data();
 }
@@ -316,21 +318,22 @@ const uint16_t* TPixelDecoder::UnpackWide(int w, size_t rowInBlock) {
   const bool palette = fImg.Photometric == phPalette;
   const uint64_t maxLevel = (uint64_t(1) << bps) - 1;
   fScratch16.resize(size_t(w) * size_t(spp));
-  for (int p = 0; p < fImg.Planes(); ++p) {
+  const size_t perPixel = planar ? 1 : size_t(spp), take = planar ? 1 : size_t(fUsedSamples);
+  for (int p = 0; p < (planar ? fUsedSamples : 1); ++p) {
     const uint8_t* row = fPlaneRows[size_t(p)] + rowInBlock * size_t(fRowBytes);
-    const size_t n = planar ? size_t(w) : size_t(w) * size_t(spp);
-    size_t bit = 0;
-    for (size_t i = 0; i < n; ++i, bit += size_t(bps)) {
-      uint64_t v = 0;
-      const size_t first = bit >> 3, last = (bit + size_t(bps) - 1) >> 3;
-      for (size_t b = first; b <= last; ++b) v = v << 8 | row[b];
-      v = (v >> (7 - ((bit + size_t(bps) - 1) & 7))) & maxLevel;
-      uint16_t level;
-      if (palette) level = uint16_t(v);
-      else if (bps > 16) level = uint16_t(v >> (bps - 16));
-      else level = uint16_t((v * 65535 + maxLevel / 2) / maxLevel);
-      fScratch16[planar ? i * size_t(spp) + size_t(p) : i] = level;
-    }
+    for (size_t x = 0; x < size_t(w); ++x)
+      for (size_t k = 0; k < take; ++k) {
+        const size_t bit = (x * perPixel + k) * size_t(bps);
+        uint64_t v = 0;
+        const size_t first = bit >> 3, last = (bit + size_t(bps) - 1) >> 3;
+        for (size_t b = first; b <= last; ++b) v = v << 8 | row[b];
+        v = (v >> (7 - ((bit + size_t(bps) - 1) & 7))) & maxLevel;
+        uint16_t level;
+        if (palette) level = uint16_t(v);
+        else if (bps > 16) level = uint16_t(v >> (bps - 16));
+        else level = uint16_t((v * 65535 + maxLevel / 2) / maxLevel);
+        fScratch16[x * size_t(spp) + (planar ? size_t(p) : k)] = level;
+      }
   }
   return fScratch16.data();
 }
@@ -367,7 +370,7 @@ void TPixelDecoder::EmitRow(int y, int x0, int w, size_t rowInBlock) {
     const uint16_t* s = reinterpret_cast<const uint16_t*>(fPlaneRows[0] + rowOffset);
     if (planar) {
       fScratch16.resize(size_t(w) * size_t(spp));
-      for (int p = 0; p < spp; ++p) {
+      for (int p = 0; p < fUsedSamples; ++p) {
         const uint16_t* plane = reinterpret_cast<const uint16_t*>(fPlaneRows[size_t(p)] + rowOffset);
         for (int x = 0; x < w; ++x) fScratch16[size_t(x) * size_t(spp) + size_t(p)] = plane[x];
       }
@@ -378,7 +381,7 @@ void TPixelDecoder::EmitRow(int y, int x0, int w, size_t rowInBlock) {
     const uint8_t* s = fPlaneRows[0] + rowOffset;
     if (planar) {
       fScratch8.resize(size_t(w) * size_t(spp));
-      for (int p = 0; p < spp; ++p) {
+      for (int p = 0; p < fUsedSamples; ++p) {
         const uint8_t* plane = fPlaneRows[size_t(p)] + rowOffset;
         for (int x = 0; x < w; ++x) fScratch8[size_t(x) * size_t(spp) + size_t(p)] = plane[x];
       }
@@ -561,7 +564,7 @@ void TPixelDecoder::Run() {
         if (!DecodeDeflateInChunks(index, rows, visibleRows, y0, x0, w)) return;
         continue;
       }
-      for (int p = 0; p < planes; ++p)
+      for (int p = 0; p < std::min(planes, fUsedSamples); ++p)
         if (!DecompressBlock(index + size_t(p) * perPlane, rows, p)) return;
       for (int r = 0; r < visibleRows; ++r) EmitRow(y0 + r, x0, w, size_t(r));
     }
