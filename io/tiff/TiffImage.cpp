@@ -126,7 +126,7 @@ bool DataCanHoldImage(const TTiffImage& img, size_t fileSize) {
   }
   const std::optional<int64_t> budget = CheckedMul(int64_t(fileSize), ratio);
   if (!budget) return true;
-  const int64_t limit = (int64_t(64) << 20) + *budget;
+  const int64_t limit = (int64_t(16) << 20) + *budget;
   const std::optional<int64_t> imageRow = CheckedRowLen(img.Width, img.SamplesPerPixel * img.BitsPerSample, 8);
   const std::optional<int64_t> image = imageRow ? CheckedMul(*imageRow, img.Height) : std::nullopt;
   const std::optional<int64_t> planeRows = CheckedMul(img.BlockRowBytes(), img.BlockRows());
