@@ -2,6 +2,7 @@
 
 #include "io/FormatRegistry.h"
 #include "io/TIECodec.h"
+#include "io/bmp/BmpCodec.h"
 #include "io/gif/GifCodec.h"
 #include "io/jpeg/JpegCodec.h"
 #include "io/png/PngCodec.h"
@@ -16,6 +17,7 @@ std::span<const TIECodec> BuiltInCodecs() {
       {ioFileType::JPEG, IEReadJPEG, IEWriteJPEG, IETryJPEG},
       {ioFileType::PNG, IEReadPNG, IEWritePNG, IETryPNG},
       {ioFileType::GIF, IEReadGIF, IEWriteGIF, IETryGIF},
+      {ioFileType::BMP, IEReadBMP, IEWriteBMP, IETryBMP},
       {ioFileType::TIFF, IEReadTIFF, IEWriteTIFF, IETryTIFF},
   };
   return codecs;

@@ -31,6 +31,20 @@ struct TIEClipboardPicture {
   std::unique_ptr<TIEBitmap> Raw;
 };
 
+class TImageProc;
+
+// One command as one undo step, for the scope of this object.
+class TUndoGroup {
+ public:
+  TUndoGroup(TImageProc& Proc, const std::string& Caption, int UserState = 0);
+  ~TUndoGroup();
+  TUndoGroup(const TUndoGroup&) = delete;
+  TUndoGroup& operator=(const TUndoGroup&) = delete;
+
+ private:
+  TImageProc& fProc;
+};
+
 class TImageProc {
  public:
   // Works on an owned, empty bitmap; AutoUndo off.
@@ -89,6 +103,8 @@ class TImageProc {
   void ConvertToBWThreshold(int Threshold);
   void AutoImageEnhance3(double Gamma, int Saturation);
   void HSLvar(int oHue, int oSat, int oLum);
+  void Grayscale();
+  void Invert();
   // No BackgroundColor: the engine's Background.
   void Rotate(double fangle, bool antialias, TIEAntialiasMode AntialiasMode,
               std::optional<TColor> BackgroundColor = std::nullopt);
@@ -102,6 +118,9 @@ class TImageProc {
   // As SelCopyToClip, then the selected pixels are cleared to Background
   // (after an undo snapshot); none, and no change, without a selection.
   std::optional<TIEClipboardPicture> SelCutToClip(bool UseInternalFormat);
+  // Clears the selected pixels (after an undo snapshot) to Background, or with
+  // Transparent to alpha 0; nothing without a selection.
+  void ClearSelected(bool Transparent);
 
   // --- undo and redo (primitives) ---
   bool CanUndo() const { return !fUndo.Empty(); }
@@ -128,17 +147,41 @@ class TImageProc {
   void ClearUndo() { fUndo.RemoveAtPosition(0); }
   void ClearRedo() { fRedo.RemoveAtPosition(0); }
   void ClearUndoAt(int Position) { fUndo.RemoveAtPosition(Position); }
-  void ClearAllUndo() { fUndo.Clear(); }
+  void ClearAllUndo() {
+    fUndo.Clear();
+    fTrimmedState = 0;
+  }
   void ClearAllRedo() { fRedo.Clear(); }
   // Copies the inclusive rectangle of the newest image snapshot back into the current image.
   void UndoRect(int x1, int y1, int x2, int y2);
 
   // --- undo and redo as the editor's commands ---
-  // The newest undo snapshot goes back into its own layer, and that layer as it
-  // was goes onto the redo stack, so that RedoStep puts every layer back.
-  // Entries whose layer is gone are dropped on the way. False when nothing was undone.
-  bool UndoStep();
-  bool RedoStep();
+  // A command group makes everything between BeginUndoGroup and the matching
+  // EndUndoGroup one undo step named Caption: the layer stack's arrangement is
+  // recorded at the start, and each layer's image is kept the first time the
+  // engine (or SaveUndoLayer, or the view removing or rewriting a layer)
+  // changes it. Groups nest (the outermost counts), need an attached view and
+  // a positive UndoLimit, and a group that changed nothing leaves no step.
+  // A new step clears the redo stack. UserState is the caller's own state at
+  // the start (for instance which controls were enabled), handed back on undo.
+  void BeginUndoGroup(const std::string& Caption, int UserState = 0);
+  void EndUndoGroup();
+  bool UndoGroupOpen() const { return fGroupDepth > 0; }
+  // Keeps layer Index's image in the open group before the caller changes it
+  // outside the engine; without a group, an ordinary snapshot of that layer.
+  void SaveUndoLayer(int Index);
+
+  // The newest undo step goes back: a whole group, or else one snapshot into
+  // its own layer; the present state goes onto the redo stack, so that RedoStep
+  // puts everything back. Entries whose layer is gone are dropped on the way.
+  // UserState, when given, is the caller's present state on the way in and the
+  // restored step's on the way out (unchanged for a step without one).
+  // False when nothing was undone.
+  bool UndoStep(int* UserState = nullptr);
+  bool RedoStep(int* UserState = nullptr);
+  // Names the document's place in the history of groups: equal values mean the
+  // same state (for "changed since saved"), whatever was undone and redone between.
+  uint64_t HistoryState() const;
 
  private:
   void Attach(TImageView* View);
@@ -150,7 +193,13 @@ class TImageProc {
   // True when a snapshot of the current image went onto stack.
   bool PushSnapshot(TIEUndoStack& stack, TIEUndoSource Source);
   bool RestoreAt(TIEUndoStack& from, int Position, TIEUndoStack* snapshotTo);
-  bool Step(TIEUndoStack& from, TIEUndoStack& to);
+  bool Step(TIEUndoStack& from, TIEUndoStack& to, int* UserState);
+  // Clears through the selection's mask (box Width x Height), so partly selected
+  // pixels are partly cleared.
+  void WipeSelected(const TIEMask& Mask, int Width, int Height, bool Transparent);
+  // The open group's record, or null.
+  TLayerStackSnapshot* OpenGroup();
+  void KeepLayerForGroup(int Index);
 
   bool fAutoUndo = false;
   TImageView* fImageView = nullptr;
@@ -161,6 +210,10 @@ class TImageProc {
   std::unique_ptr<TIEBitmap> fTempProcBitmap;  // the selection's box during an operation
   bool fAutoConvertFormat = true;
   TIEUndoStack fUndo, fRedo;
+  int fGroupDepth = 0;
+  uint64_t fLastStep = 0;      // the newest group's number
+  uint64_t fTrimmedState = 0;  // the state under the oldest undo entry left
+  bool fGroupRecorded = false;  // the outermost group pushed its record
   TIELocation fUndoLocation = TIELocation::ieFile;
   int fUndoLimit = 1;
   TIEProgressFn fOnProgress;
