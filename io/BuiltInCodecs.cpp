@@ -9,6 +9,7 @@
 #include "io/png/PngCodec.h"
 #include "io/pnm/PNMCodec.h"
 #include "io/tga/TgaCodec.h"
+#include "io/tiff/TiffCodec.h"
 
 namespace murolux {
 
@@ -21,6 +22,7 @@ std::span<const TIECodec> BuiltInCodecs() {
       {ioFileType::BMP, IEReadBMP, IEWriteBMP, IETryBMP},
       {ioFileType::PCX, IEReadPCX, IEWritePCX, IETryPCX},
       {ioFileType::TGA, IEReadTGA, IEWriteTGA, IETryTGA},
+      {ioFileType::TIFF, IEReadTIFF, IEWriteTIFF, IETryTIFF},
   };
   return codecs;
 }
