@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
@@ -23,21 +22,19 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "app/DarkStyle.h"
+#include "app/LayerPanel.h"
+#include "app/OpenDialog.h"
+#include "app/SaveDialog.h"
 #include "app/TImageViewWidget.h"
 #include "app/WindowPlacement.h"
+#include "io/TImageIO.h"
 #include "layers/TImageView.h"
 #include "proc/TImageProc.h"
 
 namespace murolux::app {
 
 namespace {
-
-const char* const kBlendModeNames[] = {
-    "Normal", "Add (Additive)", "Sub (Difference)", "Div", "Mul", "OR", "AND", "XOR",
-    "MAX (Lighten)", "MIN (Darken)", "Average", "Screen", "Negation", "Exclusion", "Overlay",
-    "HardLight", "SoftLight", "XFader", "ColorEdge", "ColorBurn", "InverseColorDodge",
-    "InverseColorBurn", "SoftDodge", "SoftBurn", "Reflect", "Glow", "Freeze", "Eat", "Subtractive",
-    "Interpolation", "Stamp", "Red", "Green", "Blue", "Hue", "Saturation", "Color", "Luminosity"};
 
 QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
   return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
@@ -58,20 +55,6 @@ QIcon ThemeIcon(const char* name, const QString& glyph) {
   painter.setFont(font);
   painter.drawText(QRect(2, 4, 20, 16), Qt::AlignCenter, glyph);
   return QIcon(pixmap);
-}
-
-// Silver while enabled; disabled text keeps the palette's dimmed colour.
-void MakeSilver(QWidget* widget) {
-  QPalette palette = widget->palette();
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-    palette.setColor(group, QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0));
-  widget->setPalette(palette);
-}
-
-QLabel* SilverLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  MakeSilver(label);
-  return label;
 }
 
 QSlider* MakeSlider(int min, int max, QWidget* parent) {
@@ -215,15 +198,12 @@ void TForm1::BuildCentralArea() {
   ScrollPanel->setObjectName(QStringLiteral("ScrollPanel"));
   ScrollPanel->setFixedWidth(218);
   auto* side = new QVBoxLayout(ScrollPanel);
-  side->addWidget(SilverLabel(QStringLiteral("Layers"), ScrollPanel));
-  ImageMView1 = new QListWidget(ScrollPanel);
-  ImageMView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  side->addWidget(ImageMView1, 1);
-  side->addWidget(SilverLabel(QStringLiteral("Blend Mode"), ScrollPanel));
-  LayerModeBox = new QComboBox(ScrollPanel);
-  for (const char* name : kBlendModeNames) LayerModeBox->addItem(QString::fromLatin1(name));
-  LayerModeBox->setStyleSheet(QStringLiteral("QComboBox { background: black; color: silver; }"));
-  side->addWidget(LayerModeBox);
+  LayersPanel = new TLayerPanel(*ImageView1, ScrollPanel);
+  LayersPanel->ChooseImportFile = [this] { return RunOpenDialog(this, fFileName); };
+  LayersPanel->ChooseExportFile = [this] { return RunSaveDialog(this, fImageView2->IO().Params()); };
+  LayersPanel->FileNameChange = [this](const QString& name) { fFileName = name; };
+  LayersPanel->ShowError = [this](const QString& title, const QString& text) { ShowError(title, text); };
+  side->addWidget(LayersPanel);
   RandomTrackbar = MakeSlider(0, 180, ScrollPanel);
   RandomSatTrackbar = MakeSlider(0, 100, ScrollPanel);
   RandomTrackbar->hide();
@@ -321,14 +301,12 @@ void TForm1::BuildMainMenu() {
   item(image, "Crop");
 
   QMenu* layer = bar->addMenu(QStringLiteral("Layer"));
-  for (const char* text : {"New Layer", "Copy Layer", "Import Layer", "Export Layer", "Delete Layer"})
-    item(layer, text);
+  const TLayerPanel& lp = *LayersPanel;
+  layer->addActions({lp.NewLayerItem, lp.CopyLayerItem, lp.ImportLayerItem, lp.ExportLayerItem, lp.DeleteLayerItem});
   layer->addSeparator();
-  item(layer, "Move Up");
-  item(layer, "Move Down");
+  layer->addActions({lp.MoveUpItem, lp.MoveDownItem});
   layer->addSeparator();
-  item(layer, "Merge Layers");
-  item(layer, "Flatten Image");
+  layer->addActions({lp.MergeLayersItem, lp.FlattenImageItem});
 
   QMenu* select = bar->addMenu(QStringLiteral("Select"));
   for (const char* text : {"All", "None", "Invert"}) item(select, text);
