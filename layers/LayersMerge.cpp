@@ -189,6 +189,10 @@ void TImageView::LayersMerge(int Layer0, int Layer1, bool RemoveUpperLayer) {
   merged->SetPosX(origin.x);
   merged->SetPosY(origin.y);
   const TIELayer& lower = *fLayers[size_t(lo)];
+  // The merged layer replaces the lower one as a new layer; both old ones leave.
+  LayerChanging(lo);
+  if (hi != lo) LayerChanging(hi);
+  if (RemoveUpperLayer && hi + 1 < LayersCount() && fLayers[size_t(hi) + 1]->IsMask()) LayerChanging(hi + 1);
   merged->SetLocked(lower.Locked());
   merged->SetVisibleBox(lower.VisibleBox());
   merged->SetSelectable(lower.Selectable());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
 
 namespace murolux {
 
@@ -76,9 +77,35 @@ void TIELayer::SetDefaults() {
 
 void TIELayer::Assign(const TIELayer& Source) {
   if (&Source == this) return;
+  fBitmap->Assign(*Source.fBitmap);
+  AssignSettings(Source);
+}
+
+void TIELayer::AssignState(const TIELayer& Source) {
+  if (&Source == this) return;
+  AssignSettings(Source);
+  fRotate = Source.fRotate;
+  fRotateCenterX = Source.fRotateCenterX;
+  fRotateCenterY = Source.fRotateCenterY;
+  fUserData = Source.fUserData;
+  fDrawingInfo = Source.fDrawingInfo;
+  fGUID = Source.fGUID;
+}
+
+bool TIELayer::SameState(const TIELayer& o) const {
+  auto fields = [](const TIELayer& l) {
+    return std::tie(l.fResizedWidth, l.fResizedHeight, l.fVisible, l.fVisibleBox, l.fSelectable,
+                    l.fTransparency, l.fPosX, l.fPosY, l.fClientAreaBox, l.fCropped, l.fLocked, l.fMagnify,
+                    l.fOperation, l.fResampleFilter, l.fUseResampleFilter, l.fName, l.fIsMask,
+                    l.fDrawOuter, l.fRotate, l.fRotateCenterX, l.fRotateCenterY, l.fUserData,
+                    l.fGUID);
+  };
+  return fields(*this) == fields(o);
+}
+
+void TIELayer::AssignSettings(const TIELayer& Source) {
   fResizedWidth = Source.fResizedWidth;
   fResizedHeight = Source.fResizedHeight;
-  fBitmap->Assign(*Source.fBitmap);
   fVisible = Source.fVisible;
   fVisibleBox = Source.fVisibleBox;
   fSelectable = Source.fSelectable;

@@ -50,6 +50,10 @@ class TIELayer {
   void SetDefaults();
   // Copies settings and image; not Rotate, GUID, the rotation centre or user data.
   void Assign(const TIELayer& Source);
+  // Copies every setting and the identity, not the image: what undo records of a layer.
+  void AssignState(const TIELayer& Source);
+  // True when every setting AssignState copies is equal.
+  bool SameState(const TIELayer& Other) const;
 
   TImageView* Owner() const { return fOwner; }
   TIEBitmap* Bitmap() const { return fBitmap.get(); }
@@ -117,6 +121,9 @@ class TIELayer {
   void SetCachedLayerMask(std::unique_ptr<TIEBitmap> v) { fCachedLayerMask = std::move(v); }
 
  private:
+  // The settings Assign copies.
+  void AssignSettings(const TIELayer& Source);
+
   int fResizedWidth = 0, fResizedHeight = 0;
   double fRotate = 0;
   std::unique_ptr<TIEBitmap> fCachedLayerMask;

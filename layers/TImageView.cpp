@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "image/Limits.h"
 #include "image/TIEMask.h"
@@ -96,12 +97,18 @@ void TImageView::LayersInsert(int Position) {
   SelectAfterChange(Position);
 }
 
+void TImageView::LayerChanging(int idx) {
+  if (fOnLayerChanging) fOnLayerChanging(idx);
+}
+
 void TImageView::LayersRemove(int idx) {
   const int count = LayersCount();
   if (count < 2 || idx < 0 || idx >= count) return;
   const bool withMask = idx + 1 < count && fLayers[size_t(idx) + 1]->IsMask();
   // A layer goes with its mask; the stack keeps at least one layer.
   if (withMask && count < 3) return;
+  LayerChanging(idx);
+  if (withMask) LayerChanging(idx + 1);
   const TIELayer* current = CurrentLayer();
   const int oldCurrent = fLayersCurrent;
   if (withMask) fLayers.erase(fLayers.begin() + idx + 1);
@@ -118,6 +125,7 @@ void TImageView::LayersRemove(int idx) {
 }
 
 void TImageView::LayersClear() {
+  for (int i = 0; i < LayersCount(); ++i) LayerChanging(i);
   fLayers.resize(1);
   SelectAfterChange(0);
   TIELayer& layer0 = *fLayers[0];
@@ -156,6 +164,17 @@ void TImageView::LayersMove(int CurIndex, int NewIndex) {
     fLayers.insert(fLayers.begin() + indexOf(moved) + 1, std::move(mask));
   }
   SetLayersCurrent(std::max(indexOf(current), 0));
+}
+
+std::vector<std::unique_ptr<TIELayer>> TImageView::LayersTakeAll() {
+  fLayersCurrent = -1;
+  return std::exchange(fLayers, {});
+}
+
+void TImageView::LayersPutAll(std::vector<std::unique_ptr<TIELayer>> Layers, int Current) {
+  fLayers = std::move(Layers);
+  if (fLayers.empty()) fLayers.push_back(std::make_unique<TIELayer>(this, nullptr));
+  SelectAfterChange(std::clamp(Current, 0, LayersCount() - 1));
 }
 
 int TImageView::LayersCreateFromSelection() {

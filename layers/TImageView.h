@@ -150,6 +150,14 @@ class TImageView {
   void SetOnImageChange(std::function<void()> v) { fOnImageChange = std::move(v); }
   const std::function<void(int, TIELayerEvent)>& OnLayerNotify() const { return fOnLayerNotify; }
   void SetOnLayerNotify(std::function<void(int, TIELayerEvent)> v) { fOnLayerNotify = std::move(v); }
+  // Raised with a layer's index before the view itself removes the layer or
+  // rewrites its image (remove, clear, merge), so that undo can keep it first.
+  const std::function<void(int)>& OnLayerChanging() const { return fOnLayerChanging; }
+  void SetOnLayerChanging(std::function<void(int)> v) { fOnLayerChanging = std::move(v); }
+  // Undo's access to the whole stack: the layers leave and come back as
+  // objects, keeping their identities. Between the two calls the view has no layers.
+  std::vector<std::unique_ptr<TIELayer>> LayersTakeAll();
+  void LayersPutAll(std::vector<std::unique_ptr<TIELayer>> Layers, int Current);
   const std::function<void(int)>& OnProgress() const { return fOnProgress; }
   void SetOnProgress(std::function<void(int)> v) { fOnProgress = std::move(v); }
   const std::function<void()>& OnFinishWork() const { return fOnFinishWork; }
@@ -167,6 +175,7 @@ class TImageView {
   struct TDrawGeometry;  // scale and origin of one drawing of the stack
 
   void ClearLayer(TIELayer& layer);  // background colour, no alpha
+  void LayerChanging(int idx);       // raises OnLayerChanging
   void SelectAfterChange(int idx);   // marks no layer current, then selects idx
   void UpdateLayers();               // the layer part of Update, without repainting
   void DrawLayers(TIEBitmap& Dest, const TDrawGeometry& g);
@@ -201,6 +210,7 @@ class TImageView {
   std::function<void()> fOnImageChange;
   std::function<void(int, TIELayerEvent)> fOnLayerNotify;
   std::function<void(int)> fOnProgress;
+  std::function<void(int)> fOnLayerChanging;
   std::function<void()> fOnFinishWork;
   std::function<void(double)> fOnZoomIn, fOnZoomOut;
 

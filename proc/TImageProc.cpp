@@ -55,7 +55,10 @@ TImageProc::TImageProc(TIEBitmap& Bitmap) : TImageProc() { SetAttachedIEBitmap(&
 TImageProc::~TImageProc() { Detach(); }
 
 void TImageProc::Detach() {
-  if (fImageView) fImageView->RemoveBitmapChangeEvent(fImageViewBitmapChangeHandle);
+  if (fImageView) {
+    fImageView->RemoveBitmapChangeEvent(fImageViewBitmapChangeHandle);
+    fImageView->SetOnLayerChanging(nullptr);
+  }
   fImageView = nullptr;
   fImageViewBitmapChangeHandle = 0;
 }
@@ -80,6 +83,7 @@ void TImageProc::SetAttachedView(TImageView* View) {
       fIEBitmap = fImageView->IEBitmap();
     }
   });
+  View->SetOnLayerChanging([this](int Index) { KeepLayerForGroup(Index); });
 }
 
 void TImageProc::SetAttachedIEBitmap(TIEBitmap* Bitmap) {

@@ -31,6 +31,20 @@ struct TIEClipboardPicture {
   std::unique_ptr<TIEBitmap> Raw;
 };
 
+class TImageProc;
+
+// One command as one undo step, for the scope of this object.
+class TUndoGroup {
+ public:
+  TUndoGroup(TImageProc& Proc, const std::string& Caption, int UserState = 0);
+  ~TUndoGroup();
+  TUndoGroup(const TUndoGroup&) = delete;
+  TUndoGroup& operator=(const TUndoGroup&) = delete;
+
+ private:
+  TImageProc& fProc;
+};
+
 class TImageProc {
  public:
   // Works on an owned, empty bitmap; AutoUndo off.
@@ -134,11 +148,29 @@ class TImageProc {
   void UndoRect(int x1, int y1, int x2, int y2);
 
   // --- undo and redo as the editor's commands ---
-  // The newest undo snapshot goes back into its own layer, and that layer as it
-  // was goes onto the redo stack, so that RedoStep puts every layer back.
-  // Entries whose layer is gone are dropped on the way. False when nothing was undone.
-  bool UndoStep();
-  bool RedoStep();
+  // A command group makes everything between BeginUndoGroup and the matching
+  // EndUndoGroup one undo step named Caption: the layer stack's arrangement is
+  // recorded at the start, and each layer's image is kept the first time the
+  // engine (or SaveUndoLayer, or the view removing or rewriting a layer)
+  // changes it. Groups nest (the outermost counts), need an attached view and
+  // a positive UndoLimit, and a group that changed nothing leaves no step.
+  // A new step clears the redo stack. UserState is the caller's own state at
+  // the start (for instance which controls were enabled), handed back on undo.
+  void BeginUndoGroup(const std::string& Caption, int UserState = 0);
+  void EndUndoGroup();
+  bool UndoGroupOpen() const { return fGroupDepth > 0; }
+  // Keeps layer Index's image in the open group before the caller changes it
+  // outside the engine; without a group, an ordinary snapshot of that layer.
+  void SaveUndoLayer(int Index);
+
+  // The newest undo step goes back: a whole group, or else one snapshot into
+  // its own layer; the present state goes onto the redo stack, so that RedoStep
+  // puts everything back. Entries whose layer is gone are dropped on the way.
+  // UserState, when given, is the caller's present state on the way in and the
+  // restored step's on the way out (unchanged for a step without one).
+  // False when nothing was undone.
+  bool UndoStep(int* UserState = nullptr);
+  bool RedoStep(int* UserState = nullptr);
 
  private:
   void Attach(TImageView* View);
@@ -150,7 +182,10 @@ class TImageProc {
   // True when a snapshot of the current image went onto stack.
   bool PushSnapshot(TIEUndoStack& stack, TIEUndoSource Source);
   bool RestoreAt(TIEUndoStack& from, int Position, TIEUndoStack* snapshotTo);
-  bool Step(TIEUndoStack& from, TIEUndoStack& to);
+  bool Step(TIEUndoStack& from, TIEUndoStack& to, int* UserState);
+  // The open group's record, or null.
+  TLayerStackSnapshot* OpenGroup();
+  void KeepLayerForGroup(int Index);
 
   bool fAutoUndo = false;
   TImageView* fImageView = nullptr;
@@ -161,6 +196,8 @@ class TImageProc {
   std::unique_ptr<TIEBitmap> fTempProcBitmap;  // the selection's box during an operation
   bool fAutoConvertFormat = true;
   TIEUndoStack fUndo, fRedo;
+  int fGroupDepth = 0;
+  bool fGroupRecorded = false;  // the outermost group pushed its record
   TIELocation fUndoLocation = TIELocation::ieFile;
   int fUndoLimit = 1;
   TIEProgressFn fOnProgress;

@@ -1,15 +1,22 @@
 #include "proc/UndoRedo.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "image/TIEBitmap.h"
 #include "layers/TImageView.h"
+#include "proc/LayerStackSnapshot.h"
 #include "proc/TImageProc.h"
 
 namespace murolux {
 
 // ---------------------------------------------------------------- the stack
+
+TIEUndoEntry::TIEUndoEntry() = default;
+TIEUndoEntry::TIEUndoEntry(TIEUndoEntry&&) noexcept = default;
+TIEUndoEntry& TIEUndoEntry::operator=(TIEUndoEntry&&) noexcept = default;
+TIEUndoEntry::~TIEUndoEntry() = default;
 
 TIEUndoEntry* TIEUndoStack::AtPosition(int Position) {
   if (Position < 0 || Position >= Count()) return nullptr;
@@ -89,13 +96,20 @@ bool TImageProc::PushSnapshot(TIEUndoStack& stack, TIEUndoSource Source) {
 
 void TImageProc::SaveUndo(TIEUndoSource Source) {
   if (fUndoLimit <= 0 || !PrepareProcBitmap({})) return;
-  PushSnapshot(fUndo, Source);
+  if (OpenGroup() && Source == TIEUndoSource::ieuImage)
+    KeepLayerForGroup(fImageView->LayersCurrent());
+  else
+    PushSnapshot(fUndo, Source);
   if (fOnSaveUndo) fOnSaveUndo(Source);
 }
 
 void TImageProc::SaveUndoCaptioned(const std::string& Caption, TIEUndoSource Source) {
   if (fUndoLimit <= 0 || !PrepareProcBitmap({}) || fIEBitmap->Width() < 2 || fIEBitmap->Height() < 2) return;
-  if (PushSnapshot(fUndo, Source)) fUndo.AtPosition(0)->Caption = Caption;
+  // Within a group the group's caption names the step.
+  if (OpenGroup() && Source == TIEUndoSource::ieuImage)
+    KeepLayerForGroup(fImageView->LayersCurrent());
+  else if (PushSnapshot(fUndo, Source))
+    fUndo.AtPosition(0)->Caption = Caption;
   if (fOnSaveUndo) fOnSaveUndo(Source);
 }
 
@@ -134,8 +148,22 @@ bool TImageProc::UndoAt(int Position, bool AutoRedo) { return RestoreAt(fUndo, P
 
 bool TImageProc::RedoAt(int Position) { return RestoreAt(fRedo, Position, nullptr); }
 
-bool TImageProc::Step(TIEUndoStack& from, TIEUndoStack& to) {
+bool TImageProc::Step(TIEUndoStack& from, TIEUndoStack& to, int* UserState) {
+  if (UndoGroupOpen()) return false;  // the group's own record is on top
   while (!from.Empty()) {
+    TIEUndoEntry& top = *from.AtPosition(0);
+    if (top.Stack) {
+      if (!fImageView) return false;
+      TIEUndoEntry back;
+      back.Source = top.Source;
+      back.Caption = top.Caption;
+      back.Stack = top.Stack->Counterpart(*fImageView, UserState ? *UserState : 0);
+      top.Stack->Restore(*fImageView);
+      if (UserState) *UserState = top.Stack->UserState();
+      from.RemoveAtPosition(0);
+      to.Push(std::move(back), fUndoLimit);
+      return true;
+    }
     const int before = from.Count();
     if (RestoreAt(from, 0, &to)) {
       from.RemoveAtPosition(0);
@@ -146,9 +174,66 @@ bool TImageProc::Step(TIEUndoStack& from, TIEUndoStack& to) {
   return false;
 }
 
-bool TImageProc::UndoStep() { return Step(fUndo, fRedo); }
+bool TImageProc::UndoStep(int* UserState) { return Step(fUndo, fRedo, UserState); }
 
-bool TImageProc::RedoStep() { return Step(fRedo, fUndo); }
+bool TImageProc::RedoStep(int* UserState) { return Step(fRedo, fUndo, UserState); }
+
+// ---------------------------------------------------------------- command groups
+
+TUndoGroup::TUndoGroup(TImageProc& Proc, const std::string& Caption, int UserState) : fProc(Proc) {
+  fProc.BeginUndoGroup(Caption, UserState);
+}
+
+// A command that failed half way still ends its group: what it changed stays undoable.
+TUndoGroup::~TUndoGroup() { fProc.EndUndoGroup(); }
+
+void TImageProc::BeginUndoGroup(const std::string& Caption, int UserState) {
+  if (fGroupDepth++ > 0) return;
+  fGroupRecorded = false;
+  if (fUndoLimit <= 0 || !fImageView) return;
+  TIEUndoEntry entry;
+  entry.Source = TIEUndoSource::ieuObjectsAndLayers;
+  entry.Caption = Caption;
+  entry.Stack = std::make_unique<TLayerStackSnapshot>(*fImageView, fUndoLocation, UserState);
+  // Nothing is trimmed yet: a group that changes nothing must not cost an old step.
+  fUndo.Push(std::move(entry), fUndo.Count() + 1);
+  fGroupRecorded = true;
+}
+
+void TImageProc::EndUndoGroup() {
+  if (fGroupDepth == 0 || --fGroupDepth > 0 || !fGroupRecorded) return;
+  fGroupRecorded = false;
+  if (!fImageView || fUndo.AtPosition(0)->Stack->Unchanged(*fImageView)) {
+    fUndo.RemoveAtPosition(0);
+    return;
+  }
+  // A new step starts a new history: redoing an older branch would build a
+  // picture that never existed.
+  fRedo.Clear();
+  while (fUndo.Count() > fUndoLimit) fUndo.RemoveAtPosition(fUndo.Count() - 1);
+}
+
+TLayerStackSnapshot* TImageProc::OpenGroup() {
+  return fGroupRecorded ? fUndo.AtPosition(0)->Stack.get() : nullptr;
+}
+
+void TImageProc::KeepLayerForGroup(int Index) {
+  TLayerStackSnapshot* group = OpenGroup();
+  const TIELayer* layer = fImageView ? fImageView->Layers(Index) : nullptr;
+  if (!group || !layer) return;
+  // Stop before the change rather than leave a step that cannot be undone.
+  if (!group->KeepImage(*layer)) throw std::runtime_error("Not enough memory to keep the undo step");
+}
+
+void TImageProc::SaveUndoLayer(int Index) {
+  if (OpenGroup()) {
+    KeepLayerForGroup(Index);
+    return;
+  }
+  const TIELayer* layer = fImageView ? fImageView->Layers(Index) : nullptr;
+  if (fUndoLimit <= 0 || !layer) return;
+  if (auto entry = MakeImageEntry(*layer->Bitmap(), TIEUndoSource::ieuImage)) fUndo.Push(std::move(*entry), fUndoLimit);
+}
 
 void TImageProc::UndoRect(int x1, int y1, int x2, int y2) {
   const TIEUndoEntry* entry = fUndo.AtPosition(0);

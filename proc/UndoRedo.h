@@ -14,6 +14,7 @@
 namespace murolux {
 
 class TIEBitmap;
+class TLayerStackSnapshot;
 
 enum class TIEUndoSource : uint8_t {
   ieuUnknown, ieuImage, ieuSelection, ieuObject, ieuLayer, ieuFullLayer, ieuObjectsAndLayers
@@ -25,6 +26,13 @@ struct TIEUndoEntry {
   std::string Caption;
   int LayerIndex = -1;              // the layer's index when saved; -1 without a view
   std::optional<TIEGUID> Layer;     // the layer's identity; none without a view
+  // A command group's record of the whole layer stack (ieuObjectsAndLayers).
+  std::unique_ptr<TLayerStackSnapshot> Stack;
+
+  TIEUndoEntry();
+  TIEUndoEntry(TIEUndoEntry&&) noexcept;
+  TIEUndoEntry& operator=(TIEUndoEntry&&) noexcept;
+  ~TIEUndoEntry();
 };
 
 class TIEUndoStack {

@@ -1,0 +1,181 @@
+// One command, one undo step: groups of snapshots over the whole layer stack.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "image/TIEBitmap.h"
+#include "image/TIEMask.h"
+#include "layers/TImageView.h"
+#include "proc/PosterConversion.h"
+#include "proc/TImageProc.h"
+#include "tests/proc/ProcTestImages.h"
+
+namespace murolux {
+namespace {
+
+using enum TIEPixelFormat;
+
+// Everything undo must give back of a layer: identity, settings and image.
+struct TLayerState {
+  TIEGUID Id;
+  int Width, Height, Transparency, PosX;
+  TIERenderOperation Operation;
+  std::vector<uint8_t> Pixels;
+  bool operator==(const TLayerState&) const = default;
+};
+
+struct TDocState {
+  std::vector<TLayerState> Layers;
+  int Current;
+  bool Selected;
+  bool operator==(const TDocState&) const = default;
+};
+
+TDocState StateOf(const TImageView& view) {
+  TDocState doc{{}, view.LayersCurrent(), view.Selected()};
+  for (int i = 0; i < view.LayersCount(); ++i) {
+    const TIELayer& l = *view.Layers(i);
+    const TIEBitmap& b = *l.Bitmap();
+    TLayerState s{l.GUID(), b.Width(), b.Height(), l.Transparency(), l.PosX(), l.Operation(), {}};
+    for (int y = 0; y < b.Height(); ++y) s.Pixels.insert(s.Pixels.end(), b.Scanline(y), b.Scanline(y) + b.RowLen());
+    doc.Layers.push_back(std::move(s));
+  }
+  return doc;
+}
+
+// A photo of 7 x 5 converted into the three-layer poster, each command one group.
+void MakeConvertedDocument(TImageView& view) {
+  view.IEBitmap()->Allocate(7, 5, ie24RGB);
+  testing::FillPhotoLike(*view.IEBitmap(), 3);
+  TImageProc& proc = view.Proc();
+  proc.SetUndoLimit(25);
+  TUndoGroup group(proc, "Start Conversion", 1);
+  StartConversion(view, TPosterOptions{3, 1, 40, false});
+}
+
+TEST(UndoGroup, EachCommandIsUndoneAndRedoneWholeOnEveryLayer) {
+  struct Case {
+    const char* caption;
+    void (*command)(TImageView&);
+  } cases[] = {
+      {"Rotate 90 CW",
+       [](TImageView& v) {
+         for (int i = 0; i < v.LayersCount(); ++i) {
+           v.SetLayersCurrent(i);
+           v.Proc().Rotate(-90, false, TIEAntialiasMode::ierFast);
+         }
+       }},
+      {"Randomize", [](TImageView& v) { Randomize(v, TRandomShifts{70, 30}); }},
+      {"Contrast", [](TImageView& v) { v.Layers(2)->SetTransparency(200); }},
+      {"Delete Layer", [](TImageView& v) { v.LayersRemove(1); }},
+      {"Merge Layers", [](TImageView& v) { v.LayersMerge(1, 2, true); }},
+      {"Flatten Image", [](TImageView& v) { v.LayersMergeAll(); }},
+      {"Paste", [](TImageView& v) { v.LayersAdd(TIEBitmap(3, 2, ie24RGB)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    TImageView view;
+    MakeConvertedDocument(view);
+    TImageProc& proc = view.Proc();
+    const TDocState before = StateOf(view);
+    {
+      TUndoGroup group(proc, c.caption);
+      c.command(view);
+    }
+    const TDocState after = StateOf(view);
+    ASSERT_NE(after, before);
+    ASSERT_EQ(proc.UndoCount(), 2);  // the conversion and this command
+    EXPECT_EQ(proc.UndoCaptions(0), c.caption);
+
+    ASSERT_TRUE(proc.UndoStep());
+    EXPECT_EQ(StateOf(view), before);
+    EXPECT_EQ(view.IEBitmap(), proc.AttachedIEBitmap());  // the engine follows the restored layer
+    EXPECT_EQ(proc.RedoCaptions(0), c.caption);
+
+    ASSERT_TRUE(proc.RedoStep());
+    EXPECT_EQ(StateOf(view), after);
+    ASSERT_TRUE(proc.UndoStep());
+    EXPECT_EQ(StateOf(view), before);
+  }
+}
+
+TEST(UndoGroup, UndoOfTheConversionReturnsToThePhotoAndGivesBackTheCallersState) {
+  TImageView view;
+  view.IEBitmap()->Allocate(7, 5, ie24RGB);
+  testing::FillPhotoLike(*view.IEBitmap(), 3);
+  const TDocState photo = StateOf(view);
+  MakeConvertedDocument(view);  // refills the same photo, then converts
+  const TDocState converted = StateOf(view);
+  ASSERT_EQ(view.LayersCount(), 3);
+  TImageProc& proc = view.Proc();
+
+  int state = 2;  // the caller's state while converted
+  ASSERT_TRUE(proc.UndoStep(&state));
+  EXPECT_EQ(state, 1);
+  EXPECT_EQ(StateOf(view).Layers[0].Pixels, photo.Layers[0].Pixels);
+  EXPECT_EQ(view.LayersCount(), 1);
+  EXPECT_FALSE(proc.CanUndo());
+  ASSERT_TRUE(proc.RedoStep(&state));
+  EXPECT_EQ(state, 2);
+  EXPECT_EQ(StateOf(view), converted);
+}
+
+TEST(UndoGroup, SelectionIsPartOfTheStep) {
+  TImageView view;
+  MakeConvertedDocument(view);
+  TImageProc& proc = view.Proc();
+  {
+    TUndoGroup group(proc, "Select All");
+    auto mask = std::make_shared<TIEMask>();
+    ASSERT_TRUE(mask->AllocateBits(7, 5, 8));
+    mask->Fill(255);
+    mask->SetX1(0), mask->SetY1(0), mask->SetX2(6), mask->SetY2(4);
+    view.SetSelectionMask(mask);
+  }
+  ASSERT_TRUE(view.Selected());
+  ASSERT_TRUE(proc.UndoStep());
+  EXPECT_FALSE(view.Selected());
+  ASSERT_TRUE(proc.RedoStep());
+  EXPECT_TRUE(view.Selected());
+}
+
+TEST(UndoGroup, AGroupThatChangesNothingLeavesNoStepAndCostsNoOldOne) {
+  TImageView view;
+  MakeConvertedDocument(view);
+  TImageProc& proc = view.Proc();
+  proc.SetUndoLimit(1);
+  {
+    TUndoGroup group(proc, "Contrast");
+    view.Layers(2)->SetTransparency(view.Layers(2)->Transparency());
+  }
+  EXPECT_EQ(proc.UndoCount(), 1);
+  EXPECT_EQ(proc.UndoCaptions(0), "Start Conversion");
+}
+
+TEST(UndoGroup, NestedGroupsMakeOneStepAndANewStepClearsRedo) {
+  TImageView view;
+  MakeConvertedDocument(view);
+  TImageProc& proc = view.Proc();
+  {
+    TUndoGroup outer(proc, "Flip");
+    for (int i = 0; i < 3; ++i) {
+      TUndoGroup inner(proc, "inner");
+      view.SetLayersCurrent(i);
+      proc.Flip(TFlipDir::fdHorizontal);
+    }
+  }
+  EXPECT_EQ(proc.UndoCount(), 2);
+  EXPECT_EQ(proc.UndoCaptions(0), "Flip");
+  ASSERT_TRUE(proc.UndoStep());
+  ASSERT_EQ(proc.RedoCount(), 1);
+  {
+    TUndoGroup group(proc, "Flip");
+    proc.Flip(TFlipDir::fdVertical);
+  }
+  EXPECT_EQ(proc.RedoCount(), 0);
+}
+
+}  // namespace
+}  // namespace murolux
