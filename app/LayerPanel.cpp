@@ -20,6 +20,7 @@
 #include "app/WaitCursor.h"
 #include "io/TImageIO.h"
 #include "layers/TImageView.h"
+#include "proc/TImageProc.h"
 
 namespace murolux::app {
 
@@ -57,6 +58,12 @@ TLayerPanel::TLayerPanel(TImageViewWidget& imageView, QWidget* parent)
   setObjectName(QStringLiteral("LayersPanel"));
   BuildControls();
   fImageView.viewport()->installEventFilter(new TClickFilter(this, [this] { ImageView1Click(); }));
+}
+
+TLayerPanel::~TLayerPanel() = default;
+
+std::unique_ptr<TUndoGroup> TLayerPanel::UndoGroup(const char* caption) {
+  return std::make_unique<TUndoGroup>(fImageView.View().Proc(), caption, UndoUserState ? UndoUserState() : 0);
 }
 
 void TLayerPanel::BuildControls() {
@@ -152,6 +159,8 @@ void TLayerPanel::BuildControls() {
   connect(ImageMView1, &QListWidget::itemSelectionChanged, this, &TLayerPanel::UpdateCommandStates);
   connect(LayerCheckBox, &QCheckBox::clicked, this, &TLayerPanel::LayerCheckBoxClick);
   connect(LayerOpacity, &QSlider::valueChanged, this, &TLayerPanel::LayerOpacityChange);
+  connect(LayerOpacity, &QSlider::sliderPressed, this, [this] { fOpacityDrag = UndoGroup("Layer Opacity"); });
+  connect(LayerOpacity, &QSlider::sliderReleased, this, [this] { fOpacityDrag.reset(); });
   connect(LayerModeBox, &QComboBox::currentIndexChanged, this, &TLayerPanel::LayerModeBoxChange);
 }
 
@@ -222,34 +231,40 @@ void TLayerPanel::ImageView1Click() {
 // ---------------------------------------------------------------- layer commands
 
 void TLayerPanel::LayerAddBtnClick() {
-  TImageView& view = fImageView.View();
-  const TIEBitmap& background = *view.Layers(0)->Bitmap();
-  const int width = background.Width(), height = background.Height();
-  view.LayersAdd();
-  TIELayer& layer = *view.CurrentLayer();
-  layer.SetLocked(false);
-  layer.SetTransparency(255);
-  // White, of layer 0's size, and fully transparent until painted.
-  TIEBitmap& image = *layer.Bitmap();
-  TIEBitmap* alpha = nullptr;
-  if (image.Allocate(width, height, TIEPixelFormat::ie24RGB)) {
-    image.Fill(double(clWhite));
-    image.RemoveAlphaChannel();
-    alpha = image.AlphaChannel();
-  }
-  if (alpha) {
-    alpha->Fill(0);
-  } else {
-    view.LayersRemove(view.LayersCurrent());
-    if (ShowError) ShowError(QStringLiteral("Add New"), QStringLiteral("There is no memory for a new layer."));
+  {
+    const auto undo = UndoGroup("Add New");
+    TImageView& view = fImageView.View();
+    const TIEBitmap& background = *view.Layers(0)->Bitmap();
+    const int width = background.Width(), height = background.Height();
+    view.LayersAdd();
+    TIELayer& layer = *view.CurrentLayer();
+    layer.SetLocked(false);
+    layer.SetTransparency(255);
+    // White, of layer 0's size, and fully transparent until painted.
+    TIEBitmap& image = *layer.Bitmap();
+    TIEBitmap* alpha = nullptr;
+    if (image.Allocate(width, height, TIEPixelFormat::ie24RGB)) {
+      image.Fill(double(clWhite));
+      image.RemoveAlphaChannel();
+      alpha = image.AlphaChannel();
+    }
+    if (alpha) {
+      alpha->Fill(0);
+    } else {
+      view.LayersRemove(view.LayersCurrent());
+      if (ShowError) ShowError(QStringLiteral("Add New"), QStringLiteral("There is no memory for a new layer."));
+    }
   }
   UpdateAndRefresh();
 }
 
 void TLayerPanel::LayerCopyBtnClick() {
-  TImageView& view = fImageView.View();
-  view.SetSelectionMask(nullptr);  // DeSelect: the whole layer is copied
-  view.LayersCreateFromSelection();
+  {
+    const auto undo = UndoGroup("Copy Layer");
+    TImageView& view = fImageView.View();
+    view.SetSelectionMask(nullptr);  // DeSelect: the whole layer is copied
+    view.LayersCreateFromSelection();
+  }
   UpdateAndRefresh();
 }
 
@@ -272,12 +287,15 @@ bool TLayerPanel::ImportFile(const QString& fileName) {
       ShowError(QStringLiteral("Import"), QStringLiteral("Cannot open \"%1\": %2").arg(fileName, picture.Error));
     return false;
   }
-  TImageView& view = fImageView.View();
-  view.LayersAdd(std::move(picture.Bitmap));
-  TIELayer& layer = *view.CurrentLayer();
-  layer.SetLocked(false);
-  layer.SetSelectable(true);
-  layer.SetCropped(true);  // clipped to layer 0 when drawn
+  {
+    const auto undo = UndoGroup("Import Layer");
+    TImageView& view = fImageView.View();
+    view.LayersAdd(std::move(picture.Bitmap));
+    TIELayer& layer = *view.CurrentLayer();
+    layer.SetLocked(false);
+    layer.SetSelectable(true);
+    layer.SetCropped(true);  // clipped to layer 0 when drawn
+  }
   UpdateAndRefresh();
   return true;
 }
@@ -303,20 +321,29 @@ bool TLayerPanel::ExportFile(const QString& fileName) {
 }
 
 void TLayerPanel::LayerDeleteBtnClick() {
-  TImageView& view = fImageView.View();
-  if (view.LayersCurrent() > 0) view.LayersRemove(view.LayersCurrent());
+  {
+    const auto undo = UndoGroup("Delete Layer");
+    TImageView& view = fImageView.View();
+    if (view.LayersCurrent() > 0) view.LayersRemove(view.LayersCurrent());
+  }
   UpdateAndRefresh();
 }
 
 void TLayerPanel::LayerUpBtnClick() {
-  TImageView& view = fImageView.View();
-  view.LayersMove(view.LayersCurrent(), view.LayersCurrent() - 1);
+  {
+    const auto undo = UndoGroup("Move Layer");
+    TImageView& view = fImageView.View();
+    view.LayersMove(view.LayersCurrent(), view.LayersCurrent() - 1);
+  }
   UpdateAndRefresh();
 }
 
 void TLayerPanel::LayerDownBtnClick() {
-  TImageView& view = fImageView.View();
-  view.LayersMove(view.LayersCurrent(), view.LayersCurrent() + 1);
+  {
+    const auto undo = UndoGroup("Move Layer");
+    TImageView& view = fImageView.View();
+    view.LayersMove(view.LayersCurrent(), view.LayersCurrent() + 1);
+  }
   UpdateAndRefresh();
 }
 
@@ -324,6 +351,7 @@ void TLayerPanel::LayerMergeBtnClick() {
   const std::vector<int> selected = ImageMView1->SelectedIndices();
   if (selected.size() >= 2) {
     TWaitCursor wait;
+    const auto undo = UndoGroup("Merge Layers");
     TImageView& view = fImageView.View();
     // Folds the highest remaining selected layer into the next lower selected one.
     int upper = selected.back();
@@ -338,6 +366,7 @@ void TLayerPanel::LayerMergeBtnClick() {
 void TLayerPanel::LayersFlattenBtnClick() {
   {
     TWaitCursor wait;
+    const auto undo = UndoGroup("Flatten Image");
     fImageView.View().LayersMergeAll();
   }
   UpdateAndRefresh();
@@ -346,6 +375,7 @@ void TLayerPanel::LayersFlattenBtnClick() {
 // ---------------------------------------------------------------- the current layer's settings
 
 void TLayerPanel::LayerCheckBoxClick() {
+  const auto undo = UndoGroup("Layer Visible");
   TIELayer* layer = fImageView.View().CurrentLayer();
   if (!layer) return;
   layer->SetVisible(LayerCheckBox->isChecked());
@@ -356,11 +386,14 @@ void TLayerPanel::LayerOpacityChange(int position) {
   OpacityLabel->setText(OpacityCaption(position));
   TIELayer* layer = fImageView.View().CurrentLayer();
   if (!layer) return;
+  // A step by keys or a click on the groove is a step of its own; a drag already has one.
+  const auto undo = fOpacityDrag ? nullptr : UndoGroup("Layer Opacity");
   layer->SetTransparency(position);
   fImageView.Refresh();
 }
 
 void TLayerPanel::LayerModeBoxChange(int index) {
+  const auto undo = UndoGroup("Blend Mode");
   TIELayer* layer = fImageView.View().CurrentLayer();
   if (!layer || index < 0) return;
   layer->SetOperation(TIERenderOperation(index));

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -13,6 +14,10 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+
+namespace murolux {
+class TUndoGroup;
+}
 
 namespace murolux::app {
 
@@ -23,6 +28,7 @@ class TLayerPanel : public QWidget {
   Q_OBJECT
  public:
   TLayerPanel(TImageViewWidget& imageView, QWidget* parent);
+  ~TLayerPanel() override;
 
   // Controls, named as the workspace knows them.
   QWidget* LayersPanelTop = nullptr;
@@ -47,6 +53,8 @@ class TLayerPanel : public QWidget {
   // An imported file's name becomes the document's file name.
   std::function<void(const QString&)> FileNameChange;
   std::function<void(const QString& title, const QString& text)> ShowError;
+  // The window's own state, recorded with each command's undo step and handed back on undo.
+  std::function<int()> UndoUserState;
 
   // Import's and Export's steps after their dialogs; false (with a message) on failure.
   bool ImportFile(const QString& fileName);
@@ -77,8 +85,12 @@ class TLayerPanel : public QWidget {
   void UpdateCommandStates();
   // The end of every command that changes the stack: repaint and rebuild the strip.
   void UpdateAndRefresh();
+  // Makes everything a command changes until the object goes one undo step.
+  std::unique_ptr<TUndoGroup> UndoGroup(const char* caption);
 
   TImageViewWidget& fImageView;
+  // A drag of the opacity bar is one undo step, from press to release.
+  std::unique_ptr<TUndoGroup> fOpacityDrag;
 };
 
 }  // namespace murolux::app

@@ -11,6 +11,7 @@
 #include "app/LayerStrip.h"
 #include "app/PictureLoader.h"
 #include "image/TIEBitmap.h"
+#include "proc/TImageProc.h"
 
 namespace murolux::app {
 namespace {
@@ -310,6 +311,101 @@ TEST_F(LayerPanelTest, LayerMenuRunsTheCommandsAndGreysWhatCannotAct) {
   Panel().FlattenImageItem->trigger();
   EXPECT_EQ(View().LayersCount(), 1);
   EXPECT_EQ(enabled(), "111100001");
+}
+
+// Everything undo must give back of the document: each layer's identity,
+// settings and pixels, and the current layer.
+struct TLayerRecord {
+  TIEGUID Id;
+  bool Visible;
+  int Transparency, PosX, PosY;
+  TIERenderOperation Operation;
+  bool Cropped;
+  std::vector<uint8_t> Pixels;
+  bool operator==(const TLayerRecord&) const = default;
+};
+struct TDocRecord {
+  std::vector<TLayerRecord> Layers;
+  int Current;
+  bool operator==(const TDocRecord&) const = default;
+};
+
+class LayerUndoTest : public LayerPanelTest {
+ protected:
+  TDocRecord Record() {
+    TDocRecord doc{{}, View().LayersCurrent()};
+    for (int i = 0; i < View().LayersCount(); ++i) {
+      const TIELayer& l = *View().Layers(i);
+      doc.Layers.push_back({l.GUID(), l.Visible(), l.Transparency(), l.PosX(), l.PosY(), l.Operation(),
+                            l.Cropped(), l.Bitmap()->SaveRAWToBuffer()});
+    }
+    return doc;
+  }
+};
+
+TEST_F(LayerUndoTest, EveryLayerCommandIsOneStepBackAndForth) {
+  const QString other = MakePicture("other.ppm", 12, 9);
+  Panel().ChooseImportFile = [&] { return other; };
+  // Each command with the thumbnails it wants selected first (the top one when none).
+  const std::vector<std::tuple<const char*, std::vector<int>, std::function<void()>>> commands = {
+      {"Add New", {}, [&] { Panel().LayerAddBtnClick(); }},
+      {"Copy", {}, [&] { Panel().LayerCopyBtnClick(); }},
+      {"Import", {}, [&] { Panel().LayerImportBtnClick(); }},
+      {"Delete", {}, [&] { Panel().LayerDeleteBtnClick(); }},
+      {"Move Up", {}, [&] { Panel().LayerUpBtnClick(); }},
+      {"Move Down", {1}, [&] { Panel().LayerDownBtnClick(); }},
+      {"Merge", {1, 2}, [&] { Panel().LayerMergeBtnClick(); }},
+      {"Flatten", {}, [&] { Panel().LayersFlattenBtnClick(); }},
+      {"Visible", {}, [&] { Panel().LayerCheckBox->click(); }},
+      {"Opacity", {}, [&] { Panel().LayerOpacity->setValue(33); }},
+      {"Blend Mode", {}, [&] { Panel().LayerModeBox->setCurrentIndex(int(TIERenderOperation::ielScreen)); }}};
+  for (const auto& [name, selection, command] : commands) {
+    SCOPED_TRACE(name);
+    Convert(70);
+    for (size_t i = 0; i < selection.size(); ++i)
+      ClickThumbnail(selection[i], i ? Qt::ControlModifier : Qt::NoModifier);
+    const TDocRecord before = Record();
+    const int steps = View().Proc().UndoCount();
+    command();
+    const TDocRecord after = Record();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(View().Proc().UndoCount(), steps + 1);
+    Form->UndoBtnClick();
+    EXPECT_EQ(Record(), before);
+    EXPECT_EQ(Strip().count(), int(before.Layers.size()));
+    EXPECT_EQ(StripSelection(), std::vector<int>{before.Current});
+    if (before.Current == 2) EXPECT_EQ(Controls(), "70/visible/Stamp/Layer Opacity : 70");
+    Form->RedoBtnClick();
+    EXPECT_EQ(Record(), after);
+    EXPECT_EQ(Strip().count(), int(after.Layers.size()));
+  }
+}
+
+TEST_F(LayerUndoTest, StepsComeBackInOrderAndADragIsOneStep) {
+  Convert(70);
+  std::vector<TDocRecord> states{Record()};
+  Panel().LayerAddBtnClick();
+  ClickThumbnail(2);  // choosing a layer is no step of its own
+  states.push_back(Record());
+  // A drag from press to release, through many positions.
+  emit Panel().LayerOpacity->sliderPressed();
+  for (int v = 200; v >= 20; v -= 30) Panel().LayerOpacity->setValue(v);
+  emit Panel().LayerOpacity->sliderReleased();
+  states.push_back(Record());
+  Panel().LayerDeleteBtnClick();
+  states.push_back(Record());
+  Panel().LayersFlattenBtnClick();
+  states.push_back(Record());
+  ASSERT_EQ(View().LayersCount(), 1);
+
+  for (size_t i = states.size() - 1; i > 0; --i) {
+    Form->UndoBtnClick();
+    EXPECT_EQ(Record(), states[i - 1]) << "undo to state " << i - 1;
+  }
+  for (size_t i = 1; i < states.size(); ++i) {
+    Form->RedoBtnClick();
+    EXPECT_EQ(Record(), states[i]) << "redo to state " << i;
+  }
 }
 
 }  // namespace
