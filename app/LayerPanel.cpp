@@ -36,7 +36,7 @@ const char* const kBlendModeNames[] = {
 
 QString OpacityCaption(int position) { return QStringLiteral("Layer Opacity : %1").arg(position); }
 
-// A click on the view, which the design makes a refresh.
+// Reports a click on the view, after which the panel shows the stack afresh.
 class TClickFilter : public QObject {
  public:
   TClickFilter(QObject* parent, std::function<void()> onClick) : QObject(parent), fOnClick(std::move(onClick)) {}
@@ -58,12 +58,6 @@ TLayerPanel::TLayerPanel(TImageViewWidget& imageView, QWidget* parent)
   setObjectName(QStringLiteral("LayersPanel"));
   BuildControls();
   fImageView.viewport()->installEventFilter(new TClickFilter(this, [this] { ImageView1Click(); }));
-}
-
-TLayerPanel::~TLayerPanel() = default;
-
-std::unique_ptr<TUndoGroup> TLayerPanel::UndoGroup(const char* caption) {
-  return std::make_unique<TUndoGroup>(fImageView.View().Proc(), caption, UndoUserState ? UndoUserState() : 0);
 }
 
 void TLayerPanel::BuildControls() {
@@ -159,8 +153,8 @@ void TLayerPanel::BuildControls() {
   connect(ImageMView1, &QListWidget::itemSelectionChanged, this, &TLayerPanel::UpdateCommandStates);
   connect(LayerCheckBox, &QCheckBox::clicked, this, &TLayerPanel::LayerCheckBoxClick);
   connect(LayerOpacity, &QSlider::valueChanged, this, &TLayerPanel::LayerOpacityChange);
-  connect(LayerOpacity, &QSlider::sliderPressed, this, [this] { fOpacityDrag = UndoGroup("Layer Opacity"); });
-  connect(LayerOpacity, &QSlider::sliderReleased, this, [this] { fOpacityDrag.reset(); });
+  connect(LayerOpacity, &QSlider::sliderPressed, this, &TLayerPanel::LayerOpacityDragStart);
+  connect(LayerOpacity, &QSlider::sliderReleased, this, &TLayerPanel::LayerOpacityDragEnd);
   connect(LayerModeBox, &QComboBox::currentIndexChanged, this, &TLayerPanel::LayerModeBoxChange);
 }
 
@@ -213,11 +207,6 @@ void TLayerPanel::UpdateCommandStates() {
     w->setEnabled(document);
 }
 
-void TLayerPanel::UpdateAndRefresh() {
-  fImageView.View().Update();
-  RefreshLayerViewer();
-}
-
 void TLayerPanel::ImageMView2ImageSelect(int idx) {
   fImageView.View().SetLayersCurrent(idx);
   SyncControls();
@@ -230,9 +219,24 @@ void TLayerPanel::ImageView1Click() {
 
 // ---------------------------------------------------------------- layer commands
 
-void TLayerPanel::LayerAddBtnClick() {
+void TLayerPanel::RunLayerCommand(const char* caption, const std::function<void()>& command) {
+  auto body = [&] {
+    command();
+    fImageView.View().Update();
+  };
+  if (RunUndoable) {
+    RunUndoable(QString::fromLatin1(caption), body);
+    return;
+  }
   {
-    const auto undo = UndoGroup("Add New");
+    TUndoGroup step(fImageView.View().Proc(), caption);
+    body();
+  }
+  RefreshLayerViewer();
+}
+
+void TLayerPanel::LayerAddBtnClick() {
+  RunLayerCommand("Add New", [this] {
     TImageView& view = fImageView.View();
     const TIEBitmap& background = *view.Layers(0)->Bitmap();
     const int width = background.Width(), height = background.Height();
@@ -254,18 +258,15 @@ void TLayerPanel::LayerAddBtnClick() {
       view.LayersRemove(view.LayersCurrent());
       if (ShowError) ShowError(QStringLiteral("Add New"), QStringLiteral("There is no memory for a new layer."));
     }
-  }
-  UpdateAndRefresh();
+  });
 }
 
 void TLayerPanel::LayerCopyBtnClick() {
-  {
-    const auto undo = UndoGroup("Copy Layer");
+  RunLayerCommand("Copy Layer", [this] {
     TImageView& view = fImageView.View();
     view.SetSelectionMask(nullptr);  // DeSelect: the whole layer is copied
     view.LayersCreateFromSelection();
-  }
-  UpdateAndRefresh();
+  });
 }
 
 void TLayerPanel::LayerImportBtnClick() {
@@ -287,16 +288,14 @@ bool TLayerPanel::ImportFile(const QString& fileName) {
       ShowError(QStringLiteral("Import"), QStringLiteral("Cannot open \"%1\": %2").arg(fileName, picture.Error));
     return false;
   }
-  {
-    const auto undo = UndoGroup("Import Layer");
+  RunLayerCommand("Import Layer", [&] {
     TImageView& view = fImageView.View();
     view.LayersAdd(std::move(picture.Bitmap));
     TIELayer& layer = *view.CurrentLayer();
     layer.SetLocked(false);
     layer.SetSelectable(true);
     layer.SetCropped(true);  // clipped to layer 0 when drawn
-  }
-  UpdateAndRefresh();
+  });
   return true;
 }
 
@@ -321,37 +320,34 @@ bool TLayerPanel::ExportFile(const QString& fileName) {
 }
 
 void TLayerPanel::LayerDeleteBtnClick() {
-  {
-    const auto undo = UndoGroup("Delete Layer");
+  RunLayerCommand("Delete Layer", [this] {
     TImageView& view = fImageView.View();
     if (view.LayersCurrent() > 0) view.LayersRemove(view.LayersCurrent());
-  }
-  UpdateAndRefresh();
+  });
 }
 
 void TLayerPanel::LayerUpBtnClick() {
-  {
-    const auto undo = UndoGroup("Move Layer");
+  RunLayerCommand("Move Up", [this] {
     TImageView& view = fImageView.View();
     view.LayersMove(view.LayersCurrent(), view.LayersCurrent() - 1);
-  }
-  UpdateAndRefresh();
+  });
 }
 
 void TLayerPanel::LayerDownBtnClick() {
-  {
-    const auto undo = UndoGroup("Move Layer");
+  RunLayerCommand("Move Down", [this] {
     TImageView& view = fImageView.View();
     view.LayersMove(view.LayersCurrent(), view.LayersCurrent() + 1);
-  }
-  UpdateAndRefresh();
+  });
 }
 
 void TLayerPanel::LayerMergeBtnClick() {
   const std::vector<int> selected = ImageMView1->SelectedIndices();
-  if (selected.size() >= 2) {
+  if (selected.size() < 2) {
+    RefreshLayerViewer();
+    return;
+  }
+  RunLayerCommand("Merge Layers", [&] {
     TWaitCursor wait;
-    const auto undo = UndoGroup("Merge Layers");
     TImageView& view = fImageView.View();
     // Folds the highest remaining selected layer into the next lower selected one.
     int upper = selected.back();
@@ -359,45 +355,60 @@ void TLayerPanel::LayerMergeBtnClick() {
       view.LayersMerge(selected[k], upper, true);
       upper = selected[k];
     }
-  }
-  UpdateAndRefresh();
+  });
 }
 
 void TLayerPanel::LayersFlattenBtnClick() {
-  {
+  RunLayerCommand("Flatten Image", [this] {
     TWaitCursor wait;
-    const auto undo = UndoGroup("Flatten Image");
     fImageView.View().LayersMergeAll();
-  }
-  UpdateAndRefresh();
+  });
 }
 
 // ---------------------------------------------------------------- the current layer's settings
 
 void TLayerPanel::LayerCheckBoxClick() {
-  const auto undo = UndoGroup("Layer Visible");
-  TIELayer* layer = fImageView.View().CurrentLayer();
-  if (!layer) return;
-  layer->SetVisible(LayerCheckBox->isChecked());
-  fImageView.View().Update();
+  const bool visible = LayerCheckBox->isChecked();
+  RunLayerCommand("Layer Visible", [this, visible] {
+    if (TIELayer* layer = fImageView.View().CurrentLayer()) layer->SetVisible(visible);
+  });
 }
 
 void TLayerPanel::LayerOpacityChange(int position) {
   OpacityLabel->setText(OpacityCaption(position));
   TIELayer* layer = fImageView.View().CurrentLayer();
   if (!layer) return;
-  // A step by keys or a click on the groove is a step of its own; a drag already has one.
-  const auto undo = fOpacityDrag ? nullptr : UndoGroup("Layer Opacity");
-  layer->SetTransparency(position);
-  fImageView.Refresh();
+  if (LayerOpacity->isSliderDown()) {
+    // Shown live while dragging; the release makes the whole drag one step.
+    layer->SetTransparency(position);
+    fImageView.Refresh();
+    return;
+  }
+  RunLayerCommand("Layer Opacity", [this, position] {
+    if (TIELayer* current = fImageView.View().CurrentLayer()) current->SetTransparency(position);
+  });
+}
+
+void TLayerPanel::LayerOpacityDragStart() {
+  const TIELayer* layer = fImageView.View().CurrentLayer();
+  fDragStartOpacity = layer ? layer->Transparency() : 255;
+}
+
+void TLayerPanel::LayerOpacityDragEnd() {
+  TIELayer* layer = fImageView.View().CurrentLayer();
+  if (!layer) return;
+  const int position = layer->Transparency();
+  if (position == fDragStartOpacity) return;
+  // The step records the layer as it was before the drag.
+  layer->SetTransparency(fDragStartOpacity);
+  RunLayerCommand("Layer Opacity", [layer, position] { layer->SetTransparency(position); });
 }
 
 void TLayerPanel::LayerModeBoxChange(int index) {
-  const auto undo = UndoGroup("Blend Mode");
-  TIELayer* layer = fImageView.View().CurrentLayer();
-  if (!layer || index < 0) return;
-  layer->SetOperation(TIERenderOperation(index));
-  fImageView.View().Update();
+  if (index < 0) return;
+  RunLayerCommand("Blend Mode", [this, index] {
+    if (TIELayer* layer = fImageView.View().CurrentLayer()) layer->SetOperation(TIERenderOperation(index));
+  });
 }
 
 }  // namespace murolux::app

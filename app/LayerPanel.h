@@ -6,7 +6,6 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
-#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -14,10 +13,6 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSlider;
-
-namespace murolux {
-class TUndoGroup;
-}
 
 namespace murolux::app {
 
@@ -28,7 +23,6 @@ class TLayerPanel : public QWidget {
   Q_OBJECT
  public:
   TLayerPanel(TImageViewWidget& imageView, QWidget* parent);
-  ~TLayerPanel() override;
 
   // Controls, named as the workspace knows them.
   QWidget* LayersPanelTop = nullptr;
@@ -53,8 +47,10 @@ class TLayerPanel : public QWidget {
   // An imported file's name becomes the document's file name.
   std::function<void(const QString&)> FileNameChange;
   std::function<void(const QString& title, const QString& text)> ShowError;
-  // The window's own state, recorded with each command's undo step and handed back on undo.
-  std::function<int()> UndoUserState;
+  // Runs a command as one undo step, then shows the stack (RefreshLayerViewer);
+  // set by the window so that its own state, error handling and menus go with
+  // each step. Without it the panel records the step itself.
+  std::function<void(const QString& caption, const std::function<void()>& command)> RunUndoable;
 
   // Import's and Export's steps after their dialogs; false (with a message) on failure.
   bool ImportFile(const QString& fileName);
@@ -83,14 +79,13 @@ class TLayerPanel : public QWidget {
   void SyncControls();
   // Greys what cannot act on the present document and selection.
   void UpdateCommandStates();
-  // The end of every command that changes the stack: repaint and rebuild the strip.
-  void UpdateAndRefresh();
-  // Makes everything a command changes until the object goes one undo step.
-  std::unique_ptr<TUndoGroup> UndoGroup(const char* caption);
+  // Every change of the stack or of a layer's settings goes through here.
+  void RunLayerCommand(const char* caption, const std::function<void()>& command);
+  void LayerOpacityDragStart();
+  void LayerOpacityDragEnd();
 
   TImageViewWidget& fImageView;
-  // A drag of the opacity bar is one undo step, from press to release.
-  std::unique_ptr<TUndoGroup> fOpacityDrag;
+  int fDragStartOpacity = 255;  // a drag of the opacity bar is one step, from press to release
 };
 
 }  // namespace murolux::app

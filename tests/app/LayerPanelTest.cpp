@@ -388,9 +388,10 @@ TEST_F(LayerUndoTest, StepsComeBackInOrderAndADragIsOneStep) {
   ClickThumbnail(2);  // choosing a layer is no step of its own
   states.push_back(Record());
   // A drag from press to release, through many positions.
-  emit Panel().LayerOpacity->sliderPressed();
+  Panel().LayerOpacity->setSliderDown(true);
   for (int v = 200; v >= 20; v -= 30) Panel().LayerOpacity->setValue(v);
-  emit Panel().LayerOpacity->sliderReleased();
+  EXPECT_EQ(View().Layers(2)->Transparency(), 20);  // shown while dragging
+  Panel().LayerOpacity->setSliderDown(false);
   states.push_back(Record());
   Panel().LayerDeleteBtnClick();
   states.push_back(Record());
