@@ -270,6 +270,7 @@ void TForm1::BuildMainMenu() {
   on(item(file, "Printer Setup"), &TForm1::PrinterSetup1Click);
   on(item(file, "Print Preview"), &TForm1::Print1Click);
   on(item(file, "Print"), &TForm1::Print1Click);
+  on(item(file, "Print Poster..."), &TForm1::PrintPosterClick);
   file->addSeparator();
   connect(item(file, "Exit", QKeySequence(QStringLiteral("Ctrl+Q"))), &QAction::triggered, this,
           &QWidget::close);

@@ -113,6 +113,7 @@ class TForm1 : public QMainWindow {
   void SaveAsBtnClick();
   void Print1Click();
   void PrinterSetup1Click();
+  void PrintPosterClick();
   void About1Click();
   void RefreshLayerViewer();
 

@@ -11,6 +11,7 @@
 #include "app/SaveDialog.h"
 #include "app/TForm1.h"
 #include "app/TImageViewWidget.h"
+#include "app/TPrintPosterDialog.h"
 #include "app/WaitCursor.h"
 #include "io/TImageIO.h"
 #include "layers/Flatten.h"
@@ -67,6 +68,17 @@ void TForm1::Print1Click() {
       painter.drawImage(target, picture);
     });
     preview.exec();
+  });
+}
+
+void TForm1::PrintPosterClick() {
+  RunCommand(QStringLiteral("Print Poster"), [this] {
+    FlattenToOutputView();
+    const QImage picture = ToQImage(*fImageView2->IEBitmap());
+    if (picture.isNull()) return;
+    if (!fPrinter) fPrinter = std::make_unique<QPrinter>();
+    TPrintPosterDialog dialog(picture, *fPrinter, this);
+    dialog.exec();
   });
 }
 

@@ -98,5 +98,26 @@ BENCHMARK(BM_BlurLine16<BlurLinePortable>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlurLine16<BlurLineAVX2>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlurLine16<BlurLineAVX512>)->Unit(benchmark::kMicrosecond);
 
+// The same row with the taps taken two at a time on 16-bit pairs.
+void BM_BlurPairLine16VNNI(benchmark::State& state) {
+  if (!SelectBlurPairLine()) {
+    state.SkipWithError("no AVX-512 VNNI");
+    return;
+  }
+  const TBlurKernel kernel = MakeBlurKernel(16);
+  std::vector<uint32_t> weightPairs;
+  for (int k = -kernel.HalfWidth; k <= kernel.HalfWidth; k += 2)
+    weightPairs.push_back(uint32_t(kernel.Weight(k)) | (k < kernel.HalfWidth ? uint32_t(kernel.Weight(k + 1)) << 16 : 0));
+  const int n = 18000;
+  std::vector<uint32_t> pairs(size_t(n) + 3 * 2 * weightPairs.size(), 100u | 100u << 16);
+  std::vector<uint8_t> out(static_cast<size_t>(n));
+  for (auto _ : state) {
+    BlurPairLineVNNI(pairs.data(), n, 3, weightPairs.data(), int(weightPairs.size()), out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_BlurPairLine16VNNI)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace murolux

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/PhotoStandIn.h"
 #include "image/TIEBitmap.h"
 #include "layers/Flatten.h"
 #include "layers/TImageView.h"
@@ -11,19 +12,6 @@
 
 namespace murolux {
 namespace {
-
-void FillPicture(TIEBitmap& b) {
-  uint32_t grain = 7;
-  for (int y = 0; y < b.Height(); ++y) {
-    TRGB* row = b.Pixel24Ptr(0, y);
-    for (int x = 0; x < b.Width(); ++x) {
-      grain = grain * 1664525u + 1013904223u;
-      const int g = int(grain >> 28) - 8;
-      auto c = [g](int v) { return uint8_t(v + g < 0 ? 0 : v + g > 255 ? 255 : v + g); };
-      row[x] = TRGB{c((x / 40 + y / 30) % 160 + 40), c(y * 255 / b.Height()), c(x * 255 / b.Width())};
-    }
-  }
-}
 
 void BM_PosterConversion24MP(benchmark::State& state) {
   TIEBitmap photo(6000, 4000, TIEPixelFormat::ie24RGB);

@@ -15,6 +15,9 @@ int RunCopy(const std::vector<std::string>& args);
 int RunConvert(const std::vector<std::string>& args);
 int RunEdit(const std::vector<std::string>& args);
 int RunCompose(const std::vector<std::string>& args);
+#ifdef MUROLUX_GUI
+int RunTile(const std::vector<std::string>& args);
+#endif
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
@@ -29,6 +32,13 @@ const std::vector<TCommand>& Commands() {
       {"compose", "OUT BASE [FILE[:MODE[:OPACITY[:X,Y]]]]...",
        "stack BASE and the layers (blend mode, opacity 0-255, position) and save them flattened onto white as OUT",
        RunCompose},
+#ifdef MUROLUX_GUI
+      {"tile",
+       "IN OUT.pdf [--width L | --height L | --pages CxR] [--paper P] [--orientation O] [--margin L] "
+       "[--overlap L] [--marks] [--overview] [--no-convert] [conversion options]",
+       "print the poster of IN across a grid of sheets (default 2x2 A4, 5mm margin, 10mm overlap) as a PDF",
+       RunTile},
+#endif
   };
   return commands;
 }

@@ -23,4 +23,20 @@ std::optional<double> ParseNumber(const std::string& text, double lo, double hi)
   return v;
 }
 
+std::optional<double> ParseLength(const std::string& text, double lo, double hi) {
+  static const struct {
+    const char* Unit;
+    double Millimetres;
+  } units[] = {{"mm", 1}, {"cm", 10}, {"in", 25.4}};
+  for (const auto& u : units)
+    if (text.size() > 2 && text.ends_with(u.Unit)) {
+      const auto v = ParseNumber(text.substr(0, text.size() - 2), 0, 1e9);
+      if (!v) return std::nullopt;
+      const double mm = *v * u.Millimetres;
+      if (mm < lo || mm > hi) return std::nullopt;
+      return mm;
+    }
+  return std::nullopt;
+}
+
 }  // namespace murolux::cli

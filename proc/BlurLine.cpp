@@ -82,6 +82,66 @@ __attribute__((target("avx512f"))) void BlurLineAVX512(const float* in, int n, i
   BlurLineAVX2(in + i, n - i, stride, w, taps, out + i);
 }
 
+namespace {
+
+inline int32_t PairProduct(uint32_t samples, uint32_t weights) {
+  return int32_t(int16_t(samples & 0xFFFF)) * int16_t(weights & 0xFFFF) +
+         int32_t(int16_t(samples >> 16)) * int16_t(weights >> 16);
+}
+
+}  // namespace
+
+void BlurPairLinePortable(const uint32_t* pairs, int n, int stride, const uint32_t* weightPairs, int pairTaps,
+                          uint8_t* out) {
+  for (int i = 0; i < n; ++i) {
+    int32_t acc = 32768;
+    for (int k = 0; k < pairTaps; ++k) acc += PairProduct(pairs[i + 2 * k * stride], weightPairs[k]);
+    out[i] = uint8_t(std::min<uint32_t>(uint32_t(acc) >> 16, 255));
+  }
+}
+
+namespace {
+
+// Sums blocks of Sums x 16 outputs from i on; returns where it stopped.
+template <int Sums>
+__attribute__((target("avx512f,avx512bw,avx512vnni"))) inline int BlurPairBlocksVNNI(
+    const uint32_t* pairs, int i, int n, int stride, const uint32_t* weightPairs, int pairTaps, uint8_t* out) {
+  for (; i + 16 * Sums <= n; i += 16 * Sums) {
+    __m512i a[Sums];
+    for (__m512i& v : a) v = _mm512_set1_epi32(32768);
+    const uint32_t* p = pairs + i;
+    for (int k = 0; k < pairTaps; ++k, p += 2 * stride) {
+      const __m512i wk = _mm512_set1_epi32(int(weightPairs[k]));
+      for (int j = 0; j < Sums; ++j) a[j] = _mm512_dpwssd_epi32(a[j], _mm512_loadu_si512(p + 16 * j), wk);
+    }
+    // The unsigned narrowing saturates at 255, like the portable loop.
+    for (int j = 0; j < Sums; ++j)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16 * j),
+                       _mm512_cvtusepi32_epi8(_mm512_srli_epi32(a[j], 16)));
+  }
+  return i;
+}
+
+}  // namespace
+
+__attribute__((target("avx512f,avx512bw,avx512vnni"))) void BlurPairLineVNNI(
+    const uint32_t* pairs, int n, int stride, const uint32_t* weightPairs, int pairTaps, uint8_t* out) {
+  // Several independent sums hide the latency of the multiply-adds; a
+  // column strip of 64 samples takes four.
+  int i = BlurPairBlocksVNNI<kSums>(pairs, 0, n, stride, weightPairs, pairTaps, out);
+  i = BlurPairBlocksVNNI<4>(pairs, i, n, stride, weightPairs, pairTaps, out);
+  i = BlurPairBlocksVNNI<1>(pairs, i, n, stride, weightPairs, pairTaps, out);
+  BlurPairLinePortable(pairs + i, n - i, stride, weightPairs, pairTaps, out + i);
+}
+
+TBlurPairLineFn SelectBlurPairLine() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vnni"))
+    return BlurPairLineVNNI;
+  return nullptr;
+}
+
 TBlurLineFn SelectBlurLine() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f")) return BlurLineAVX512;

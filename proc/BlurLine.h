@@ -20,4 +20,20 @@ void BlurLineAVX512(const float* in, int n, int stride, const float* w, int taps
 // The fastest variant this processor runs.
 TBlurLineFn SelectBlurLine();
 
+// The same sums over pairs of taps, for kernels whose weights all fit in 15
+// bits: pairs[j] holds in[j] in its low 16 bits and in[j + stride] in its
+// high ones, weightPairs[k] holds w[2k] and w[2k + 1] alike (0 past the last
+// tap), and tap pair k of out[i] is pairs[i + 2k * stride]. Exact integer sums.
+using TBlurPairLineFn = void (*)(const uint32_t* pairs, int n, int stride, const uint32_t* weightPairs,
+                                 int pairTaps, uint8_t* out);
+
+void BlurPairLinePortable(const uint32_t* pairs, int n, int stride, const uint32_t* weightPairs, int pairTaps,
+                          uint8_t* out);
+// Needs AVX-512F, BW and VNNI.
+void BlurPairLineVNNI(const uint32_t* pairs, int n, int stride, const uint32_t* weightPairs, int pairTaps,
+                      uint8_t* out);
+
+// The VNNI variant where the processor runs it, else none.
+TBlurPairLineFn SelectBlurPairLine();
+
 }  // namespace murolux

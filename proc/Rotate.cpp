@@ -23,23 +23,75 @@ void CopyPixel(const TIEBitmap& src, int sx, int sy, TIEBitmap& dst, int dx, int
   std::memcpy(dst.Scanline(dy) + size_t(dx) * bpp, src.Scanline(sy) + size_t(sx) * bpp, bpp);
 }
 
+// Square tiles of the result, so that the source rows a quarter turn reads
+// column-wise stay in the cache while a tile is filled.
+constexpr int kTile = 64;
+
+// The result rows [r0, r1) of a turn by k degrees, for pixels of N bytes.
+template <size_t N>
+void TurnRows(const TIEBitmap& src, TIEBitmap& dst, int k, int r0, int r1) {
+  const int w = src.Width(), h = src.Height(), dw = dst.Width();
+  const uint8_t* rows[kTile];
+  for (int c0 = 0; c0 < dw; c0 += kTile) {
+    const int c1 = std::min(c0 + kTile, dw);
+    // Result column c reads source row c (90) or h - 1 - c (270); 0 and 180 read one row per result row.
+    if (k == 90 || k == 270)
+      for (int c = c0; c < c1; ++c) rows[c - c0] = src.Scanline(k == 90 ? c : h - 1 - c);
+    for (int r = r0; r < r1; ++r) {
+      uint8_t* out = dst.Scanline(r) + size_t(c0) * N;
+      switch (k) {
+        case 90: {
+          const size_t sx = size_t(w - 1 - r) * N;
+          for (int c = c0; c < c1; ++c, out += N) std::memcpy(out, rows[c - c0] + sx, N);
+          break;
+        }
+        case 270: {
+          const size_t sx = size_t(r) * N;
+          for (int c = c0; c < c1; ++c, out += N) std::memcpy(out, rows[c - c0] + sx, N);
+          break;
+        }
+        case 180: {
+          const uint8_t* in = src.Scanline(h - 1 - r) + size_t(w - 1 - c0) * N;
+          for (int c = c0; c < c1; ++c, out += N, in -= N) std::memcpy(out, in, N);
+          break;
+        }
+        default: std::memcpy(out, src.Scanline(r) + size_t(c0) * N, size_t(c1 - c0) * N); break;
+      }
+    }
+  }
+}
+
+void TurnBits(const TIEBitmap& src, TIEBitmap& dst, int k, int r0, int r1) {
+  const int w = src.Width(), h = src.Height();
+  for (int r = r0; r < r1; ++r)
+    for (int c = 0; c < dst.Width(); ++c) {
+      switch (k) {
+        case 90: CopyPixel(src, w - 1 - r, c, dst, c, r, 0); break;  // (x, y) to (y, w - 1 - x)
+        case 180: CopyPixel(src, w - 1 - c, h - 1 - r, dst, c, r, 0); break;
+        case 270: CopyPixel(src, r, h - 1 - c, dst, c, r, 0); break;  // (x, y) to (h - 1 - y, x)
+        default: CopyPixel(src, c, r, dst, c, r, 0); break;
+      }
+    }
+}
+
 std::unique_ptr<TIEBitmap> QuarterTurn(const TIEBitmap& src, int k) {
   const int w = src.Width(), h = src.Height();
   const bool swap = k == 90 || k == 270;
   auto dst = std::make_unique<TIEBitmap>(swap ? h : w, swap ? w : h, src.PixelFormat());
   if (dst->IsEmpty()) return dst;
-  const size_t bpp = size_t(BytesPerPixelOf(src.PixelFormat()));
-  // Each result row is filled from the source, so rows can be shared among the cores.
-  ParallelChunks(dst->Height(), 64, [&](int r0, int r1) {
-    for (int r = r0; r < r1; ++r)
-      for (int c = 0; c < dst->Width(); ++c) {
-        switch (k) {
-          case 90: CopyPixel(src, w - 1 - r, c, *dst, c, r, bpp); break;  // (x, y) to (y, w - 1 - x)
-          case 180: CopyPixel(src, w - 1 - c, h - 1 - r, *dst, c, r, bpp); break;
-          case 270: CopyPixel(src, r, h - 1 - c, *dst, c, r, bpp); break;  // (x, y) to (h - 1 - y, x)
-          default: CopyPixel(src, c, r, *dst, c, r, bpp); break;
-        }
-      }
+  // Each result row is filled from the source, so bands of rows can be shared among the cores.
+  const int bands = (dst->Height() + kTile - 1) / kTile;
+  ParallelChunks(bands, bands, [&](int b0, int b1) {
+    const int r0 = b0 * kTile, r1 = std::min(b1 * kTile, dst->Height());
+    switch (BytesPerPixelOf(src.PixelFormat())) {
+      case 0: TurnBits(src, *dst, k, r0, r1); break;
+      case 1: TurnRows<1>(src, *dst, k, r0, r1); break;
+      case 2: TurnRows<2>(src, *dst, k, r0, r1); break;
+      case 3: TurnRows<3>(src, *dst, k, r0, r1); break;
+      case 4: TurnRows<4>(src, *dst, k, r0, r1); break;
+      case 6: TurnRows<6>(src, *dst, k, r0, r1); break;
+      default: break;
+    }
   });
   return dst;
 }

@@ -32,7 +32,7 @@ TEST_F(FormTest, MenusListEveryItemWithItsShortcut) {
   for (QAction* a : Form->menuBar()->actions()) menus.push_back(MenuText(a->menu()));
   const std::vector<std::string> expected = {
       "&File: New[Ctrl+N] Open[Ctrl+O] - Close[Ctrl+W] Save[Ctrl+S] Save As...[Ctrl+Alt+S] Revert - "
-      "Printer Setup Print Preview Print - Exit[Ctrl+Q]",
+      "Printer Setup Print Preview Print Print Poster... - Exit[Ctrl+Q]",
       "Edit: Undo[Ctrl+Z] Redo[Ctrl+R] - Cut[Ctrl+X] Copy[Ctrl+C] Paste[Ctrl+V] Clear",
       "Image: Adjust Image Size Canvas Size Rotate Canvas Crop",
       "Layer: New Layer Copy Layer Import Layer Export Layer Delete Layer - Move Up Move Down - "

@@ -127,6 +127,35 @@ TEST(Blur, VectorAndPortableLinesAgree) {
     }
 }
 
+TEST(Blur, PairLinesGiveTheSingleTapSums) {
+  __builtin_cpu_init();
+  std::vector<TBlurPairLineFn> pairLines = {BlurPairLinePortable};
+  if (TBlurPairLineFn vnni = SelectBlurPairLine()) pairLines.push_back(vnni);
+  // Radius 16 (129 taps, odd: the last pair holds one tap) and 0.9 (an even-width kernel is impossible).
+  for (double radius : {16.0, 0.9}) {
+    const TBlurKernel k = MakeBlurKernel(radius);
+    std::vector<float> taps;
+    std::vector<uint32_t> weightPairs;
+    for (int t = -k.HalfWidth; t <= k.HalfWidth; ++t) taps.push_back(float(k.Weight(t)));
+    for (size_t t = 0; t < taps.size(); t += 2)
+      weightPairs.push_back(uint32_t(taps[t]) | (t + 1 < taps.size() ? uint32_t(taps[t + 1]) << 16 : 0));
+    std::mt19937 rng(5);
+    for (int n : {1, 15, 17, 127, 130, 301})
+      for (int stride : {1, 3, 64}) {
+        std::vector<float> in(size_t(n + stride * (int(taps.size()) + 1)));
+        for (float& v : in) v = float(rng() % 256);
+        std::vector<uint32_t> pairs(in.size() - size_t(stride));
+        for (size_t j = 0; j < pairs.size(); ++j) pairs[j] = uint32_t(in[j]) | uint32_t(in[j + size_t(stride)]) << 16;
+        std::vector<uint8_t> expected(static_cast<size_t>(n)), got(static_cast<size_t>(n));
+        BlurLinePortable(in.data(), n, stride, taps.data(), int(taps.size()), expected.data());
+        for (TBlurPairLineFn line : pairLines) {
+          line(pairs.data(), n, stride, weightPairs.data(), int(weightPairs.size()), got.data());
+          EXPECT_EQ(got, expected) << "radius " << radius << " length " << n << " stride " << stride;
+        }
+      }
+  }
+}
+
 TEST(Blur, UniformImageAndLeftBorderEdgeStayAsTheyAre) {
   TIEBitmap uniform(40, 30, TIEPixelFormat::ie24RGB);
   testing::FillRGB(uniform, [](int, int) { return TRGB{200, 17, 99}; });

@@ -46,6 +46,30 @@ TEST(Rotate, RoundTripsGiveTheImageBack) {
   }
 }
 
+TEST(Rotate, QuarterTurnsMoveEveryPixelAcrossTiles) {
+  // Larger than two tiles of the turn in each direction, with odd sizes.
+  const int w = 150, h = 131;
+  for (TIEPixelFormat f : {TIEPixelFormat::ie8g, TIEPixelFormat::ie16g, TIEPixelFormat::ie24RGB,
+                           TIEPixelFormat::ie32RGB, TIEPixelFormat::ie48RGB}) {
+    TIEBitmap source(w, h, f);
+    testing::FillRandomBytes(source, 9);
+    const size_t bpp = size_t(BytesPerPixelOf(f));
+    for (int angle : {90, 180, 270}) {
+      TIEBitmap bmp(source);
+      Rotate(bmp, angle, false, TIEAntialiasMode::ierFast, clBlack);
+      int wrong = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          // Counter-clockwise: (x, y) goes to (y, w - 1 - x) for 90.
+          const int dx = angle == 90 ? y : angle == 180 ? w - 1 - x : h - 1 - y;
+          const int dy = angle == 90 ? w - 1 - x : angle == 180 ? h - 1 - y : x;
+          if (std::memcmp(bmp.Scanline(dy) + dx * bpp, source.Scanline(y) + x * bpp, bpp) != 0) ++wrong;
+        }
+      EXPECT_EQ(wrong, 0) << PixelFormatName(f) << " " << angle;
+    }
+  }
+}
+
 TEST(Rotate, FortyFiveDegreesLeavesBackgroundCornersAndTurnsTheAlpha) {
   TIEBitmap bmp(100, 100, TIEPixelFormat::ie24RGB);
   testing::FillRGB(bmp, [](int, int) { return TRGB{10, 20, 30}; });

@@ -1,0 +1,64 @@
+#include "cli/PosterArgs.h"
+
+#include <climits>
+#include <cstdio>
+#include <random>
+
+#include "cli/OptionValues.h"
+#include "cli/ProgressBar.h"
+#include "layers/TImageView.h"
+#include "proc/TImageProc.h"
+
+namespace murolux::cli {
+
+namespace {
+
+struct TIntegerOption {
+  const char* Name;
+  int64_t Lo, Hi;
+};
+
+constexpr TIntegerOption kColours{"--colours", 3, 16}, kSmoothing{"--smoothing", 0, 16},
+    kContrast{"--contrast", 0, 255}, kRandomize{"--randomize", 0, UINT32_MAX};
+
+}  // namespace
+
+TOptionParse ParsePosterOption(const char* command, const std::vector<std::string>& args, size_t& i,
+                               TPosterArgs& poster) {
+  const std::string& a = args[i];
+  if (a == "--auto-enhance") {
+    poster.Options.AutoEnhance = true;
+    return TOptionParse::Taken;
+  }
+  const TIntegerOption* option = nullptr;
+  for (const TIntegerOption* o : {&kColours, &kSmoothing, &kContrast, &kRandomize})
+    if (a == o->Name) option = o;
+  if (!option) return TOptionParse::NotOurs;
+  const auto v = i + 1 < args.size() ? ParseInteger(args[i + 1], option->Lo, option->Hi) : std::nullopt;
+  if (!v) {
+    std::fprintf(stderr, "murolux: %s: %s needs an integer from %lld to %lld\n", command, option->Name,
+                 (long long)option->Lo, (long long)option->Hi);
+    return TOptionParse::Bad;
+  }
+  ++i;
+  if (option == &kColours) poster.Options.Colours = int(*v);
+  if (option == &kSmoothing) poster.Options.Smoothing = int(*v);
+  if (option == &kContrast) poster.Options.Contrast = int(*v);
+  if (option == &kRandomize) poster.Seed = uint32_t(*v);
+  return TOptionParse::Taken;
+}
+
+void MakePoster(TImageView& view, const TPosterArgs& poster, TProgressBar& bar) {
+  // Nothing is undone on the command line, so no snapshots are kept.
+  view.Proc().SetAutoUndo(false);
+  view.Proc().SetUndoLimit(0);
+  view.SetOnProgress([&](int percent) { bar.Show(percent); });
+  StartConversion(view, poster.Options, [&](const char* step) { bar.SetStep(step); });
+  if (poster.Seed) {
+    std::mt19937 generator(*poster.Seed);
+    bar.SetStep("recolour");
+    Randomize(view, DrawRandomShifts(generator));
+  }
+}
+
+}  // namespace murolux::cli
