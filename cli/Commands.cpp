@@ -27,7 +27,8 @@ const std::vector<TCommand>& Commands() {
        "turn the photograph IN into a poster and save the flattened picture as OUT", RunConvert},
       {"edit", "IN OUT OP...",
        "apply OPs in order (blur=R colours=N bw=ordered bw=threshold[:T] enhance[=GAMMA,SATURATION] "
-       "hsl=H,S,L rotate=ANGLE[:aa] flip=h flip=v) and save as OUT",
+       "hsl=H,S,L rotate=ANGLE[:aa] flip=h flip=v gray invert resize=WxH[:FILTER] canvas=WxH[:ANCHOR] "
+       "crop=X,Y,W,H select=X,Y,W,H) and save as OUT",
        RunEdit},
       {"compose", "OUT BASE [FILE[:MODE[:OPACITY[:X,Y]]]]...",
        "stack BASE and the layers (blend mode, opacity 0-255, position) and save them flattened onto white as OUT",

@@ -1,6 +1,9 @@
 // murolux edit IN OUT OP...: engine operations applied in order to IN, then saved as OUT.
 
+#include <array>
 #include <cstdio>
+#include <iterator>
+#include <stdexcept>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +14,11 @@
 #include "cli/OptionValues.h"
 #include "cli/ProgressBar.h"
 #include "io/TImageIO.h"
+#include "layers/TImageView.h"
+#include "layers/ViewSelection.h"
+#include "proc/CanvasSize.h"
+#include "proc/Crop.h"
+#include "proc/ImageResize.h"
 #include "proc/TImageProc.h"
 
 namespace murolux::cli {
@@ -18,6 +26,41 @@ namespace murolux::cli {
 namespace {
 
 using TStep = std::function<void(TImageProc&)>;
+
+std::vector<std::string> SplitList(const std::string& text);
+
+// The filters resize= names.
+const std::pair<const char*, TResampleFilter> kFilters[] = {
+    {"nearest", TResampleFilter::rfNearest},      {"triangle", TResampleFilter::rfTriangle},
+    {"hermite", TResampleFilter::rfHermite},    {"bell", TResampleFilter::rfBell},
+    {"bspline", TResampleFilter::rfBSpline},    {"lanczos3", TResampleFilter::rfLanczos3},
+    {"mitchell", TResampleFilter::rfMitchell},  {"linear", TResampleFilter::rfLinear},
+    {"bilinear", TResampleFilter::rfBilinear},  {"bicubic", TResampleFilter::rfBicubic}};
+
+// The anchors canvas= names, in the order of TCanvasAnchor.
+const char* const kAnchors[] = {"tl", "t", "tr", "l", "c", "r", "bl", "b", "br"};
+
+// "WxH" with both from 1 to 65535.
+std::optional<std::pair<int, int>> ParseSize(const std::string& text) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  const auto w = ParseInteger(text.substr(0, x), 1, 65535), h = ParseInteger(text.substr(x + 1), 1, 65535);
+  if (!w || !h) return std::nullopt;
+  return std::pair{int(*w), int(*h)};
+}
+
+// "X,Y,W,H": a rectangle with X, Y from 0 and W, H from 1.
+std::optional<std::array<int, 4>> ParseRect(const std::string& text) {
+  const std::vector<std::string> parts = SplitList(text);
+  if (parts.size() != 4) return std::nullopt;
+  std::array<int, 4> r{};
+  for (size_t i = 0; i < 4; ++i) {
+    const auto v = ParseInteger(parts[i], i < 2 ? 0 : 1, 65535);
+    if (!v) return std::nullopt;
+    r[i] = int(*v);
+  }
+  return r;
+}
 
 // Splits "a,b,c" at commas.
 std::vector<std::string> SplitList(const std::string& text) {
@@ -93,7 +136,61 @@ std::optional<TStep> ParseOp(const std::string& op) {
     if (value == "v") return [](TImageProc& p) { p.Flip(TFlipDir::fdVertical); };
     return fail("flip= takes h or v");
   }
-  return fail("unknown operation (blur=, colours=, bw=, enhance, hsl=, rotate=, flip=)");
+  if (name == "gray" && !hasValue) return [](TImageProc& p) { p.Grayscale(); };
+  if (name == "invert" && !hasValue) return [](TImageProc& p) { p.Invert(); };
+  if (name == "resize") {
+    const size_t colon = value.find(':');
+    const auto size = ParseSize(value.substr(0, colon));
+    std::optional<TResampleFilter> filter = TResampleFilter::rfTriangle;
+    if (colon != std::string::npos) {
+      filter.reset();
+      for (const auto& [filterName, f] : kFilters)
+        if (value.substr(colon + 1) == filterName) filter = f;
+    }
+    if (!size || !filter)
+      return fail("resize=WxH[:FILTER] needs W and H from 1 to 65535 and a filter: nearest, triangle, hermite, "
+                  "bell, bspline, lanczos3, mitchell, linear, bilinear, bicubic");
+    return [size = *size, filter = *filter](TImageProc& p) {
+      if (!ResizeImage(*p.AttachedIEBitmap(), size.first, size.second, filter))
+        throw std::runtime_error("resize: the new size is beyond the size limit");
+    };
+  }
+  if (name == "canvas") {
+    const size_t colon = value.find(':');
+    const auto size = ParseSize(value.substr(0, colon));
+    std::optional<TCanvasAnchor> anchor = TCanvasAnchor::Center;
+    if (colon != std::string::npos) {
+      anchor.reset();
+      for (size_t i = 0; i < std::size(kAnchors); ++i)
+        if (value.substr(colon + 1) == kAnchors[i]) anchor = TCanvasAnchor(i);
+    }
+    if (!size || !anchor)
+      return fail("canvas=WxH[:ANCHOR] needs W and H from 1 to 65535 and an anchor: tl, t, tr, l, c, r, bl, b, br");
+    // The new area takes the background, white, as on the editor's bottom layer.
+    return [size = *size, anchor = *anchor](TImageProc& p) {
+      if (!ResizeCanvas(*p.AttachedIEBitmap(), size.first, size.second, anchor, p.Background()))
+        throw std::runtime_error("canvas: the new size is beyond the size limit");
+    };
+  }
+  if (name == "crop") {
+    const auto r = ParseRect(value);
+    if (!r) return fail("crop=X,Y,W,H needs X and Y from 0, W and H from 1");
+    return [r = *r](TImageProc& p) {
+      if (!Crop(*p.AttachedIEBitmap(), r[0], r[1], r[2], r[3]))
+        throw std::runtime_error("crop: the rectangle is not inside the image");
+      SelectNone(*p.AttachedView());
+    };
+  }
+  if (name == "select") {
+    const auto r = ParseRect(value);
+    if (!r) return fail("select=X,Y,W,H needs X and Y from 0, W and H from 1");
+    return [r = *r](TImageProc& p) {
+      if (!SelectRect(*p.AttachedView(), r[0], r[1], r[2], r[3]))
+        throw std::runtime_error("select: the rectangle is not inside the image");
+    };
+  }
+  return fail("unknown operation (blur=, colours=, bw=, enhance, hsl=, rotate=, flip=, gray, invert, resize=, "
+              "canvas=, crop=, select=)");
 }
 
 }  // namespace
@@ -118,13 +215,26 @@ int RunEdit(const std::vector<std::string>& args) {
 
   TImageIO io;
   if (!LoadFileArg(io, files[0])) return kExitCannotRead;
-  TImageProc proc(*io.IEBitmap());
+  // The picture works inside a view, which holds the selection select= sets.
+  TImageView view;
+  view.SetSelectionMaskDepth(8);
+  io.IEBitmap()->SwitchTo(*view.IEBitmap());
+  TImageProc& proc = view.Proc();
+  proc.SetAutoUndo(false);
+  proc.SetUndoLimit(0);
+  proc.SetBackground(clWhite);
   TProgressBar bar("edit");
   proc.SetOnProgress([&](int percent) { bar.Show(percent); });
   for (auto& [name, step] : steps) {
     bar.SetStep(name);
-    step(proc);
+    try {
+      step(proc);
+    } catch (const std::runtime_error& e) {
+      std::fprintf(stderr, "murolux: edit: %s\n", e.what());
+      return kExitUsage;
+    }
   }
+  view.IEBitmap()->SwitchTo(*io.IEBitmap());
   return SaveFileArg(io, files[1]) ? kExitOk : kExitCannotWrite;
 }
 

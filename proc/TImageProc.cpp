@@ -10,7 +10,9 @@
 #include "proc/Blur.h"
 #include "proc/ConvertTo.h"
 #include "proc/ConvertToBW.h"
+#include "proc/Grayscale.h"
 #include "proc/HSLVar.h"
+#include "proc/Invert.h"
 
 namespace murolux {
 
@@ -246,6 +248,26 @@ void TImageProc::HSLvar(int oHue, int oSat, int oLum) {
   if (!BeginImageProcessing({ie24RGB}, x1, y1, x2, y2, Caption("HSLvar %d, %d, %d", oHue, oSat, oLum), proc, mask))
     return;
   murolux::HSLvar(*proc, x1, y1, x2, y2, oHue, oSat, oLum, fOnProgress);
+  EndImageProcessing(proc, mask);
+  FinishWork();
+}
+
+void TImageProc::Grayscale() {
+  int x1, y1, x2, y2;
+  TIEBitmap* proc;
+  TIEMask* mask;
+  if (!BeginImageProcessing({ie24RGB}, x1, y1, x2, y2, "Grayscale", proc, mask)) return;
+  murolux::Grayscale(*proc);
+  EndImageProcessing(proc, mask);
+  FinishWork();
+}
+
+void TImageProc::Invert() {
+  int x1, y1, x2, y2;
+  TIEBitmap* proc;
+  TIEMask* mask;
+  if (!BeginImageProcessing({ie24RGB}, x1, y1, x2, y2, "Invert", proc, mask)) return;
+  murolux::Invert(*proc);
   EndImageProcessing(proc, mask);
   FinishWork();
 }

@@ -103,6 +103,8 @@ class TImageProc {
   void ConvertToBWThreshold(int Threshold);
   void AutoImageEnhance3(double Gamma, int Saturation);
   void HSLvar(int oHue, int oSat, int oLum);
+  void Grayscale();
+  void Invert();
   // No BackgroundColor: the engine's Background.
   void Rotate(double fangle, bool antialias, TIEAntialiasMode AntialiasMode,
               std::optional<TColor> BackgroundColor = std::nullopt);

@@ -51,6 +51,15 @@ TEST(CliConvertEdit, BadValuesAreUsageErrorsNamingTheOptionAndItsRange) {
       {"edit " + io + "hsl=400,0,0", "hsl=H,S,L needs H from -360 to 360"},
       {"edit " + io + "rotate=nan", "rotate=ANGLE[:aa] needs an angle"},
       {"edit " + io + "flip=d", "flip= takes h or v"},
+      {"edit " + io + "gray=1", "unknown operation"},
+      {"edit " + io + "resize=0x5", "resize=WxH[:FILTER] needs W and H from 1 to 65535"},
+      {"edit " + io + "resize=5x5:sharp", "resize=WxH[:FILTER] needs"},
+      {"edit " + io + "canvas=5", "canvas=WxH[:ANCHOR] needs"},
+      {"edit " + io + "canvas=5x5:middle", "canvas=WxH[:ANCHOR] needs"},
+      {"edit " + io + "crop=0,0,0,5", "crop=X,Y,W,H needs"},
+      {"edit " + io + "crop=700,0,5,5", "crop: the rectangle is not inside the image"},
+      {"edit " + io + "select=1,2,3", "select=X,Y,W,H needs"},
+      {"edit " + io + "select=600,0,5,5", "select: the rectangle is not inside the image"},
   };
   for (const TCase& c : cases) {
     const TResult r = RunMurolux(dir, c.Args);
@@ -87,6 +96,61 @@ TEST(CliConvertEdit, EditAppliesOperationsInOrder) {
   EXPECT_EQ(ReadFile(dir.File("turned.ppm")).substr(0, 11), "P6\n400 600\n");
   ASSERT_EQ(RunMurolux(dir, "edit " + in + "'" + dir.File("bw.pbm") + "' blur=1.5 bw=ordered").ExitCode, 0);
   EXPECT_EQ(ReadFile(dir.File("bw.pbm")).substr(0, 11), "P4\n600 400\n");
+}
+
+// A P6 file of 4 x 3 pixels, each with its own colour.
+std::string SmallPicture() {
+  std::string ppm = "P6\n4 3\n255\n";
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) ppm += {char(10 + 60 * x), char(20 + 80 * y), char(5 + 10 * x + y)};
+  return ppm;
+}
+
+TEST(CliConvertEdit, EditSizeCanvasCropGrayInvertAndSelectGiveExactPixels) {
+  TTempDir dir;
+  const std::string in = dir.File("in.ppm");
+  std::ofstream(in, std::ios::binary) << SmallPicture();
+  const std::string src = SmallPicture().substr(11);
+  auto px = [&](int x, int y, int c) { return uint8_t(src[size_t((y * 4 + x) * 3 + c)]); };
+  auto gray = [&](int x, int y) {
+    // GrayOf's weights, as the core computes the level.
+    return char((px(x, y, 0) * 21 + px(x, y, 1) * 71 + px(x, y, 2) * 8) / 100);
+  };
+  std::string grayAll, invertBox, cropped, canvas, resized;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      grayAll += std::string(3, gray(x, y));
+      const bool inBox = x >= 1 && x <= 2 && y == 1;
+      for (int c = 0; c < 3; ++c) {
+        const int v = px(x, y, c);
+        // A fully selected pixel takes the result through the mask's mix: within one step.
+        invertBox += char(inBox ? v + (((255 - 2 * v) * 255) >> 8) : v);
+      }
+    }
+  for (int y = 1; y < 3; ++y)
+    for (int x = 2; x < 4; ++x)
+      for (int c = 0; c < 3; ++c) cropped += char(px(x, y, c));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x)
+      for (int c = 0; c < 3; ++c) canvas += x >= 2 && y >= 1 ? char(px(x - 2, y - 1, c)) : char(255);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x)
+      for (int c = 0; c < 3; ++c) resized += char(px(x / 2, y / 2, c));
+
+  struct TCase {
+    std::string Ops, Header, Pixels;
+  } cases[] = {
+      {"gray", "P6\n4 3\n255\n", grayAll},
+      {"select=1,1,2,1 invert", "P6\n4 3\n255\n", invertBox},
+      {"crop=2,1,2,2", "P6\n2 2\n255\n", cropped},
+      {"canvas=6x4:br", "P6\n6 4\n255\n", canvas},
+      {"resize=8x6:nearest", "P6\n8 6\n255\n", resized},
+  };
+  for (const TCase& c : cases) {
+    const std::string out = dir.File("out.ppm");
+    ASSERT_EQ(RunMurolux(dir, "edit '" + in + "' '" + out + "' " + c.Ops).ExitCode, 0) << c.Ops;
+    EXPECT_EQ(ReadFile(out), c.Header + c.Pixels) << c.Ops;
+  }
 }
 
 }  // namespace

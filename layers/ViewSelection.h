@@ -1,0 +1,18 @@
+#pragma once
+// The view's selection as the Select commands set it: a new mask of the
+// current layer's size, at the view's selection depth, each time.
+
+namespace murolux {
+
+class TImageView;
+
+// The rectangle (X, Y, Width, Height) cut to the current layer; false, and
+// nothing selected, when nothing of it is inside.
+bool SelectRect(TImageView& View, int X, int Y, int Width, int Height);
+void SelectAll(TImageView& View);
+void SelectNone(TImageView& View);
+// Selected pixels become unselected and the others fully selected; with nothing
+// selected, everything is.
+void InvertSelection(TImageView& View);
+
+}  // namespace murolux
