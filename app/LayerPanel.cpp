@@ -271,9 +271,8 @@ void TLayerPanel::LayerCopyBtnClick() {
 
 void TLayerPanel::LayerImportBtnClick() {
   const QString fileName = ChooseImportFile ? ChooseImportFile() : QString();
-  if (fileName.isEmpty()) return;
-  if (FileNameChange) FileNameChange(fileName);
-  ImportFile(fileName);
+  // Like Open, the document takes the file's name only once it was read.
+  if (!fileName.isEmpty() && ImportFile(fileName) && FileNameChange) FileNameChange(fileName);
 }
 
 bool TLayerPanel::ImportFile(const QString& fileName) {

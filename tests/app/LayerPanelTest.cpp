@@ -262,6 +262,7 @@ TEST_F(LayerPanelTest, ImportAddsACroppedLayerOrSaysWhyItCannot) {
   Panel().ChooseImportFile = [&] { return broken.fileName(); };
   Panel().LayerImportBtnClick();
   EXPECT_EQ(View().LayersCount(), 2);
+  EXPECT_EQ(Form->CurrentFileName(), other);
   ASSERT_EQ(Errors.size(), 1);
   EXPECT_TRUE(Errors.front().contains("broken.png")) << Errors.front().toStdString();
 
