@@ -16,7 +16,9 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QSlider>
+#include <QStatusTipEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -75,6 +77,8 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent)
   ShowError = [this](const QString& title, const QString& text) {
     QMessageBox::critical(this, title, text);
   };
+  AskSaveChanges = [this](const QString& name) { return AskSaveChangesBox(this, name); };
+  AskSaveFileName = [this] { return RunSaveDialog(this, fImageView2->IO().Params()); };
   setWindowTitle(QStringLiteral("Murolux"));
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
@@ -203,6 +207,9 @@ void TForm1::BuildCentralArea() {
   LayersPanel->ChooseExportFile = [this] { return RunSaveDialog(this, fImageView2->IO().Params()); };
   LayersPanel->FileNameChange = [this](const QString& name) { fFileName = name; };
   LayersPanel->ShowError = [this](const QString& title, const QString& text) { ShowError(title, text); };
+  LayersPanel->RunUndoable = [this](const QString& caption, const std::function<void()>& command) {
+    RunUndoable(caption, command);
+  };
   side->addWidget(LayersPanel);
   RandomTrackbar = MakeSlider(0, 180, ScrollPanel);
   RandomSatTrackbar = MakeSlider(0, 100, ScrollPanel);
@@ -243,6 +250,7 @@ void TForm1::BuildCentralArea() {
   connect(ImageView1, &TImageViewWidget::ZoomOut, this, &TForm1::ImageView1ZoomOut);
   connect(ImageView1, &TImageViewWidget::Progress, this, &TForm1::ImageView1Progress);
   connect(ImageView1, &TImageViewWidget::ImageChange, this, &TForm1::ImageView1ImageChange);
+  connect(ImageView1, &TImageViewWidget::AreaSelected, this, &TForm1::SelectRectangle);
 }
 
 void TForm1::BuildMainMenu() {
@@ -260,46 +268,44 @@ void TForm1::BuildMainMenu() {
   on(item(file, "New", QKeySequence(QStringLiteral("Ctrl+N"))), &TForm1::NewBtnClick);
   on(item(file, "Open", QKeySequence(QStringLiteral("Ctrl+O"))), &TForm1::OpenBtnClick);
   file->addSeparator();
-  item(file, "Close", QKeySequence(QStringLiteral("Ctrl+W")));
-  on(item(file, "Save", QKeySequence(QStringLiteral("Ctrl+S"))), &TForm1::SaveAsBtnClick);
-  on(item(file, "Save As...", QKeySequence(QStringLiteral("Ctrl+Alt+S"))), &TForm1::SaveAsBtnClick);
-  connect(item(file, "Revert"), &QAction::triggered, this, [this] {
-    if (RevertButton->isEnabled()) RevertButtonClick();
-  });
+  on(CloseItem = item(file, "Close", QKeySequence(QStringLiteral("Ctrl+W"))), &TForm1::CloseBtnClick);
+  on(SaveItem = item(file, "Save", QKeySequence(QStringLiteral("Ctrl+S"))), &TForm1::SaveAsBtnClick);
+  on(SaveAsItem = item(file, "Save As...", QKeySequence(QStringLiteral("Ctrl+Alt+S"))), &TForm1::SaveAsBtnClick);
+  on(RevertItem = item(file, "Revert"), &TForm1::RevertButtonClick);
   file->addSeparator();
   on(item(file, "Printer Setup"), &TForm1::PrinterSetup1Click);
-  on(item(file, "Print Preview"), &TForm1::Print1Click);
-  on(item(file, "Print"), &TForm1::Print1Click);
-  on(item(file, "Print Poster..."), &TForm1::PrintPosterClick);
+  on(PrintPreviewItem = item(file, "Print Preview"), &TForm1::Print1Click);
+  on(PrintItem = item(file, "Print", QKeySequence(QStringLiteral("Ctrl+P"))), &TForm1::PrintClick);
+  on(PrintPosterItem = item(file, "Print Poster..."), &TForm1::PrintPosterClick);
   file->addSeparator();
   connect(item(file, "Exit", QKeySequence(QStringLiteral("Ctrl+Q"))), &QAction::triggered, this,
           &QWidget::close);
 
   QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
-  on(item(edit, "Undo", QKeySequence(QStringLiteral("Ctrl+Z"))), &TForm1::UndoBtnClick);
-  on(item(edit, "Redo", QKeySequence(QStringLiteral("Ctrl+R"))), &TForm1::RedoBtnClick);
+  on(UndoItem = item(edit, "Undo", QKeySequence(QStringLiteral("Ctrl+Z"))), &TForm1::UndoBtnClick);
+  on(RedoItem = item(edit, "Redo", QKeySequence(QStringLiteral("Ctrl+R"))), &TForm1::RedoBtnClick);
   edit->addSeparator();
-  on(item(edit, "Cut", QKeySequence(QStringLiteral("Ctrl+X"))), &TForm1::CutBtnClick);
-  on(item(edit, "Copy", QKeySequence(QStringLiteral("Ctrl+C"))), &TForm1::CopyBtnClick);
-  on(item(edit, "Paste", QKeySequence(QStringLiteral("Ctrl+V"))), &TForm1::PasteBtnClick);
-  item(edit, "Clear");
+  on(CutItem = item(edit, "Cut", QKeySequence(QStringLiteral("Ctrl+X"))), &TForm1::CutBtnClick);
+  on(CopyItem = item(edit, "Copy", QKeySequence(QStringLiteral("Ctrl+C"))), &TForm1::CopyBtnClick);
+  on(PasteItem = item(edit, "Paste", QKeySequence(QStringLiteral("Ctrl+V"))), &TForm1::PasteBtnClick);
+  on(ClearItem = item(edit, "Clear"), &TForm1::ClearBtnClick);
 
   QMenu* image = bar->addMenu(QStringLiteral("Image"));
   QMenu* adjust = image->addMenu(QStringLiteral("Adjust"));
-  item(adjust, "Colour...");
-  item(adjust, "Grayscale");
-  item(adjust, "Invert");
-  item(image, "Image Size");
-  item(image, "Canvas Size");
+  on(ColourItem = item(adjust, "Colour..."), &TForm1::ColourClick);
+  on(GrayscaleItem = item(adjust, "Grayscale"), &TForm1::GrayscaleClick);
+  on(InvertItem = item(adjust, "Invert"), &TForm1::InvertClick);
+  on(ImageSizeItem = item(image, "Image Size"), &TForm1::ImageSizeClick);
+  on(CanvasSizeItem = item(image, "Canvas Size"), &TForm1::CanvasSizeClick);
   QMenu* rotate = image->addMenu(QStringLiteral("Rotate Canvas"));
-  on(item(rotate, "180"), &TForm1::Rotate180Click);
-  on(item(rotate, "90 CW"), &TForm1::Rotate90cwClick);
-  on(item(rotate, "90 CCW"), &TForm1::Rotate90ccwClick);
-  item(rotate, "Arbitrary..");
+  on(Rotate180Item = item(rotate, "180"), &TForm1::Rotate180Click);
+  on(Rotate90cwItem = item(rotate, "90 CW"), &TForm1::Rotate90cwClick);
+  on(Rotate90ccwItem = item(rotate, "90 CCW"), &TForm1::Rotate90ccwClick);
+  on(RotateArbitraryItem = item(rotate, "Arbitrary.."), &TForm1::RotateArbitraryClick);
   rotate->addSeparator();
-  on(item(rotate, "Flip Horizontal"), &TForm1::FlipHorizontalClick);
-  on(item(rotate, "Flip Vertical"), &TForm1::FlipVerticalClick);
-  item(image, "Crop");
+  on(FlipHorizontalItem = item(rotate, "Flip Horizontal"), &TForm1::FlipHorizontalClick);
+  on(FlipVerticalItem = item(rotate, "Flip Vertical"), &TForm1::FlipVerticalClick);
+  on(CropItem = item(image, "Crop"), &TForm1::CropClick);
 
   QMenu* layer = bar->addMenu(QStringLiteral("Layer"));
   const TLayerPanel& lp = *LayersPanel;
@@ -310,20 +316,19 @@ void TForm1::BuildMainMenu() {
   layer->addActions({lp.MergeLayersItem, lp.FlattenImageItem});
 
   QMenu* select = bar->addMenu(QStringLiteral("Select"));
-  for (const char* text : {"All", "None", "Invert"}) item(select, text);
-  item(bar->addMenu(QStringLiteral("Filter")), "Effects...");
+  on(SelectAllItem = item(select, "All", QKeySequence(QStringLiteral("Ctrl+A"))), &TForm1::SelectAllClick);
+  on(SelectNoneItem = item(select, "None", QKeySequence(QStringLiteral("Ctrl+D"))), &TForm1::SelectNoneClick);
+  on(SelectInvertItem = item(select, "Invert", QKeySequence(QStringLiteral("Ctrl+I"))), &TForm1::SelectInvertClick);
+  on(EffectsItem = item(bar->addMenu(QStringLiteral("Filter")), "Effects..."), &TForm1::EffectsClick);
 
-  // The zoom items act only where the zoom buttons could: on an enabled view.
+  // Keyboard zoom beside the buttons and the wheel; Ctrl+= too, where + needs Shift.
   QMenu* view = bar->addMenu(QStringLiteral("View"));
-  auto whenViewEnabled = [this](void (TForm1::*handler)()) {
-    return [this, handler] {
-      if (ImageView1->isEnabled()) (this->*handler)();
-    };
-  };
-  connect(item(view, "Zoom In"), &QAction::triggered, this, whenViewEnabled(&TForm1::ZoomInButtonClick));
-  connect(item(view, "Zoom Out"), &QAction::triggered, this, whenViewEnabled(&TForm1::ZoomOutButtonClick));
-  connect(item(view, "Fit on Screen"), &QAction::triggered, this, whenViewEnabled(&TForm1::ZoomFitButtonClick));
-  connect(item(view, "Actual Pixels"), &QAction::triggered, this, whenViewEnabled(&TForm1::Zoom100ButtonClick));
+  on(ZoomInItem = item(view, "Zoom In", QKeySequence(QStringLiteral("Ctrl++"))), &TForm1::ZoomInButtonClick);
+  ZoomInItem->setShortcuts({QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))});
+  on(ZoomOutItem = item(view, "Zoom Out", QKeySequence(QStringLiteral("Ctrl+-"))), &TForm1::ZoomOutButtonClick);
+  on(FitItem = item(view, "Fit on Screen", QKeySequence(QStringLiteral("Ctrl+0"))), &TForm1::ZoomFitButtonClick);
+  on(ActualPixelsItem = item(view, "Actual Pixels", QKeySequence(QStringLiteral("Ctrl+1"))),
+     &TForm1::Zoom100ButtonClick);
 
   QMenu* window = bar->addMenu(QStringLiteral("Window"));
   auto toggle = [&](const char* text, QWidget* part, bool shown) {
@@ -362,25 +367,37 @@ void TForm1::BuildPopupMenu() {
           [this](const QPoint& at) { PopupMenu1->popup(ImageView1->mapToGlobal(at)); });
 }
 
-void TForm1::FormCreate() {
-  // The empty state: only Open and the menus work.
+void TForm1::SetEmptyState() {
+  // Only Open and the menus work.
   for (QWidget* w : std::initializer_list<QWidget*>{
-           SaveButton, PrintButton, CopyButton, ZoomInButton, ZoomOutButton, Zoom100Button,
+           ImageView1, SaveButton, PrintButton, CopyButton, ZoomInButton, ZoomOutButton, Zoom100Button,
            ZoomFitButton, RevertButton, StartButton, AutoEnhance, ColoursText, ColoursTrackBar,
            SmoothingText, SmoothingTrackbar, OpacityText, OpacityTrackBar, RandomText, RandomButton})
     w->setEnabled(false);
-  TImageView& view = ImageView1->View();
   ImageView1->SetScrollBars(false);
+  fDocState = TDocState::Empty;
+}
+
+void TForm1::FormCreate() {
+  SetEmptyState();
+  TImageView& view = ImageView1->View();
   view.SetSelectionMaskDepth(8);
   view.SetSelectionIntensity(255);
   TImageProc& proc = view.Proc();
-  proc.SetUndoLocation(TIELocation::ieMemory);
+  // Undo steps keep their images in temporary files: a long history of a large
+  // poster would not fit in memory.
+  proc.SetUndoLocation(TIELocation::ieFile);
   proc.SetAutoUndo(true);
   proc.SetUndoLimit(25);
   view.SetLayersAutoUndo(true);
   view.SetLayersSync(false);
   fImageView2->SetBackground(clWhite);
+  fContrastTimer = new QTimer(this);
+  fContrastTimer->setSingleShot(true);
+  connect(fContrastTimer, &QTimer::timeout, this, &TForm1::EndContrastStep);
+  connect(OpacityTrackBar, &QSlider::sliderReleased, this, &TForm1::EndContrastStep);
   RefreshLayerViewer();
+  UpdateCommands();
   ReadPlacement(*this, fIniPath);
 }
 
@@ -394,12 +411,32 @@ void TForm1::dropEvent(QDropEvent* event) {
   const QList<QUrl> urls = event->mimeData()->urls();
   if (urls.isEmpty() || !urls.front().isLocalFile()) return;
   event->acceptProposedAction();
-  OpenFile(urls.front().toLocalFile());
+  if (ConfirmDiscard()) OpenFile(urls.front().toLocalFile());
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  if (!ConfirmDiscard()) {
+    event->ignore();
+    return;
+  }
   WritePlacement(*this, fIniPath);
   event->accept();
+}
+
+// The status tips of the menu items show in the status line while pointed at.
+bool TForm1::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip) {
+    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    if (!tip.isEmpty()) {
+      if (fStatusBeforeTip.isNull()) fStatusBeforeTip = StatusBar->text();
+      StatusBar->setText(tip);
+    } else if (!fStatusBeforeTip.isNull()) {
+      StatusBar->setText(fStatusBeforeTip);
+      fStatusBeforeTip = QString();
+    }
+    return true;
+  }
+  return QMainWindow::event(event);
 }
 
 }  // namespace murolux::app

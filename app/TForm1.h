@@ -3,10 +3,12 @@
 // the hidden progress panel and side panel, the menus and every command.
 
 #include <QMainWindow>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
 
+#include "app/SaveChangesPrompt.h"
 #include "app/StatusLine.h"
 
 class QAction;
@@ -19,6 +21,7 @@ class QProgressBar;
 class QPrinter;
 class QPushButton;
 class QSlider;
+class QTimer;
 class QToolBar;
 class QToolButton;
 
@@ -60,6 +63,18 @@ class TForm1 : public QMainWindow {
   QProgressBar* sProgressBar1 = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QAction *ViewToolbarItem = nullptr, *ViewSidebarItem = nullptr, *ViewStatusbarItem = nullptr;
+  // Menu items that are greyed while they cannot act.
+  QAction *CloseItem = nullptr, *SaveItem = nullptr, *SaveAsItem = nullptr, *RevertItem = nullptr,
+          *PrintPreviewItem = nullptr, *PrintItem = nullptr, *PrintPosterItem = nullptr;
+  QAction *UndoItem = nullptr, *RedoItem = nullptr, *CutItem = nullptr, *CopyItem = nullptr,
+          *PasteItem = nullptr, *ClearItem = nullptr;
+  QAction *ColourItem = nullptr, *GrayscaleItem = nullptr, *InvertItem = nullptr, *ImageSizeItem = nullptr,
+          *CanvasSizeItem = nullptr, *Rotate180Item = nullptr, *Rotate90cwItem = nullptr,
+          *Rotate90ccwItem = nullptr, *RotateArbitraryItem = nullptr, *FlipHorizontalItem = nullptr,
+          *FlipVerticalItem = nullptr, *CropItem = nullptr;
+  QAction *SelectAllItem = nullptr, *SelectNoneItem = nullptr, *SelectInvertItem = nullptr,
+          *EffectsItem = nullptr;
+  QAction *ZoomInItem = nullptr, *ZoomOutItem = nullptr, *FitItem = nullptr, *ActualPixelsItem = nullptr;
 
   // The hidden output view that receives the flattened picture.
   TImageView& ImageView2() { return *fImageView2; }
@@ -68,6 +83,13 @@ class TForm1 : public QMainWindow {
 
   // Shows an error to the user; tests replace it to capture messages.
   std::function<void(const QString& title, const QString& text)> ShowError;
+  // Asks "Save changes to NAME?"; tests replace it to answer.
+  std::function<TSaveChangesAnswer(const QString& name)> AskSaveChanges;
+  // Runs the save dialog and returns the chosen name (empty: cancelled); tests replace it.
+  std::function<QString()> AskSaveFileName;
+
+  // The document changed since it was opened, made or saved.
+  bool Modified() const;
 
   // The program-wide uniform generator behind Randomize.
   std::mt19937& RandomGenerator() { return fRandom; }
@@ -86,6 +108,7 @@ class TForm1 : public QMainWindow {
  public slots:
   void NewBtnClick();
   void OpenBtnClick();
+  void CloseBtnClick();
   void StartButtonClick();
   void RevertButtonClick();
   void OpacityTrackBarChange(int position);
@@ -112,12 +135,28 @@ class TForm1 : public QMainWindow {
   void PasteBtnClick();
   void SaveAsBtnClick();
   void Print1Click();
+  void PrintClick();
   void PrinterSetup1Click();
   void PrintPosterClick();
+  void ClearBtnClick();
+  void CropClick();
+  void GrayscaleClick();
+  void InvertClick();
+  void ColourClick();
+  void ImageSizeClick();
+  void CanvasSizeClick();
+  void RotateArbitraryClick();
+  void SelectAllClick();
+  void SelectNoneClick();
+  void SelectInvertClick();
+  void EffectsClick();
+  // A rectangle dragged on the view, in document pixels.
+  void SelectRectangle(const QRect& area);
   void About1Click();
   void RefreshLayerViewer();
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -129,6 +168,7 @@ class TForm1 : public QMainWindow {
   void BuildCentralArea();
   void BuildMainMenu();
   void BuildPopupMenu();
+  void SetEmptyState();
   void SetImageLoadedState();
   void SetConvertedState();
   void ApplyZoomRule();
@@ -138,8 +178,35 @@ class TForm1 : public QMainWindow {
   // Applies op to the layers the rotate and flip commands process.
   void ForEachTransformedLayer(const std::function<void()>& op);
 
+  // The document's states, which also decide the controls.
+  enum class TDocState { Empty, Loaded, Converted };
+  // Runs a command as one undo step named caption, then updates the window.
+  void RunUndoable(const QString& caption, const std::function<void()>& command);
+  // Undo (back) or Redo, restoring the controls of the state reached.
+  void StepThroughHistory(bool back);
+  // Ends a Contrast step still open (a drag or a burst of key presses).
+  void EndContrastStep();
+  // The controls of a state, as after the command that led to it.
+  void ApplyDocState(TDocState state);
+  // Greys what cannot act, names the undo and redo steps, writes the title.
+  void UpdateCommands();
+  // True when the document may be replaced: unchanged, saved, or discarded.
+  bool ConfirmDiscard();
+  // Save's steps; false when cancelled or failed.
+  bool SaveDocument();
+  // After Open, New, Revert and Save: the history's present state counts as saved.
+  void MarkSaved();
+  // Runs op on every layer, keeping each layer's image for undo first.
+  void ForEachLayer(const std::function<void(int index, TIEBitmap& image)>& op);
+  bool HasDocument() const { return fDocState != TDocState::Empty; }
+
   QString fIniPath;
   QString fFileName;
+  TDocState fDocState = TDocState::Empty;
+  uint64_t fSavedHistoryState = 0;
+  QTimer* fContrastTimer = nullptr;  // ends a Contrast step made by keys
+  bool fContrastStepOpen = false;
+  QString fStatusBeforeTip;  // the status line a status tip covers; null when none does
   std::unique_ptr<TImageView> fImageView2;
   std::unique_ptr<QPrinter> fPrinter;  // shared by Printer Setup and Print Preview
   std::mt19937 fRandom;

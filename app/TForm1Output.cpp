@@ -1,4 +1,4 @@
-// Flattened output: Save, Print Preview, Printer Setup and Copy deliver the
+// Flattened output: Save, Print, Print Preview, Printer Setup and Copy deliver the
 // picture as the user sees it, flattened onto white in the hidden output view.
 
 #include <QPainter>
@@ -8,7 +8,6 @@
 
 #include "app/BitmapImage.h"
 #include "app/Clipboard.h"
-#include "app/SaveDialog.h"
 #include "app/TForm1.h"
 #include "app/TImageViewWidget.h"
 #include "app/TPrintPosterDialog.h"
@@ -20,18 +19,46 @@
 
 namespace murolux::app {
 
+namespace {
+// Fitted to the printable page, keeping its proportions, centred.
+void PrintPicture(QPrinter& printer, const QImage& picture) {
+  QPainter painter(&printer);
+  const QRect page = painter.viewport();
+  QSize size = picture.size();
+  size.scale(page.size(), Qt::KeepAspectRatio);
+  const QRect target(page.x() + (page.width() - size.width()) / 2, page.y() + (page.height() - size.height()) / 2,
+                     size.width(), size.height());
+  painter.drawImage(target, picture);
+}
+}  // namespace
+
 void TForm1::FlattenToOutputView() {
   TWaitCursor wait;
+  const TImageView& view = ImageView1->View();
   FlattenOntoWhite(ImageView1->View(), *fImageView2->IEBitmap());
+  // The output keeps the document's resolution, so that it prints at its size.
+  fImageView2->SetDPI(view.DpiX(), view.DpiY());
+  fImageView2->IO().Params().SetDpiX(view.DpiX());
+  fImageView2->IO().Params().SetDpiY(view.DpiY());
   fImageView2->Update();
 }
 
-void TForm1::SaveAsBtnClick() {
-  RunCommand(QStringLiteral("Save"), [this] {
+void TForm1::SaveAsBtnClick() { SaveDocument(); }
+
+bool TForm1::SaveDocument() {
+  EndContrastStep();
+  bool saved = false;
+  RunCommand(QStringLiteral("Save"), [&] {
     FlattenToOutputView();
-    const QString fileName = RunSaveDialog(this, fImageView2->IO().Params());
-    if (!fileName.isEmpty()) SaveToFile(fileName);
+    const QString fileName = AskSaveFileName();
+    if (fileName.isEmpty() || !SaveToFile(fileName)) return;
+    // The saved file is the document's file from now on.
+    fFileName = fileName;
+    WriteStatusLine(TStatusFormat::Short);
+    MarkSaved();
+    saved = true;
   });
+  return saved;
 }
 
 bool TForm1::SaveToFile(const QString& fileName) {
@@ -57,16 +84,8 @@ void TForm1::Print1Click() {
     fPrinter->setDocName(QStringLiteral("Murolux"));
     QPrintPreviewDialog preview(fPrinter.get(), this);
     preview.setWindowTitle(QStringLiteral("Print Preview"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&picture](QPrinter* printer) {
-      // Fitted to the printable page, keeping its proportions, centred.
-      QPainter painter(printer);
-      const QRect page = painter.viewport();
-      QSize size = picture.size();
-      size.scale(page.size(), Qt::KeepAspectRatio);
-      const QRect target(page.x() + (page.width() - size.width()) / 2,
-                         page.y() + (page.height() - size.height()) / 2, size.width(), size.height());
-      painter.drawImage(target, picture);
-    });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [&picture](QPrinter* printer) { PrintPicture(*printer, picture); });
     preview.exec();
   });
 }
@@ -79,6 +98,17 @@ void TForm1::PrintPosterClick() {
     if (!fPrinter) fPrinter = std::make_unique<QPrinter>();
     TPrintPosterDialog dialog(picture, *fPrinter, this);
     dialog.exec();
+  });
+}
+
+void TForm1::PrintClick() {
+  RunCommand(QStringLiteral("Print"), [this] {
+    if (!fPrinter) fPrinter = std::make_unique<QPrinter>();
+    fPrinter->setDocName(QStringLiteral("Murolux"));
+    QPrintDialog dialog(fPrinter.get(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    FlattenToOutputView();
+    PrintPicture(*fPrinter, ToQImage(*fImageView2->IEBitmap()));
   });
 }
 

@@ -1,5 +1,5 @@
-// The conversion workflow: New, Open, Start Conversion, Revert, Contrast,
-// Randomize, zoom, rotate and flip, undo and redo, cut and paste.
+// The conversion workflow: Open, Start Conversion, Revert, Randomize, zoom,
+// rotate and flip, undo and redo, cut and paste.
 
 #include <QCheckBox>
 #include <QLabel>
@@ -19,6 +19,7 @@
 #include "app/TImageViewWidget.h"
 #include "app/WaitCursor.h"
 #include "layers/TImageView.h"
+#include "layers/ViewSelection.h"
 #include "proc/PosterConversion.h"
 #include "proc/TImageProc.h"
 
@@ -74,7 +75,9 @@ void TForm1::WriteStatusLine(TStatusFormat format) { WriteStatusLine(format, Ima
 void TForm1::WriteStatusLine(TStatusFormat format, double zoom) {
   const TImageView& view = ImageView1->View();
   const TIEBitmap* image = view.IEBitmap();
-  StatusBar->setText(FormatStatusLine(format, fFileName, image ? image->Width() : 0,
+  // A new picture has no file yet: it goes by "Untitled", as in the title.
+  StatusBar->setText(FormatStatusLine(format, fFileName.isEmpty() ? QStringLiteral("Untitled") : fFileName,
+                                      image ? image->Width() : 0,
                                       image ? image->Height() : 0, view.DpiX(), zoom));
 }
 
@@ -114,21 +117,8 @@ void TForm1::SetConvertedState() {
   sProgressBar1->hide();
 }
 
-void TForm1::NewBtnClick() {
-  RunCommand(QStringLiteral("New"), [this] {
-    ImageView1->setEnabled(true);
-    TIEBitmap* image = ImageView1->View().IEBitmap();
-    image->Allocate(1000, 1000, TIEPixelFormat::ie24RGB);
-    image->FillRect(0, 0, 1000, 1000, clWhite);
-    ImageView1->View().Update();
-    ApplyZoomRule();
-    ImageView1->Refresh();
-    ImageView1->setFocus();
-    RefreshLayerViewer();
-  });
-}
-
 void TForm1::OpenBtnClick() {
+  if (!ConfirmDiscard()) return;
   const QString fileName = RunOpenDialog(this, fFileName);
   if (!fileName.isEmpty()) OpenFile(fileName);
 }
@@ -147,12 +137,14 @@ bool TForm1::OpenFile(const QString& fileName) {
                 QStringLiteral("Cannot open \"%1\": %2").arg(fileName, picture.Error));
       return;
     }
+    EndContrastStep();
     fFileName = fileName;
     sProgressBar1->show();
     StartButton->setText(QStringLiteral("Start Conversion"));
     TImageView& view = ImageView1->View();
     ImageView1->SetScrollBars(true);
     view.LayersClear();
+    view.SetSelectionMask(nullptr);
     ImageView1->setEnabled(true);
     view.Proc().ClearAllUndo();
     view.Proc().ClearAllRedo();
@@ -166,17 +158,22 @@ bool TForm1::OpenFile(const QString& fileName) {
       RefreshLayerViewer();
     }
     WriteStatusLine(TStatusFormat::Short);
-    SetImageLoadedState();
+    {
+      const QSignalBlocker quiet(OpacityTrackBar);
+      SetImageLoadedState();
+    }
+    fDocState = TDocState::Loaded;
     ImageView1->setFocus();
     sProgressBar1->setValue(0);
     sProgressBar1->hide();
+    MarkSaved();
     opened = true;
   });
   return opened;
 }
 
 void TForm1::StartButtonClick() {
-  RunCommand(QStringLiteral("Start Conversion"), [this] {
+  RunUndoable(QStringLiteral("Start Conversion"), [this] {
     PlaceProgressPanel();
     ProgressPanel->show();
     sProgressBar1->show();
@@ -202,10 +199,12 @@ void TForm1::StartButtonClick() {
     }
     sProgressBar1->setValue(0);
     SetConvertedState();
+    fDocState = TDocState::Converted;
   });
 }
 
 void TForm1::RevertButtonClick() {
+  if (!ConfirmDiscard()) return;
   RunCommand(QStringLiteral("Revert"), [this] {
     // Load first: if the file has moved or broken, the work is kept.
     TLoadedPicture picture;
@@ -218,11 +217,16 @@ void TForm1::RevertButtonClick() {
                 QStringLiteral("Cannot open \"%1\": %2").arg(fFileName, picture.Error));
       return;
     }
-    OpacityTrackBar->setValue(0);
+    {
+      // Through the slider's handler, as the design has it, but outside any undo step.
+      OpacityTrackBar->setValue(0);
+      EndContrastStep();
+    }
     TImageView& view = ImageView1->View();
     view.Proc().ClearAllUndo();
     view.Proc().ClearAllRedo();
     view.LayersClear();
+    view.SetSelectionMask(nullptr);
     {
       TWaitCursor wait;
       picture.Bitmap->SwitchTo(*view.IEBitmap());
@@ -233,16 +237,10 @@ void TForm1::RevertButtonClick() {
     ImageView1->setFocus();
     sProgressBar1->setValue(0);
     SetImageLoadedState();
+    fDocState = TDocState::Loaded;
+    WriteStatusLine(TStatusFormat::Short);
+    MarkSaved();
   });
-}
-
-void TForm1::OpacityTrackBarChange(int position) {
-  TImageView& view = ImageView1->View();
-  if (view.LayersCount() < 3) return;
-  view.SetLayersCurrent(2);
-  view.CurrentLayer()->SetTransparency(position);
-  ImageView1->Refresh();
-  RefreshLayerViewer();  // the panel shows layer 2 and its opacity
 }
 
 void TForm1::ColoursTrackBarChange(int position) { ColoursTrackBar->setToolTip(QString::number(position)); }
@@ -252,7 +250,7 @@ void TForm1::SmoothingTrackbarChange(int position) {
 }
 
 void TForm1::RandomButtonClick() {
-  RunCommand(QStringLiteral("Randomize"), [this] {
+  RunUndoable(QStringLiteral("Randomize"), [this] {
     TWaitCursor wait;
     const TRandomShifts shifts = DrawRandomShifts(fRandom);
     RandomTrackbar->setValue(shifts.Hue);
@@ -299,6 +297,7 @@ void TForm1::ImageView1ImageChange() { RefreshLayerViewer(); }
 
 void TForm1::ForEachTransformedLayer(const std::function<void()>& op) {
   TImageView& view = ImageView1->View();
+  SelectNone(view);  // the selection would no longer match the turned picture
   TWaitCursor wait;
   TPaintFreeze freeze(*ImageView1);
   if (view.LayersCount() == 1) {
@@ -313,59 +312,58 @@ void TForm1::ForEachTransformedLayer(const std::function<void()>& op) {
 }
 
 void TForm1::Rotate90cwClick() {
-  RunCommand(QStringLiteral("Rotate"), [this] {
+  RunUndoable(QStringLiteral("Rotate 90 CW"), [this] {
     ForEachTransformedLayer([this] { ImageView1->View().Proc().Rotate(-90, false, TIEAntialiasMode::ierFast); });
   });
 }
 
 void TForm1::Rotate90ccwClick() {
-  RunCommand(QStringLiteral("Rotate"), [this] {
+  RunUndoable(QStringLiteral("Rotate 90 CCW"), [this] {
     ForEachTransformedLayer([this] { ImageView1->View().Proc().Rotate(90, false, TIEAntialiasMode::ierFast); });
   });
 }
 
 void TForm1::Rotate180Click() {
-  RunCommand(QStringLiteral("Rotate"), [this] {
+  RunUndoable(QStringLiteral("Rotate 180"), [this] {
     ForEachTransformedLayer([this] { ImageView1->View().Proc().Rotate(180, false, TIEAntialiasMode::ierFast); });
   });
 }
 
 void TForm1::FlipHorizontalClick() {
-  RunCommand(QStringLiteral("Flip"), [this] {
+  RunUndoable(QStringLiteral("Flip Horizontal"), [this] {
     ForEachTransformedLayer([this] { ImageView1->View().Proc().Flip(TFlipDir::fdHorizontal); });
   });
 }
 
 void TForm1::FlipVerticalClick() {
-  RunCommand(QStringLiteral("Flip"), [this] {
+  RunUndoable(QStringLiteral("Flip Vertical"), [this] {
     ForEachTransformedLayer([this] { ImageView1->View().Proc().Flip(TFlipDir::fdVertical); });
   });
 }
 
-void TForm1::UndoBtnClick() {
-  RunCommand(QStringLiteral("Undo"), [this] {
-    {
-      TPaintFreeze freeze(*ImageView1);
-      ImageView1->View().Proc().UndoStep();
-    }
-    ImageView1->View().Update();
-    RefreshLayerViewer();
-  });
-}
+void TForm1::UndoBtnClick() { StepThroughHistory(true); }
 
-void TForm1::RedoBtnClick() {
-  RunCommand(QStringLiteral("Redo"), [this] {
+void TForm1::RedoBtnClick() { StepThroughHistory(false); }
+
+void TForm1::StepThroughHistory(bool back) {
+  EndContrastStep();
+  RunCommand(back ? QStringLiteral("Undo") : QStringLiteral("Redo"), [this, back] {
+    TImageProc& proc = ImageView1->View().Proc();
+    int state = int(fDocState);
     {
       TPaintFreeze freeze(*ImageView1);
-      ImageView1->View().Proc().RedoStep();
+      if (back ? !proc.UndoStep(&state) : !proc.RedoStep(&state)) return;
     }
+    ApplyDocState(TDocState(state));
     ImageView1->View().Update();
+    if (HasDocument()) WriteStatusLine(TStatusFormat::Short);
     RefreshLayerViewer();
   });
+  UpdateCommands();
 }
 
 void TForm1::CutBtnClick() {
-  RunCommand(QStringLiteral("Cut"), [this] {
+  RunUndoable(QStringLiteral("Cut"), [this] {
     // Acts on a selection only; without one nothing is copied or cleared.
     if (std::optional<TIEClipboardPicture> picture = ImageView1->View().Proc().SelCutToClip(true))
       PutOnClipboard(*picture);
@@ -373,7 +371,7 @@ void TForm1::CutBtnClick() {
 }
 
 void TForm1::PasteBtnClick() {
-  RunCommand(QStringLiteral("Paste"), [this] {
+  RunUndoable(QStringLiteral("Paste"), [this] {
     TImageView& view = ImageView1->View();
     if (std::unique_ptr<TIEBitmap> pasted = BitmapFromClipboard())
       view.LayersAdd(std::move(pasted));  // a new top layer at (0, 0), current

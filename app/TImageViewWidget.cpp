@@ -1,5 +1,6 @@
 #include "app/TImageViewWidget.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "image/TIEBitmap.h"
+#include "image/TIEMask.h"
 #include "layers/TImageView.h"
 
 namespace murolux::app {
@@ -29,6 +31,11 @@ TImageViewWidget::TImageViewWidget(QWidget* parent)
   fView->SetOnZoomOut([this](double z) { emit ZoomOut(z); });
   fView->SetOnProgress([this](int percent) { emit Progress(percent); });
   fView->SetOnImageChange([this] { emit ImageChange(); });
+  fDashTimer.setInterval(150);
+  connect(&fDashTimer, &QTimer::timeout, this, [this] {
+    fDashOffset = (fDashOffset + 1) % 8;
+    viewport()->update();
+  });
 }
 
 TImageViewWidget::~TImageViewWidget() {
@@ -158,6 +165,65 @@ void TImageViewWidget::paintEvent(QPaintEvent* event) {
   if (fDisplay.isNull()) return;
   painter.drawImage(event->rect(), fDisplay, event->rect());
   if (!fPaintFrozen && fView->BackgroundStyle() == TIEBackgroundStyle::iebsSoftShadow) PaintShadow(painter);
+  if (!fPaintFrozen) PaintSelection(painter);
+}
+
+QPoint TImageViewWidget::DocumentPoint(const QPoint& viewPoint) const {
+  const double scale = fView->Zoom() / 100.0;
+  return {int(std::floor((viewPoint.x() - fView->OffsetX()) / scale)),
+          int(std::floor((viewPoint.y() - fView->OffsetY()) / scale))};
+}
+
+QRect TImageViewWidget::DraggedArea() const { return QRect(fDragStart, fDragEnd).normalized(); }
+
+void TImageViewWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+  fDragging = true;
+  fDragStart = fDragEnd = DocumentPoint(event->position().toPoint());
+  fDashTimer.start();
+}
+
+void TImageViewWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (!fDragging) return QAbstractScrollArea::mouseMoveEvent(event);
+  fDragEnd = DocumentPoint(event->position().toPoint());
+  viewport()->update();
+}
+
+void TImageViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (!fDragging || event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
+  fDragging = false;
+  fDragEnd = DocumentPoint(event->position().toPoint());
+  // A click without a drag selects nothing, which clears the selection.
+  const QRect area = fDragStart == fDragEnd ? QRect() : DraggedArea();
+  emit AreaSelected(area);
+  viewport()->update();
+}
+
+void TImageViewWidget::PaintSelection(QPainter& painter) {
+  QRect area;  // document pixels, inclusive
+  if (fDragging) {
+    area = DraggedArea();
+  } else if (fView->Selected() && fView->CurrentLayer()) {
+    const TIEMask& mask = *fView->SelectionMask();
+    const TIELayer& layer = *fView->CurrentLayer();
+    area = QRect(QPoint(mask.X1() + layer.PosX(), mask.Y1() + layer.PosY()),
+                 QPoint(mask.X2() + layer.PosX(), mask.Y2() + layer.PosY()));
+  }
+  if (area.isNull()) {
+    fDashTimer.stop();
+    return;
+  }
+  if (!fDashTimer.isActive()) fDashTimer.start();
+  const double scale = fView->Zoom() / 100.0;
+  const QRectF onScreen(fView->OffsetX() + area.x() * scale, fView->OffsetY() + area.y() * scale,
+                        (area.width() + (fDragging ? 0 : 1)) * scale, (area.height() + (fDragging ? 0 : 1)) * scale);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(Qt::white, 1));
+  painter.drawRect(onScreen);
+  QPen dashes(Qt::black, 1, Qt::DashLine);
+  dashes.setDashOffset(fDashOffset);
+  painter.setPen(dashes);
+  painter.drawRect(onScreen);
 }
 
 // A soft shadow along the right and bottom edges of the document, fading out.

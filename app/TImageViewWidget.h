@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QTimer>
 #include <memory>
 
 class QPainter;
@@ -46,18 +47,27 @@ class TImageViewWidget : public QAbstractScrollArea {
   void ZoomOut(double newZoom);
   void Progress(int percent);
   void ImageChange();
+  // A rectangle dragged with the left button, in document pixels (not empty).
+  void AreaSelected(const QRect& documentArea);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void SyncScrollBars();
   void RenderScreen();
   void PaintShadow(QPainter& painter) const;
   static QImage ToDisplayLayout(const QImage& screen);
+  // The selection's box, or the rectangle being dragged, drawn with moving dashes.
+  void PaintSelection(QPainter& painter);
+  QPoint DocumentPoint(const QPoint& viewPoint) const;
+  QRect DraggedArea() const;
 
   std::unique_ptr<TImageView> fView;
   QImage fScreen;  // Format_BGR888, the core paints into it through fScreenBitmap
@@ -66,6 +76,10 @@ class TImageViewWidget : public QAbstractScrollArea {
   int fWheelDelta = 0;  // wheel turn not yet amounting to a whole notch
   bool fSyncing = false;
   bool fPaintFrozen = false;
+  bool fDragging = false;
+  QPoint fDragStart, fDragEnd;  // document pixels
+  int fDashOffset = 0;
+  QTimer fDashTimer;  // moves the dashes while something is selected
 };
 
 }  // namespace murolux::app

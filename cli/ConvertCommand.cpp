@@ -44,6 +44,7 @@ int RunConvert(const std::vector<std::string>& args) {
   {
     TImageIO input(view.IEBitmap());
     if (!LoadFileArg(input, files[0])) return kExitCannotRead;
+    view.SetDPI(input.Params().DpiX(), input.Params().DpiY());
   }
   TProgressBar bar("convert");
   MakePoster(view, poster, bar);
@@ -52,6 +53,9 @@ int RunConvert(const std::vector<std::string>& args) {
   FlattenOntoWhite(view, flat);
   view.LayersClear();  // the layers are no longer needed while the picture is written
   TImageIO output(&flat);
+  // The poster prints at the photograph's size.
+  output.Params().SetDpiX(view.DpiX());
+  output.Params().SetDpiY(view.DpiY());
   return SaveFileArg(output, files[1]) ? kExitOk : kExitCannotWrite;
 }
 

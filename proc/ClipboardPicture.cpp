@@ -56,11 +56,7 @@ std::optional<TIEClipboardPicture> TImageProc::SelCutToClip(bool UseInternalForm
   if (fAutoUndo) SaveUndoCaptioned("SelCutToClip", TIEUndoSource::ieuImage);
   std::optional<TIEClipboardPicture> picture = SelCopyToClip(UseInternalFormat);
   if (!picture) return std::nullopt;
-  // Written back through the mask, so partly selected pixels are partly cleared.
-  TIEBitmap cleared(x2 - x1, y2 - y1, fIEBitmap->PixelFormat());
-  fIEBitmap->CopyPaletteTo(cleared);
-  cleared.Fill(double(Background()));
-  mask->CopyIEBitmap(*fIEBitmap, cleared, false, true, false);
+  WipeSelected(*mask, x2 - x1, y2 - y1, false);
   Update();
   return picture;
 }

@@ -6,10 +6,6 @@
 namespace murolux {
 
 namespace {
-// What the editor's "Auto Enhance" box always asks for.
-constexpr double kEnhanceGamma = 0.35;
-constexpr int kEnhanceSaturation = 80;
-
 void Tell(const std::function<void(const char*)>& onStep, const char* step) {
   if (onStep) onStep(step);
 }
@@ -20,7 +16,7 @@ void StartConversion(TImageView& View, const TPosterOptions& Options,
   TImageProc& proc = View.Proc();
   if (Options.AutoEnhance) {
     Tell(onStep, "enhance");
-    proc.AutoImageEnhance3(kEnhanceGamma, kEnhanceSaturation);
+    proc.AutoImageEnhance3(kAutoEnhanceGamma, kAutoEnhanceSaturation);
   }
   View.LayersCreateFromSelection();
   Tell(onStep, "smooth");

@@ -10,6 +10,10 @@ namespace murolux {
 
 class TImageView;
 
+// What the "Auto Enhance" choice asks of the engine.
+constexpr double kAutoEnhanceGamma = 0.35;
+constexpr int kAutoEnhanceSaturation = 80;
+
 struct TPosterOptions {
   int Colours = 3;     // 3 to 16
   int Smoothing = 0;   // blur radius, 0 to 16

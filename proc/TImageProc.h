@@ -118,6 +118,9 @@ class TImageProc {
   // As SelCopyToClip, then the selected pixels are cleared to Background
   // (after an undo snapshot); none, and no change, without a selection.
   std::optional<TIEClipboardPicture> SelCutToClip(bool UseInternalFormat);
+  // Clears the selected pixels (after an undo snapshot) to Background, or with
+  // Transparent to alpha 0; nothing without a selection.
+  void ClearSelected(bool Transparent);
 
   // --- undo and redo (primitives) ---
   bool CanUndo() const { return !fUndo.Empty(); }
@@ -144,7 +147,10 @@ class TImageProc {
   void ClearUndo() { fUndo.RemoveAtPosition(0); }
   void ClearRedo() { fRedo.RemoveAtPosition(0); }
   void ClearUndoAt(int Position) { fUndo.RemoveAtPosition(Position); }
-  void ClearAllUndo() { fUndo.Clear(); }
+  void ClearAllUndo() {
+    fUndo.Clear();
+    fTrimmedState = 0;
+  }
   void ClearAllRedo() { fRedo.Clear(); }
   // Copies the inclusive rectangle of the newest image snapshot back into the current image.
   void UndoRect(int x1, int y1, int x2, int y2);
@@ -173,6 +179,9 @@ class TImageProc {
   // False when nothing was undone.
   bool UndoStep(int* UserState = nullptr);
   bool RedoStep(int* UserState = nullptr);
+  // Names the document's place in the history of groups: equal values mean the
+  // same state (for "changed since saved"), whatever was undone and redone between.
+  uint64_t HistoryState() const;
 
  private:
   void Attach(TImageView* View);
@@ -185,6 +194,9 @@ class TImageProc {
   bool PushSnapshot(TIEUndoStack& stack, TIEUndoSource Source);
   bool RestoreAt(TIEUndoStack& from, int Position, TIEUndoStack* snapshotTo);
   bool Step(TIEUndoStack& from, TIEUndoStack& to, int* UserState);
+  // Clears through the selection's mask (box Width x Height), so partly selected
+  // pixels are partly cleared.
+  void WipeSelected(const TIEMask& Mask, int Width, int Height, bool Transparent);
   // The open group's record, or null.
   TLayerStackSnapshot* OpenGroup();
   void KeepLayerForGroup(int Index);
@@ -199,6 +211,8 @@ class TImageProc {
   bool fAutoConvertFormat = true;
   TIEUndoStack fUndo, fRedo;
   int fGroupDepth = 0;
+  uint64_t fLastStep = 0;      // the newest group's number
+  uint64_t fTrimmedState = 0;  // the state under the oldest undo entry left
   bool fGroupRecorded = false;  // the outermost group pushed its record
   TIELocation fUndoLocation = TIELocation::ieFile;
   int fUndoLimit = 1;

@@ -157,6 +157,7 @@ bool TImageProc::Step(TIEUndoStack& from, TIEUndoStack& to, int* UserState) {
       TIEUndoEntry back;
       back.Source = top.Source;
       back.Caption = top.Caption;
+      back.Step = top.Step;
       back.Stack = top.Stack->Counterpart(*fImageView, UserState ? *UserState : 0);
       top.Stack->Restore(*fImageView);
       if (UserState) *UserState = top.Stack->UserState();
@@ -210,7 +211,16 @@ void TImageProc::EndUndoGroup() {
   // A new step starts a new history: redoing an older branch would build a
   // picture that never existed.
   fRedo.Clear();
-  while (fUndo.Count() > fUndoLimit) fUndo.RemoveAtPosition(fUndo.Count() - 1);
+  fUndo.AtPosition(0)->Step = ++fLastStep;
+  while (fUndo.Count() > fUndoLimit) {
+    fTrimmedState = fUndo.AtIndex(0)->Step;
+    fUndo.RemoveAtPosition(fUndo.Count() - 1);
+  }
+}
+
+uint64_t TImageProc::HistoryState() const {
+  const TIEUndoEntry* top = fUndo.AtPosition(0);
+  return top ? top->Step : fTrimmedState;
 }
 
 TLayerStackSnapshot* TImageProc::OpenGroup() {

@@ -28,6 +28,7 @@ struct TIEUndoEntry {
   std::optional<TIEGUID> Layer;     // the layer's identity; none without a view
   // A command group's record of the whole layer stack (ieuObjectsAndLayers).
   std::unique_ptr<TLayerStackSnapshot> Stack;
+  uint64_t Step = 0;  // a group's number, the same on its undo and redo entries
 
   TIEUndoEntry();
   TIEUndoEntry(TIEUndoEntry&&) noexcept;

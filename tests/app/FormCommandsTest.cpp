@@ -32,14 +32,14 @@ TEST_F(FormTest, MenusListEveryItemWithItsShortcut) {
   for (QAction* a : Form->menuBar()->actions()) menus.push_back(MenuText(a->menu()));
   const std::vector<std::string> expected = {
       "&File: New[Ctrl+N] Open[Ctrl+O] - Close[Ctrl+W] Save[Ctrl+S] Save As...[Ctrl+Alt+S] Revert - "
-      "Printer Setup Print Preview Print Print Poster... - Exit[Ctrl+Q]",
+      "Printer Setup Print Preview Print[Ctrl+P] Print Poster... - Exit[Ctrl+Q]",
       "Edit: Undo[Ctrl+Z] Redo[Ctrl+R] - Cut[Ctrl+X] Copy[Ctrl+C] Paste[Ctrl+V] Clear",
       "Image: Adjust Image Size Canvas Size Rotate Canvas Crop",
       "Layer: New Layer Copy Layer Import Layer Export Layer Delete Layer - Move Up Move Down - "
       "Merge Layers Flatten Image",
-      "Select: All None Invert",
+      "Select: All[Ctrl+A] None[Ctrl+D] Invert[Ctrl+I]",
       "Filter: Effects...",
-      "View: Zoom In Zoom Out Fit on Screen Actual Pixels",
+      "View: Zoom In[Ctrl++] Zoom Out[Ctrl+-] Fit on Screen[Ctrl+0] Actual Pixels[Ctrl+1]",
       "Window: View Toolbar View Sidebar View Statusbar",
       "Help: About"};
   EXPECT_EQ(menus, expected);

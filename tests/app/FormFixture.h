@@ -8,6 +8,12 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
+
+#include <QCheckBox>
+#include <QProgressBar>
+#include <QSlider>
+#include <QToolButton>
 
 #include "QtTestApp.h"
 #include "app/TForm1.h"
@@ -22,6 +28,11 @@ class FormTest : public ::testing::Test {
     TestApp();
     Form = std::make_unique<TForm1>(QString());  // no settings file
     Form->ShowError = [this](const QString&, const QString& text) { Errors << text; };
+    // Unsaved changes are dropped unless a test answers otherwise; each question is noted.
+    Form->AskSaveChanges = [this](const QString& name) {
+      Asked << name;
+      return TSaveChangesAnswer::Discard;
+    };
     Form->resize(900, 700);
     Form->show();
     QApplication::processEvents();
@@ -44,6 +55,32 @@ class FormTest : public ::testing::Test {
   QTemporaryDir Dir;
   std::unique_ptr<TForm1> Form;
   QStringList Errors;
+  QStringList Asked;
 };
+
+// The enabled flags of the state table, in one string so a failure shows them all.
+inline std::string StateOf(TForm1& f) {
+  auto on = [](const QWidget* w) { return w->isEnabled() ? '1' : '0'; };
+  std::string s;
+  s += on(f.ImageView1);
+  s += on(f.SaveButton);
+  s += on(f.PrintButton);
+  s += on(f.CopyButton);
+  s += on(f.ZoomInButton);
+  s += on(f.ZoomFitButton);
+  s += on(f.StartButton);
+  s += on(f.RevertButton);
+  s += on(f.AutoEnhance);
+  s += on(f.ColoursTrackBar);
+  s += on(f.SmoothingTrackbar);
+  s += on(f.OpacityTrackBar);
+  s += on(f.RandomButton);
+  s += f.ProgressPanel->isVisible() || f.sProgressBar1->isVisible() ? 'P' : '-';
+  return s + " " + f.StartButton->text().toStdString();
+}
+
+inline const std::string kEmpty = "0000000000000- Start Conversion";
+inline const std::string kLoaded = "1111111011100- Start Conversion";
+inline const std::string kConverted = "1111110100011- Conversion Done";
 
 }  // namespace murolux::app

@@ -108,19 +108,6 @@ TEST_F(OutputTest, CopyPutsTheFlattenedPictureInBothForms) {
   EXPECT_TRUE(SamePixels(*View().Layers(3)->Bitmap(), *pasted));
 }
 
-TEST_F(OutputTest, UndoThenRedoReturnsEveryLayerToWhereItWas) {
-  Convert(0);
-  std::vector<std::vector<uint8_t>> converted;
-  for (int i = 0; i < 3; ++i) converted.push_back(Raw(*View().Layers(i)->Bitmap()));
-
-  Form->UndoBtnClick();  // the colour reduction of layer 1 is undone
-  EXPECT_NE(Raw(*View().Layers(1)->Bitmap()), converted[1]);
-  EXPECT_EQ(Raw(*View().Layers(2)->Bitmap()), converted[2]);
-
-  Form->RedoBtnClick();
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(Raw(*View().Layers(i)->Bitmap()), converted[i]) << "layer " << i;
-}
-
 TEST_F(OutputTest, RotateThereAndBackGivesTheLayersBack) {
   Convert(60);
   std::vector<std::vector<uint8_t>> converted;

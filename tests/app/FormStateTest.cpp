@@ -15,41 +15,17 @@
 namespace murolux::app {
 namespace {
 
-// The enabled flags of the state table, in one string so a failure shows them all.
-std::string StateOf(TForm1& f) {
-  auto on = [](const QWidget* w) { return w->isEnabled() ? '1' : '0'; };
-  std::string s;
-  s += on(f.ImageView1);
-  s += on(f.SaveButton);
-  s += on(f.PrintButton);
-  s += on(f.CopyButton);
-  s += on(f.ZoomInButton);
-  s += on(f.ZoomFitButton);
-  s += on(f.StartButton);
-  s += on(f.RevertButton);
-  s += on(f.AutoEnhance);
-  s += on(f.ColoursTrackBar);
-  s += on(f.SmoothingTrackbar);
-  s += on(f.OpacityTrackBar);
-  s += on(f.RandomButton);
-  s += f.ProgressPanel->isVisible() || f.sProgressBar1->isVisible() ? 'P' : '-';
-  return s + " " + f.StartButton->text().toStdString();
-}
-
-const std::string kEmpty = "0000000000000- Start Conversion";
-const std::string kLoaded = "1111111011100- Start Conversion";
-const std::string kConverted = "1111110100011- Conversion Done";
-
 TEST_F(FormTest, StateTableThroughEveryTransition) {
   EXPECT_EQ(StateOf(*Form), kEmpty);
   EXPECT_EQ(Form->windowTitle(), "Murolux");
 
-  // New enables only the view.
+  // New starts a picture: the controls as after opening one.
   Form->NewBtnClick();
-  EXPECT_EQ(StateOf(*Form), "1000000000000- Start Conversion");
+  EXPECT_EQ(StateOf(*Form), kLoaded);
   EXPECT_EQ(View().IEBitmap()->Width(), 1000);
   EXPECT_EQ(View().IEBitmap()->Pixel24(999, 999), (TRGB{255, 255, 255}));
-  EXPECT_TRUE(Form->StatusBar->text().isEmpty());
+  EXPECT_TRUE(Form->StatusBar->text().startsWith("Untitled : 1000 x 1000 pixels : 300 dpi : "))
+      << Form->StatusBar->text().toStdString();
 
   const QString pic = MakePicture("pic.ppm", 64, 48);
   ASSERT_TRUE(Form->OpenFile(pic));

@@ -375,7 +375,9 @@ TEST_F(LayerUndoTest, EveryLayerCommandIsOneStepBackAndForth) {
     EXPECT_EQ(Record(), before);
     EXPECT_EQ(Strip().count(), int(before.Layers.size()));
     EXPECT_EQ(StripSelection(), std::vector<int>{before.Current});
-    if (before.Current == 2) EXPECT_EQ(Controls(), "70/visible/Stamp/Layer Opacity : 70");
+    if (before.Current == 2) {
+      EXPECT_EQ(Controls(), "70/visible/Stamp/Layer Opacity : 70");
+    }
     Form->RedoBtnClick();
     EXPECT_EQ(Record(), after);
     EXPECT_EQ(Strip().count(), int(after.Layers.size()));

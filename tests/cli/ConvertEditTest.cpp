@@ -86,6 +86,20 @@ TEST(CliConvertEdit, RandomizeIsDeterministicPerSeed) {
   EXPECT_NE(a, ReadFile(dir.File("plain.ppm")));
 }
 
+TEST(CliConvertEdit, ConvertAndEditKeepThePhotosResolution) {
+  TTempDir dir;
+  const std::string photo = MUROLUX_TEST_DATA "/photos/dpi150.png";
+  ASSERT_EQ(RunMurolux(dir, "convert '" + photo + "' '" + dir.File("poster.png") + "'").ExitCode, 0);
+  ASSERT_EQ(RunMurolux(dir, "edit '" + photo + "' '" + dir.File("edited.png") + "' invert").ExitCode, 0);
+  for (const char* out : {"poster.png", "edited.png"}) {
+    const std::string info = dir.File("info.json");
+    ASSERT_EQ(std::system(("'" MUROLUX_BINARY "' info '" + dir.File(out) + "' >'" + info + "'").c_str()), 0);
+    const std::string json = ReadFile(info);
+    EXPECT_NE(json.find("\"dpi_x\": 150"), std::string::npos) << out << json;
+    EXPECT_NE(json.find("\"dpi_y\": 150"), std::string::npos) << out << json;
+  }
+}
+
 TEST(CliConvertEdit, EditAppliesOperationsInOrder) {
   TTempDir dir;
   const std::string in = "'" + kPhoto + "' ";

@@ -177,5 +177,30 @@ TEST(UndoGroup, NestedGroupsMakeOneStepAndANewStepClearsRedo) {
   EXPECT_EQ(proc.RedoCount(), 0);
 }
 
+TEST(UndoGroup, HistoryStateNamesTheSameStateAcrossUndoRedoAndTrimming) {
+  TImageView view;
+  MakeConvertedDocument(view);
+  TImageProc& proc = view.Proc();
+  proc.SetUndoLimit(2);
+  auto flip = [&] {
+    TUndoGroup group(proc, "Flip");
+    proc.Flip(TFlipDir::fdHorizontal);
+  };
+  const uint64_t converted = proc.HistoryState();
+  flip();
+  const uint64_t flipped = proc.HistoryState();
+  EXPECT_NE(flipped, converted);
+  ASSERT_TRUE(proc.UndoStep());
+  EXPECT_EQ(proc.HistoryState(), converted);
+  ASSERT_TRUE(proc.RedoStep());
+  EXPECT_EQ(proc.HistoryState(), flipped);
+  flip();  // the conversion's step is trimmed: the bottom of the history is the converted state
+  ASSERT_TRUE(proc.UndoStep());
+  ASSERT_TRUE(proc.UndoStep());
+  EXPECT_FALSE(proc.CanUndo());
+  EXPECT_EQ(proc.HistoryState(), converted);
+  EXPECT_NE(proc.HistoryState(), 0u);
+}
+
 }  // namespace
 }  // namespace murolux

@@ -1,0 +1,36 @@
+#pragma once
+// Filter > Effects...: one of the engine's own operations with its value and a
+// live preview; the editor applies it to the current layer or the selection.
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QDoubleSpinBox;
+
+namespace murolux {
+class TIEBitmap;
+class TImageProc;
+}  // namespace murolux
+
+namespace murolux::app {
+
+class TProcPreview;
+
+class TEffectsDialog : public QDialog {
+  Q_OBJECT
+ public:
+  TEffectsDialog(const TIEBitmap& Image, QWidget* parent = nullptr);
+
+  QComboBox* Effect = nullptr;
+  QDoubleSpinBox* Value = nullptr;  // radius, colour count or threshold, as the effect needs
+  // The chosen effect with its value, and its name for the undo step.
+  std::function<void(TImageProc&)> Operation() const;
+  QString Caption() const;
+
+ private:
+  void EffectChanged();
+  TProcPreview* fPreview = nullptr;
+};
+
+}  // namespace murolux::app

@@ -1,0 +1,184 @@
+// The document's life: one undo step per command, the changed mark and the
+// question before changes are lost, New and Close, and which commands can act.
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/TForm1.h"
+#include "app/TImageViewWidget.h"
+#include "io/TIOParamsVals.h"
+#include "layers/TImageView.h"
+#include "proc/TImageProc.h"
+
+namespace murolux::app {
+
+namespace {
+// A Contrast step made by keys ends when no key has moved the slider for this long.
+constexpr int kContrastKeyPauseMs = 700;
+}  // namespace
+
+bool TForm1::Modified() const {
+  return HasDocument() && ImageView1->View().Proc().HistoryState() != fSavedHistoryState;
+}
+
+void TForm1::MarkSaved() {
+  fSavedHistoryState = ImageView1->View().Proc().HistoryState();
+  UpdateCommands();
+}
+
+void TForm1::RunUndoable(const QString& caption, const std::function<void()>& command) {
+  EndContrastStep();
+  {
+    TUndoGroup step(ImageView1->View().Proc(), caption.toStdString(), int(fDocState));
+    RunCommand(caption, command);
+  }
+  if (HasDocument()) WriteStatusLine(TStatusFormat::Short);
+  RefreshLayerViewer();
+  UpdateCommands();
+}
+
+void TForm1::EndContrastStep() {
+  if (!fContrastStepOpen) return;
+  fContrastStepOpen = false;
+  fContrastTimer->stop();
+  ImageView1->View().Proc().EndUndoGroup();
+  UpdateCommands();
+}
+
+void TForm1::OpacityTrackBarChange(int position) {
+  TImageView& view = ImageView1->View();
+  if (view.LayersCount() < 3) return;
+  // A drag from press to release, or a burst of key presses, is one step.
+  if (!fContrastStepOpen) {
+    view.Proc().BeginUndoGroup("Contrast", int(fDocState));
+    fContrastStepOpen = true;
+  }
+  if (!OpacityTrackBar->isSliderDown()) fContrastTimer->start(kContrastKeyPauseMs);
+  view.SetLayersCurrent(2);
+  view.CurrentLayer()->SetTransparency(position);
+  ImageView1->Refresh();
+  RefreshLayerViewer();  // the panel shows layer 2 and its opacity
+}
+
+void TForm1::ApplyDocState(TDocState state) {
+  fDocState = state;
+  const QSignalBlocker quiet(OpacityTrackBar);
+  if (state == TDocState::Converted) {
+    SetConvertedState();
+    const TIELayer* stamp = ImageView1->View().Layers(2);
+    OpacityTrackBar->setValue(stamp ? stamp->Transparency() : 0);
+  } else if (state == TDocState::Loaded) {
+    SetImageLoadedState();
+  }
+}
+
+bool TForm1::ConfirmDiscard() {
+  EndContrastStep();
+  if (!Modified()) return true;
+  const QString name = fFileName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(fFileName).fileName();
+  switch (AskSaveChanges(name)) {
+    case TSaveChangesAnswer::Save: return SaveDocument();
+    case TSaveChangesAnswer::Discard: return true;
+    case TSaveChangesAnswer::Cancel: break;
+  }
+  return false;
+}
+
+void TForm1::NewBtnClick() {
+  if (!ConfirmDiscard()) return;
+  RunCommand(QStringLiteral("New"), [this] {
+    TImageView& view = ImageView1->View();
+    view.LayersClear();
+    view.SetSelectionMask(nullptr);
+    view.Proc().ClearAllUndo();
+    view.Proc().ClearAllRedo();
+    fFileName.clear();
+    view.SetDPI(IEDefaultDpi().X, IEDefaultDpi().Y);
+    ImageView1->setEnabled(true);
+    ImageView1->SetScrollBars(true);
+    view.SetBackgroundStyle(TIEBackgroundStyle::iebsSoftShadow);
+    TIEBitmap* image = view.IEBitmap();
+    image->Allocate(1000, 1000, TIEPixelFormat::ie24RGB);
+    image->FillRect(0, 0, 999, 999, clWhite);
+    view.Update();
+    ApplyZoomRule();
+    ImageView1->Refresh();
+    ImageView1->setFocus();
+    RefreshLayerViewer();
+    {
+      const QSignalBlocker quiet(OpacityTrackBar);
+      SetImageLoadedState();
+    }
+    fDocState = TDocState::Loaded;
+    WriteStatusLine(TStatusFormat::Short);
+    MarkSaved();
+  });
+}
+
+void TForm1::CloseBtnClick() {
+  if (!HasDocument() || !ConfirmDiscard()) return;
+  TImageView& view = ImageView1->View();
+  view.LayersClear();
+  view.SetSelectionMask(nullptr);
+  view.IEBitmap()->FreeImage(true);
+  view.Proc().ClearAllUndo();
+  view.Proc().ClearAllRedo();
+  fFileName.clear();
+  fDocState = TDocState::Empty;
+  {
+    const QSignalBlocker quiet(OpacityTrackBar);
+    SetImageLoadedState();
+  }
+  SetEmptyState();
+  view.Update();
+  ImageView1->Refresh();
+  StatusBar->clear();
+  RefreshLayerViewer();
+  MarkSaved();
+}
+
+void TForm1::UpdateCommands() {
+  const TImageProc& proc = ImageView1->View().Proc();
+  const bool doc = HasDocument();
+  const bool selected = doc && ImageView1->View().Selected();
+  for (QAction* a : {CloseItem, SaveItem, SaveAsItem, PrintPreviewItem, PrintItem, PrintPosterItem, CopyItem, PasteItem,
+                     ColourItem, GrayscaleItem, InvertItem, ImageSizeItem, CanvasSizeItem, Rotate180Item,
+                     Rotate90cwItem, Rotate90ccwItem, RotateArbitraryItem, FlipHorizontalItem,
+                     FlipVerticalItem, SelectAllItem, SelectInvertItem, EffectsItem, ZoomInItem, ZoomOutItem,
+                     FitItem, ActualPixelsItem})
+    a->setEnabled(doc);
+  for (QAction* a : {CutItem, ClearItem, CropItem, SelectNoneItem}) a->setEnabled(selected);
+  for (QAction* a : PopupMenu1->actions()) a->setEnabled(doc || a->text() == QLatin1String("About Murolux"));
+  RevertItem->setEnabled(doc && !fFileName.isEmpty() && (Modified() || fDocState == TDocState::Converted));
+
+  auto name = [](QAction* item, bool can, const std::string& caption) {
+    item->setEnabled(can);
+    const QString tip = can ? item->text() + " " + QString::fromStdString(caption) : item->text();
+    item->setToolTip(tip);
+    item->setStatusTip(can ? tip : QString());
+  };
+  name(UndoItem, proc.CanUndo(), proc.UndoCaptions(0));
+  name(RedoItem, proc.CanRedo(), proc.RedoCaptions(0));
+
+  if (!doc)
+    setWindowTitle(QStringLiteral("Murolux"));
+  else
+    setWindowTitle((fFileName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(fFileName).fileName()) +
+                   (Modified() ? QStringLiteral("*") : QString()) + QStringLiteral(" - Murolux"));
+}
+
+void TForm1::ForEachLayer(const std::function<void(int index, TIEBitmap& image)>& op) {
+  TImageView& view = ImageView1->View();
+  for (int i = 0; i < view.LayersCount(); ++i) {
+    view.Proc().SaveUndoLayer(i);
+    op(i, *view.Layers(i)->Bitmap());
+  }
+  view.Update();
+}
+
+}  // namespace murolux::app
