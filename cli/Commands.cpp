@@ -21,8 +21,9 @@ int RunTile(const std::vector<std::string>& args);
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
-      {"info", "FILE", "print what loading FILE reports, as one JSON object", RunInfo},
-      {"copy", "IN OUT [--native]", "load IN and save it as OUT, the format chosen by OUT's extension", RunCopy},
+      {"info", "FILE [--frame N]", "print what loading FILE (frame N of an animation) reports, as one JSON object", RunInfo},
+      {"copy", "IN OUT [--native] [--frame N]",
+       "load IN (frame N of an animation, from 0) and save it as OUT, the format chosen by OUT's extension", RunCopy},
       {"convert", "IN OUT [--colours N] [--smoothing R] [--contrast C] [--auto-enhance] [--randomize SEED]",
        "turn the photograph IN into a poster and save the flattened picture as OUT", RunConvert},
       {"edit", "IN OUT OP...",

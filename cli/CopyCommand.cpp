@@ -1,11 +1,14 @@
-// murolux copy IN OUT [--native]: load IN, save OUT in the format of its extension.
+// murolux copy IN OUT [--native] [--frame N]: load IN (its frame N), save OUT in
+// the format of its extension.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli/Commands.h"
 #include "cli/FileArgs.h"
+#include "cli/OptionValues.h"
 #include "io/TImageIO.h"
 
 namespace murolux::cli {
@@ -13,9 +16,18 @@ namespace murolux::cli {
 int RunCopy(const std::vector<std::string>& args) {
   std::vector<std::string> files;
   bool native = false;
-  for (const std::string& a : args) {
+  int64_t frame = 0;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (a == "--native") {
       native = true;
+    } else if (a == "--frame") {
+      const auto v = i + 1 < args.size() ? ParseInteger(args[++i], 0, INT32_MAX) : std::nullopt;
+      if (!v) {
+        std::fprintf(stderr, "murolux: copy: --frame needs a frame number from 0\n");
+        return kExitUsage;
+      }
+      frame = *v;
     } else if (a.size() > 1 && a[0] == '-') {
       std::fprintf(stderr, "murolux: copy: unknown option '%s'\n", a.c_str());
       return PrintUsage(true);
@@ -27,6 +39,7 @@ int RunCopy(const std::vector<std::string>& args) {
 
   TImageIO io;
   io.SetNativePixelFormat(native);
+  io.Params().SetImageIndex(int32_t(frame));
   if (!LoadFileArg(io, files[0])) return kExitCannotRead;
   // The parameters the load reported (comments, compression ...) carry into the save.
   if (!SaveFileArg(io, files[1])) return kExitCannotWrite;

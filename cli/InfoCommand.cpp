@@ -1,6 +1,8 @@
-// murolux info FILE: what loading FILE reports, as one JSON object.
+// murolux info FILE [--frame N]: what loading FILE reports, as one JSON object.
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "cli/Commands.h"
 #include "cli/FileArgs.h"
 #include "cli/Json.h"
+#include "cli/OptionValues.h"
 #include "image/TIEBitmap.h"
 #include "io/FormatRegistry.h"
 #include "io/TIOParamsFields.h"
@@ -16,8 +19,13 @@
 namespace murolux::cli {
 
 int RunInfo(const std::vector<std::string>& args) {
-  if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) return PrintUsage(true);
+  // FILE [--frame N]: what loading frame N reports (its delay, position ...).
+  std::optional<int64_t> frame = 0;
+  if (args.size() == 3 && args[1] == "--frame") frame = ParseInteger(args[2], 0, INT32_MAX);
+  else if (args.size() != 1) frame.reset();
+  if (!frame || (args[0].size() > 1 && args[0][0] == '-')) return PrintUsage(true);
   TImageIO io;
+  io.Params().SetImageIndex(int32_t(*frame));
   if (!LoadFileArg(io, args[0])) return kExitCannotRead;
 
   const TIOParamsVals& p = io.Params();

@@ -2,6 +2,8 @@
 
 #include "io/FormatRegistry.h"
 #include "io/TIECodec.h"
+#include "io/bmp/BmpCodec.h"
+#include "io/gif/GifCodec.h"
 #include "io/jpeg/JpegCodec.h"
 #include "io/png/PngCodec.h"
 #include "io/pnm/PNMCodec.h"
@@ -13,6 +15,8 @@ std::span<const TIECodec> BuiltInCodecs() {
       {ioFileType::PXM, IEReadPNM, IEWritePNM, IETryPNM},
       {ioFileType::JPEG, IEReadJPEG, IEWriteJPEG, IETryJPEG},
       {ioFileType::PNG, IEReadPNG, IEWritePNG, IETryPNG},
+      {ioFileType::GIF, IEReadGIF, IEWriteGIF, IETryGIF},
+      {ioFileType::BMP, IEReadBMP, IEWriteBMP, IETryBMP},
   };
   return codecs;
 }

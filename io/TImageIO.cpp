@@ -290,6 +290,10 @@ void TImageIO::LoadFormat(int32_t fileType, const std::string* fileName, std::is
     fBackground = TRGB2TColor(fParams.PNG_Background);
     if (fImageView && fChangeBackground) fImageView->SetBackground(fBackground);
   }
+  if (fileType == ioFileType::GIF && !fAborting) {
+    fBackground = TRGB2TColor(fParams.GIF_FlagTranspColor ? fParams.GIF_TranspColor : fParams.GIF_Background);
+    if (fImageView && fChangeBackground) fImageView->SetBackground(fBackground);
+  }
   Update();
   FinishStep();
 }

@@ -101,5 +101,27 @@ TEST(Cli, FailedWriteLeavesTheExistingOutputUntouched) {
   EXPECT_EQ(dir.EntryCount(), 2);  // no temporary file left behind
 }
 
+// A four-frame animation: the frame and its delay picked on the command line.
+TEST(Cli, GifFramesByNumber) {
+  TTempDir dir;
+  const std::string gif = "'" MUROLUX_TEST_DATA "/gif/pygif/animation-speed.gif'";
+  TRunResult info = RunMurolux(dir, "info " + gif + " --frame 2");
+  ASSERT_EQ(info.ExitCode, 0) << info.Err;
+  for (const char* member : {R"("image_count": 4,)", R"("GIF_DelayTime": 100,)", R"("GIF_ImageIndex": 2,)"})
+    EXPECT_NE(info.Out.find(member), std::string::npos) << member << "\n" << info.Out;
+
+  // The last frame lights the bottom-left pixel only: gray and alpha per pixel.
+  ASSERT_EQ(RunMurolux(dir, "copy " + gif + " last.pam --frame 3").ExitCode, 0);
+  const std::string pam = ReadFileText(dir.File("last.pam"));
+  EXPECT_EQ(pam.substr(pam.size() - 8), std::string("\x00\xff\x00\xff\xff\xff\x00\xff", 8));
+
+  TRunResult past = RunMurolux(dir, "copy " + gif + " past.pam --frame 4");
+  EXPECT_EQ(past.ExitCode, 2);
+  EXPECT_NE(past.Err.find("has no frame 4"), std::string::npos) << past.Err;
+  EXPECT_EQ(RunMurolux(dir, "copy " + gif + " x.pam --frame -1").ExitCode, 1);
+  EXPECT_EQ(RunMurolux(dir, "info " + gif + " --frame").ExitCode, 1);
+  EXPECT_EQ(RunMurolux(dir, "info '" MUROLUX_TEST_DATA "/gif/pygif/invalid-code.gif'").ExitCode, 2);
+}
+
 }  // namespace
 }  // namespace murolux

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "io/TImageIO.h"
+#include "io/bmp/BmpCodec.h"
 #include "io/jpeg/JpegCodec.h"
 #include "io/png/PngCodec.h"
 #include "JpegPngTestSupport.h"
@@ -60,7 +61,7 @@ TEST(JpegConformanceTest, SavedFuzzInputsAreHandled) {
     const char* folder;
     void (*read)(const uint8_t*, size_t, TIEBitmap&, TIOParamsVals&, TProgressRec&);
   };
-  for (const Reader r : {Reader{"jpeg", IEReadJPEG}, Reader{"png", IEReadPNG}}) {
+  for (const Reader r : {Reader{"jpeg", IEReadJPEG}, Reader{"png", IEReadPNG}, Reader{"bmp", IEReadBMP}}) {
     const fs::path dir = DataPath(std::string("fuzz-regressions/") + r.folder);
     if (!fs::exists(dir)) continue;
     for (const auto& e : fs::directory_iterator(dir)) {
