@@ -100,6 +100,8 @@ void TLayerPanel::BuildControls() {
     button->setAccessibleName(QString::fromLatin1(*caption ? caption : hint));
     button->setAccessibleDescription(QString::fromLatin1(menuText));
     button->setFocusPolicy(Qt::NoFocus);
+    // The column takes the width beside the strip, however narrow the side panel.
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(button, &QPushButton::clicked, this, handler);
   };
   command(LayerAddBtn, NewLayerItem, "Add New", "Add Blank Layer", "New Layer", &TLayerPanel::LayerAddBtnClick);

@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -202,7 +203,14 @@ void TForm1::BuildCentralArea() {
   ScrollPanel->setObjectName(QStringLiteral("ScrollPanel"));
   ScrollPanel->setFixedWidth(218);
   auto* side = new QVBoxLayout(ScrollPanel);
-  LayersPanel = new TLayerPanel(*ImageView1, ScrollPanel);
+  side->setContentsMargins(4, 4, 0, 4);
+  // The panel scrolls when the window is too low to show it whole.
+  auto* scroll = new QScrollArea(ScrollPanel);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidgetResizable(true);
+  LayersPanel = new TLayerPanel(*ImageView1, scroll);
+  scroll->setWidget(LayersPanel);
   LayersPanel->ChooseImportFile = [this] { return RunOpenDialog(this, fFileName); };
   LayersPanel->ChooseExportFile = [this] { return RunSaveDialog(this, fImageView2->IO().Params()); };
   LayersPanel->FileNameChange = [this](const QString& name) { fFileName = name; };
@@ -210,7 +218,7 @@ void TForm1::BuildCentralArea() {
   LayersPanel->RunUndoable = [this](const QString& caption, const std::function<void()>& command) {
     RunUndoable(caption, command);
   };
-  side->addWidget(LayersPanel);
+  side->addWidget(scroll);
   RandomTrackbar = MakeSlider(0, 180, ScrollPanel);
   RandomSatTrackbar = MakeSlider(0, 100, ScrollPanel);
   RandomTrackbar->hide();
