@@ -137,7 +137,6 @@ class TForm1 : public QMainWindow {
   void Print1Click();
   void PrintClick();
   void PrinterSetup1Click();
-  void PrintPosterClick();
   void ClearBtnClick();
   void CropClick();
   void GrayscaleClick();
@@ -152,6 +151,7 @@ class TForm1 : public QMainWindow {
   void EffectsClick();
   // A rectangle dragged on the view, in document pixels.
   void SelectRectangle(const QRect& area);
+  void PrintPosterClick();
   void About1Click();
   void RefreshLayerViewer();
 

@@ -90,17 +90,6 @@ void TForm1::Print1Click() {
   });
 }
 
-void TForm1::PrintPosterClick() {
-  RunCommand(QStringLiteral("Print Poster"), [this] {
-    FlattenToOutputView();
-    const QImage picture = ToQImage(*fImageView2->IEBitmap());
-    if (picture.isNull()) return;
-    if (!fPrinter) fPrinter = std::make_unique<QPrinter>();
-    TPrintPosterDialog dialog(picture, *fPrinter, this);
-    dialog.exec();
-  });
-}
-
 void TForm1::PrintClick() {
   RunCommand(QStringLiteral("Print"), [this] {
     if (!fPrinter) fPrinter = std::make_unique<QPrinter>();
@@ -109,6 +98,17 @@ void TForm1::PrintClick() {
     if (dialog.exec() != QDialog::Accepted) return;
     FlattenToOutputView();
     PrintPicture(*fPrinter, ToQImage(*fImageView2->IEBitmap()));
+  });
+}
+
+void TForm1::PrintPosterClick() {
+  RunCommand(QStringLiteral("Print Poster"), [this] {
+    FlattenToOutputView();
+    const QImage picture = ToQImage(*fImageView2->IEBitmap());
+    if (picture.isNull()) return;
+    if (!fPrinter) fPrinter = std::make_unique<QPrinter>();
+    TPrintPosterDialog dialog(picture, *fPrinter, this);
+    dialog.exec();
   });
 }
 
