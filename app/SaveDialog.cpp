@@ -31,13 +31,13 @@ int SaveFormatFor(const QString& nameFilter, const QString& fileName) {
   return format ? format->FileType : 0;
 }
 
-QString RunSaveDialog(QWidget* parent, TIOParamsVals& params) {
+QString RunSaveDialog(QWidget* parent, TIOParamsVals& params, const QStringList& extraFilters) {
   QFileDialog dialog(parent);
   // Qt's own dialog, so that the Advanced button can join its layout.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  const QStringList filters = ToQtNameFilters(SaveDialogFilter());
+  const QStringList filters = ToQtNameFilters(SaveDialogFilter()) + extraFilters;
   dialog.setNameFilters(filters);
   if (!filters.isEmpty()) dialog.selectNameFilter(filters.front());
   dialog.setDefaultSuffix(QStringLiteral("jpg"));

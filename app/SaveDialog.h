@@ -3,6 +3,7 @@
 // overwriting, and an "Advanced" button for the chosen format's parameters.
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -12,8 +13,9 @@ class TIOParamsVals;
 
 namespace murolux::app {
 
-// The chosen file name, or empty when cancelled. The Advanced button edits params.
-QString RunSaveDialog(QWidget* parent, TIOParamsVals& params);
+// The chosen file name, or empty when cancelled. The Advanced button edits
+// params. extraFilters ("Name (*.ext)") follow the image formats.
+QString RunSaveDialog(QWidget* parent, TIOParamsVals& params, const QStringList& extraFilters = {});
 
 // The registry code for a save filter entry or a file name's extension
 // (the extension wins); 0 when neither names a format.

@@ -79,7 +79,11 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent)
     QMessageBox::critical(this, title, text);
   };
   AskSaveChanges = [this](const QString& name) { return AskSaveChangesBox(this, name); };
-  AskSaveFileName = [this] { return RunSaveDialog(this, fImageView2->IO().Params()); };
+  AskSaveFileName = [this] {
+    const QStringList vector = HasConversion() ? QStringList{QStringLiteral("Scalable Vector Graphics (*.svg)")}
+                                               : QStringList();
+    return RunSaveDialog(this, fImageView2->IO().Params(), vector);
+  };
   setWindowTitle(QStringLiteral("Murolux"));
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(11);
@@ -90,7 +94,7 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent)
   BuildCentralArea();
   BuildMainMenu();
   BuildPopupMenu();
-  // The design size is the client area, which lies under the menu bar.
+  // The starting size is that of the client area, which lies under the menu bar.
   resize(642, 462 + menuBar()->sizeHint().height());
   setMinimumSize(642, 462);
   FormCreate();
@@ -279,6 +283,7 @@ void TForm1::BuildMainMenu() {
   on(CloseItem = item(file, "Close", QKeySequence(QStringLiteral("Ctrl+W"))), &TForm1::CloseBtnClick);
   on(SaveItem = item(file, "Save", QKeySequence(QStringLiteral("Ctrl+S"))), &TForm1::SaveAsBtnClick);
   on(SaveAsItem = item(file, "Save As...", QKeySequence(QStringLiteral("Ctrl+Alt+S"))), &TForm1::SaveAsBtnClick);
+  on(ExportStencilsItem = item(file, "Export Stencils..."), &TForm1::ExportStencilsClick);
   on(RevertItem = item(file, "Revert"), &TForm1::RevertButtonClick);
   file->addSeparator();
   on(item(file, "Printer Setup"), &TForm1::PrinterSetup1Click);

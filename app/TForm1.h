@@ -64,7 +64,8 @@ class TForm1 : public QMainWindow {
   QMenu* PopupMenu1 = nullptr;
   QAction *ViewToolbarItem = nullptr, *ViewSidebarItem = nullptr, *ViewStatusbarItem = nullptr;
   // Menu items that are greyed while they cannot act.
-  QAction *CloseItem = nullptr, *SaveItem = nullptr, *SaveAsItem = nullptr, *RevertItem = nullptr,
+  QAction *CloseItem = nullptr, *SaveItem = nullptr, *SaveAsItem = nullptr, *ExportStencilsItem = nullptr,
+          *RevertItem = nullptr,
           *PrintPreviewItem = nullptr, *PrintItem = nullptr, *PrintPosterItem = nullptr;
   QAction *UndoItem = nullptr, *RedoItem = nullptr, *CutItem = nullptr, *CopyItem = nullptr,
           *PasteItem = nullptr, *ClearItem = nullptr;
@@ -98,6 +99,10 @@ class TForm1 : public QMainWindow {
   bool OpenFile(const QString& fileName);
   // Save's steps after the dialog; false (with a message) when the write failed.
   bool SaveToFile(const QString& fileName);
+  // The converted document's colours stacked as poster.svg; false (with a message) on failure.
+  bool SavePosterSvgFile(const QString& fileName);
+  // Whether a conversion made the document's reduced layer (layer 1).
+  bool HasConversion() const;
   // The flattening step shared by Save, Print Preview and Copy.
   void FlattenToOutputView();
   void WriteStatusLine(TStatusFormat format);
@@ -134,6 +139,7 @@ class TForm1 : public QMainWindow {
   void CopyBtnClick();
   void PasteBtnClick();
   void SaveAsBtnClick();
+  void ExportStencilsClick();
   void Print1Click();
   void PrintClick();
   void PrinterSetup1Click();

@@ -155,6 +155,7 @@ void TForm1::UpdateCommands() {
   for (QAction* a : {CutItem, ClearItem, CropItem, SelectNoneItem}) a->setEnabled(selected);
   for (QAction* a : PopupMenu1->actions()) a->setEnabled(doc || a->text() == QLatin1String("About Murolux"));
   RevertItem->setEnabled(doc && !fFileName.isEmpty() && (Modified() || fDocState == TDocState::Converted));
+  ExportStencilsItem->setEnabled(HasConversion());
 
   auto name = [](QAction* item, bool can, const std::string& caption) {
     item->setEnabled(can);

@@ -51,7 +51,13 @@ bool TForm1::SaveDocument() {
   RunCommand(QStringLiteral("Save"), [&] {
     FlattenToOutputView();
     const QString fileName = AskSaveFileName();
-    if (fileName.isEmpty() || !SaveToFile(fileName)) return;
+    if (fileName.isEmpty()) return;
+    // The stacked SVG is an export of the conversion: the document keeps its own file.
+    if (fileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+      SavePosterSvgFile(fileName);
+      return;
+    }
+    if (!SaveToFile(fileName)) return;
     // The saved file is the document's file from now on.
     fFileName = fileName;
     WriteStatusLine(TStatusFormat::Short);
@@ -62,6 +68,7 @@ bool TForm1::SaveDocument() {
 }
 
 bool TForm1::SaveToFile(const QString& fileName) {
+  if (fileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) return SavePosterSvgFile(fileName);
   TWaitCursor wait;
   TImageIO& io = fImageView2->IO();
   io.Params().ResetInfo();

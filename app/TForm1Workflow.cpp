@@ -218,7 +218,7 @@ void TForm1::RevertButtonClick() {
       return;
     }
     {
-      // Through the slider's handler, as the design has it, but outside any undo step.
+      // Through the slider's handler, as a user's move would go, but outside any undo step.
       OpacityTrackBar->setValue(0);
       EndContrastStep();
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFiles.h"
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
 
@@ -82,14 +83,6 @@ const std::string& FilePath(TKind kind) {
   return paths[int(kind)];
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::vector<uint8_t> data(size_t(in.tellg()));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()));
-  return data;
-}
-
 void DecodeFront(benchmark::State& state, TKind kind) {
   const std::string& path = FilePath(kind);
   for (auto _ : state) {
@@ -102,7 +95,7 @@ void DecodeFront(benchmark::State& state, TKind kind) {
 void DecodeStb(benchmark::State& state, TKind kind) {
   const std::string& path = FilePath(kind);
   for (auto _ : state) {
-    const std::vector<uint8_t> file = ReadFile(path);
+    const std::vector<uint8_t> file = ReadBenchFile(path);
     int w = 0, h = 0, n = 0;
     stbi_uc* pixels = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &n, 3);
     if (pixels == nullptr) state.SkipWithError(stbi_failure_reason());

@@ -20,38 +20,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFiles.h"
+#include "bench/BenchPhoto.h"
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
 
 namespace murolux {
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000;
-
-// Smooth shapes with a little grain, so both codecs work as on a photo.
-const TIEBitmap& Photo() {
-  static TIEBitmap* photo = [] {
-    auto* bmp = new TIEBitmap(kWidth, kHeight, TIEPixelFormat::ie24RGB);
-    uint32_t seed = 12345;
-    for (int y = 0; y < kHeight; ++y) {
-      TRGB* row = reinterpret_cast<TRGB*>(bmp->Scanline(y));
-      for (int x = 0; x < kWidth; ++x) {
-        seed = seed * 1664525u + 1013904223u;
-        const int grain = int(seed >> 29) - 4;
-        const double v = std::sin(x * 0.003) * std::cos(y * 0.004);
-        row[x] = TRGB{uint8_t(std::clamp(int(128 + 100 * v) + grain, 0, 255)),
-                      uint8_t(std::clamp(int((x + y) * 255 / (kWidth + kHeight)) + grain, 0, 255)),
-                      uint8_t(std::clamp(int(128 - 90 * v) + grain, 0, 255))};
-      }
-    }
-    return bmp;
-  }();
-  return *photo;
-}
+constexpr int kWidth = kBenchPhotoWidth, kHeight = kBenchPhotoHeight;
 
 std::string EncodeThroughFront(bool jpeg) {
   TImageIO io;
-  io.IEBitmap()->Assign(Photo());
+  io.IEBitmap()->Assign(BenchPhoto());
   std::ostringstream out;
   jpeg ? io.SaveToStreamJpeg(out) : io.SaveToStreamPNG(out);
   return out.str();
@@ -71,14 +52,6 @@ const std::string& FilePath(bool jpeg) {
   return jpeg ? jpegPath : pngPath;
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::vector<uint8_t> data(size_t(in.tellg()));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()));
-  return data;
-}
-
 // Output pixels as any caller of the library needs them: fresh memory.
 std::unique_ptr<uint8_t, void (*)(void*)> NewPixels() {
   return {static_cast<uint8_t*>(std::calloc(size_t(kWidth) * kHeight * 3, 1)), std::free};
@@ -95,7 +68,7 @@ void DecodeFront(benchmark::State& state, bool jpeg) {
 
 void EncodeFront(benchmark::State& state, bool jpeg) {
   TImageIO io;
-  io.IEBitmap()->Assign(Photo());
+  io.IEBitmap()->Assign(BenchPhoto());
   for (auto _ : state) {
     std::ostringstream out;
     jpeg ? io.SaveToStreamJpeg(out) : io.SaveToStreamPNG(out);
@@ -110,7 +83,7 @@ void BM_PngEncodeFront(benchmark::State& state) { EncodeFront(state, false); }
 
 void BM_JpegDecodeDirect(benchmark::State& state) {
   for (auto _ : state) {
-    const std::vector<uint8_t> file = ReadFile(FilePath(true));
+    const std::vector<uint8_t> file = ReadBenchFile(FilePath(true));
     auto pixels = NewPixels();
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
@@ -130,7 +103,7 @@ void BM_JpegDecodeDirect(benchmark::State& state) {
 }
 
 void BM_JpegEncodeDirect(benchmark::State& state) {
-  const TIEBitmap& photo = Photo();
+  const TIEBitmap& photo = BenchPhoto();
   for (auto _ : state) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
@@ -164,7 +137,7 @@ struct TMemoryIn {
 
 void BM_PngDecodeDirect(benchmark::State& state) {
   for (auto _ : state) {
-    const std::vector<uint8_t> file = ReadFile(FilePath(false));
+    const std::vector<uint8_t> file = ReadBenchFile(FilePath(false));
     auto pixels = NewPixels();
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -184,7 +157,7 @@ void BM_PngDecodeDirect(benchmark::State& state) {
 }
 
 void BM_PngEncodeDirect(benchmark::State& state) {
-  const TIEBitmap& photo = Photo();
+  const TIEBitmap& photo = BenchPhoto();
   for (auto _ : state) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -15,6 +15,7 @@ int RunCopy(const std::vector<std::string>& args);
 int RunConvert(const std::vector<std::string>& args);
 int RunEdit(const std::vector<std::string>& args);
 int RunCompose(const std::vector<std::string>& args);
+int RunStencil(const std::vector<std::string>& args);
 #ifdef MUROLUX_GUI
 int RunTile(const std::vector<std::string>& args);
 #endif
@@ -34,6 +35,13 @@ const std::vector<TCommand>& Commands() {
       {"compose", "OUT BASE [FILE[:MODE[:OPACITY[:X,Y]]]]...",
        "stack BASE and the layers (blend mode, opacity 0-255, position) and save them flattened onto white as OUT",
        RunCompose},
+      {"stencil",
+       "IN OUTDIR [--colours N] [--smoothing R] [--auto-enhance] [--randomize SEED] [--min-area A] "
+       "[--layering exact|overlap] [--bridges W] [--registration] [--format svg|png|both] [--speck-size A] "
+       "[--corner-threshold T] [--curve-tolerance T] [--no-curve-optimisation]",
+       "convert IN as convert does and cut its colours into stencil sheets (SVG and/or PNG) in OUTDIR, "
+       "with poster.svg and stencils.json",
+       RunStencil},
 #ifdef MUROLUX_GUI
       {"tile",
        "IN OUT.pdf [--width L | --height L | --pages CxR] [--paper P] [--orientation O] [--margin L] "

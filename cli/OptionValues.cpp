@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace murolux::cli {
@@ -37,6 +38,28 @@ std::optional<double> ParseLength(const std::string& text, double lo, double hi)
       return mm;
     }
   return std::nullopt;
+}
+
+}  // namespace murolux::cli
+
+namespace murolux::cli {
+
+std::optional<int64_t> TakeInteger(const char* command, const TIntegerOption& option,
+                                   const std::vector<std::string>& args, size_t& i) {
+  std::optional<int64_t> v;
+  if (i + 1 < args.size()) v = ParseInteger(args[++i], option.Lo, option.Hi);
+  if (!v)
+    std::fprintf(stderr, "murolux: %s: %s needs an integer from %lld to %lld\n", command, option.Name,
+                 (long long)option.Lo, (long long)option.Hi);
+  return v;
+}
+
+std::optional<double> TakeNumber(const char* command, const TNumberOption& option,
+                                 const std::vector<std::string>& args, size_t& i) {
+  std::optional<double> v;
+  if (i + 1 < args.size()) v = ParseNumber(args[++i], option.Lo, option.Hi);
+  if (!v) std::fprintf(stderr, "murolux: %s: %s needs a number from %g to %g\n", command, option.Name, option.Lo, option.Hi);
+  return v;
 }
 
 }  // namespace murolux::cli

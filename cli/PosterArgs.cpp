@@ -1,7 +1,6 @@
 #include "cli/PosterArgs.h"
 
 #include <climits>
-#include <cstdio>
 #include <random>
 
 #include "cli/OptionValues.h"
@@ -12,11 +11,6 @@
 namespace murolux::cli {
 
 namespace {
-
-struct TIntegerOption {
-  const char* Name;
-  int64_t Lo, Hi;
-};
 
 constexpr TIntegerOption kColours{"--colours", 3, 16}, kSmoothing{"--smoothing", 0, 16},
     kContrast{"--contrast", 0, 255}, kRandomize{"--randomize", 0, UINT32_MAX};
@@ -34,13 +28,8 @@ TOptionParse ParsePosterOption(const char* command, const std::vector<std::strin
   for (const TIntegerOption* o : {&kColours, &kSmoothing, &kContrast, &kRandomize})
     if (a == o->Name) option = o;
   if (!option) return TOptionParse::NotOurs;
-  const auto v = i + 1 < args.size() ? ParseInteger(args[i + 1], option->Lo, option->Hi) : std::nullopt;
-  if (!v) {
-    std::fprintf(stderr, "murolux: %s: %s needs an integer from %lld to %lld\n", command, option->Name,
-                 (long long)option->Lo, (long long)option->Hi);
-    return TOptionParse::Bad;
-  }
-  ++i;
+  const auto v = TakeInteger(command, *option, args, i);
+  if (!v) return TOptionParse::Bad;
   if (option == &kColours) poster.Options.Colours = int(*v);
   if (option == &kSmoothing) poster.Options.Smoothing = int(*v);
   if (option == &kContrast) poster.Options.Contrast = int(*v);

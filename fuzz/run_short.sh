@@ -9,7 +9,7 @@ runs=${2:-2000}
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DMUROLUX_FUZZ=ON -DMUROLUX_GUI=OFF -DMUROLUX_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
-targets=(fuzz_jpeg_read fuzz_png_read fuzz_pnm_read fuzz_gif_read fuzz_bmp_read)
+targets=(fuzz_jpeg_read fuzz_png_read fuzz_pnm_read fuzz_gif_read fuzz_bmp_read fuzz_pcx_read fuzz_tga_read)
 cmake --build "$build" --target "${targets[@]}" -j"$(nproc)"
 
 declare -A seeds=(
@@ -18,6 +18,8 @@ declare -A seeds=(
   [fuzz_pnm_read]="$root/tests/data/pnm"
   [fuzz_gif_read]="$root/tests/data/gif $root/tests/data/fuzz-regressions/gif"
   [fuzz_bmp_read]="$root/tests/data/bmp $root/tests/data/fuzz-regressions/bmp"
+  [fuzz_pcx_read]="$root/tests/data/pcx $root/tests/data/fuzz-regressions/pcx"
+  [fuzz_tga_read]="$root/tests/data/tga $root/tests/data/fuzz-regressions/tga"
 )
 for t in "${targets[@]}"; do
   dirs=()

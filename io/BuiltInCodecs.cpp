@@ -5,8 +5,10 @@
 #include "io/bmp/BmpCodec.h"
 #include "io/gif/GifCodec.h"
 #include "io/jpeg/JpegCodec.h"
+#include "io/pcx/PcxCodec.h"
 #include "io/png/PngCodec.h"
 #include "io/pnm/PNMCodec.h"
+#include "io/tga/TgaCodec.h"
 
 namespace murolux {
 
@@ -17,6 +19,8 @@ std::span<const TIECodec> BuiltInCodecs() {
       {ioFileType::PNG, IEReadPNG, IEWritePNG, IETryPNG},
       {ioFileType::GIF, IEReadGIF, IEWriteGIF, IETryGIF},
       {ioFileType::BMP, IEReadBMP, IEWriteBMP, IETryBMP},
+      {ioFileType::PCX, IEReadPCX, IEWritePCX, IETryPCX},
+      {ioFileType::TGA, IEReadTGA, IEWriteTGA, IETryTGA},
   };
   return codecs;
 }

@@ -10,6 +10,7 @@
 #include "image/TIEBitmap.h"
 #include "io/TIOParamsVals.h"
 #include "io/TProgressRec.h"
+#include "io/WriterConversions.h"
 #include "io/png/PngLibrary.h"
 #include "proc/TIEQuantizer.h"
 
@@ -52,32 +53,6 @@ bool HasTransparency(const TIEBitmap& bitmap) {
     if (std::any_of(a, a + alpha->Width(), [](uint8_t v) { return v != 255; })) return true;
   }
   return false;
-}
-
-std::unique_ptr<TIEBitmap> Converted(TIEBitmap& source, TIEPixelFormat format) {
-  auto copy = std::make_unique<TIEBitmap>();
-  if (!copy->Allocate(source.Width(), source.Height(), format) || !copy->CopyAndConvertFormat(source))
-    return nullptr;
-  return copy;
-}
-
-// A two-colour image as 1 bit with the darker colour 0; otherwise empty.
-std::unique_ptr<TIEBitmap> TwoColorsAsBits(const TIEBitmap& source) {
-  std::optional<TRGB> first, second;
-  for (int y = 0; y < source.Height(); ++y)
-    for (int x = 0; x < source.Width(); ++x) {
-      const TRGB c = source.PixelRGB(x, y);
-      if (!first) first = c;
-      else if (c != *first && !second) second = c;
-      else if (c != *first && c != *second) return nullptr;
-    }
-  if (!second) return nullptr;
-  const TRGB bright = GrayOf(*second) < GrayOf(*first) ? *first : *second;
-  auto bits = std::make_unique<TIEBitmap>();
-  if (!bits->Allocate(source.Width(), source.Height(), ie1g)) return nullptr;
-  for (int y = 0; y < source.Height(); ++y)
-    for (int x = 0; x < source.Width(); ++x) bits->SetPixelBit(x, y, source.PixelRGB(x, y) == bright);
-  return bits;
 }
 
 int NearestEntry(const TRGB* entries, int count, TRGB c) {
@@ -159,9 +134,8 @@ bool MakePlan(TPngPlan& plan, TIEBitmap& bitmap, TIOParamsVals& params) {
     plan.Kind = TPngKind::Gray1;
     const uint16_t level = GrayOf(bg) >= 128 ? 1 : 0;
     plan.Background = png_color_16{0, 0, 0, 0, level};
-    if (bitmap.PixelFormat() == ie1g) return true;
-    if (use(TwoColorsAsBits(bitmap))) return true;
-    return use(Converted(bitmap, ie1g));
+    TWriterSource bits = WriterSource(bitmap, ie1g);
+    return bits.Copy ? use(std::move(bits.Copy)) : bits.Bitmap != nullptr;
   }
   if (params.SamplesPerPixel == 1) {
     const int depth = params.BitsPerSample;
@@ -181,13 +155,13 @@ bool MakePlan(TPngPlan& plan, TIEBitmap& bitmap, TIOParamsVals& params) {
       PlanFromPalette(plan, bitmap, bg);
       return true;
     }
-    if (bitmap.PixelFormat() != ie24RGB && !use(Converted(bitmap, ie24RGB))) return false;
+    if (bitmap.PixelFormat() != ie24RGB && !use(ConvertedCopy(bitmap, ie24RGB))) return false;
     PlanFromQuantizer(plan, *plan.Source, bg, depth);
     return true;
   }
   plan.Kind = HasTransparency(bitmap) ? TPngKind::RGBA : TPngKind::RGB;
   plan.Background = png_color_16{0, bg.r, bg.g, bg.b, 0};
-  return bitmap.PixelFormat() == ie24RGB || use(Converted(bitmap, ie24RGB));
+  return bitmap.PixelFormat() == ie24RGB || use(ConvertedCopy(bitmap, ie24RGB));
 }
 
 // Row y in the form the file takes; points into the source where it can.

@@ -31,7 +31,7 @@ TEST_F(FormTest, MenusListEveryItemWithItsShortcut) {
   std::vector<std::string> menus;
   for (QAction* a : Form->menuBar()->actions()) menus.push_back(MenuText(a->menu()));
   const std::vector<std::string> expected = {
-      "&File: New[Ctrl+N] Open[Ctrl+O] - Close[Ctrl+W] Save[Ctrl+S] Save As...[Ctrl+Alt+S] Revert - "
+      "&File: New[Ctrl+N] Open[Ctrl+O] - Close[Ctrl+W] Save[Ctrl+S] Save As...[Ctrl+Alt+S] Export Stencils... Revert - "
       "Printer Setup Print Preview Print[Ctrl+P] Print Poster... - Exit[Ctrl+Q]",
       "Edit: Undo[Ctrl+Z] Redo[Ctrl+R] - Cut[Ctrl+X] Copy[Ctrl+C] Paste[Ctrl+V] Clear",
       "Image: Adjust Image Size Canvas Size Rotate Canvas Crop",

@@ -171,19 +171,19 @@ std::string MenuFlags(TForm1& f) {
 }
 
 TEST_F(FormTest, MenuItemsAreGreyedWhileTheyCannotAct) {
-  // File: New Open Close Save SaveAs Revert PrinterSetup Preview Print Poster Exit;
+  // File: New Open Close Save SaveAs Stencils Revert PrinterSetup Preview Print Poster Exit;
   // Edit: Undo Redo Cut Copy Paste Clear; Image: (Colour Grayscale Invert) Size Canvas
   // (180 90CW 90CCW Arbitrary FlipH FlipV) Crop; Select: All None Invert; Filter: Effects;
   // View: In Out Fit Actual.
-  EXPECT_EQ(MenuFlags(*Form), " 11000010001 000000 (000)00(000000)0 000 0 0000");
+  EXPECT_EQ(MenuFlags(*Form), " 110000010001 000000 (000)00(000000)0 000 0 0000");
   ASSERT_TRUE(Form->OpenFile(MakePicture("pic.ppm", 30, 20)));
-  EXPECT_EQ(MenuFlags(*Form), " 11111011111 000110 (111)11(111111)0 101 1 1111");
+  EXPECT_EQ(MenuFlags(*Form), " 111110011111 000110 (111)11(111111)0 101 1 1111");
   Form->StartButtonClick();
-  EXPECT_EQ(MenuFlags(*Form), " 11111111111 100110 (111)11(111111)0 101 1 1111");
+  EXPECT_EQ(MenuFlags(*Form), " 111111111111 100110 (111)11(111111)0 101 1 1111");
   Form->SelectAllClick();
-  EXPECT_EQ(MenuFlags(*Form), " 11111111111 101111 (111)11(111111)1 111 1 1111");
+  EXPECT_EQ(MenuFlags(*Form), " 111111111111 101111 (111)11(111111)1 111 1 1111");
   Form->UndoBtnClick();
-  EXPECT_EQ(MenuFlags(*Form), " 11111111111 110110 (111)11(111111)0 101 1 1111");
+  EXPECT_EQ(MenuFlags(*Form), " 111111111111 110110 (111)11(111111)0 101 1 1111");
 }
 
 }  // namespace

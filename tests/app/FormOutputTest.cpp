@@ -53,7 +53,7 @@ TEST_F(OutputTest, SaveWritesTheFlattenedPictureAndLeavesTheDocument) {
   const std::unique_ptr<TIEBitmap> flattened = CoreFlattened(View());
   // Every lossless writer built into this program holds the same picture.
   int written = 0;
-  for (const char* ext : {"ppm", "png", "bmp", "tga", "tif"}) {
+  for (const char* ext : {"ppm", "png", "bmp", "tga", "tif", "pcx"}) {
     const TIEFileFormatInfo* format = IEFileFormatByExtension(ext);
     if (!format || !format->CanWrite()) continue;
     const QString out = Dir.filePath(QStringLiteral("out.") + ext);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -12,8 +13,11 @@
 
 #include "QtTestApp.h"
 #include "app/TSaveParamsDialog.h"
+#include "image/TIEBitmap.h"
 #include "io/FormatRegistry.h"
 #include "io/TIOParamsVals.h"
+#include "io/TImageIO.h"
+#include "tests/io/TempDir.h"
 
 namespace murolux::app {
 namespace {
@@ -66,6 +70,36 @@ TEST(SaveDialog, JpegFirstDefaultSuffixAndAdvancedEditsTheParameters) {
   EXPECT_EQ(suffix, "jpg");
   EXPECT_EQ(pngSuffix, "png");
   EXPECT_EQ(params.JPEG_Quality, 55);
+}
+
+// The PCX and TGA pages turn run-length encoding off, and the saved file says so.
+TEST(SaveDialog, PcxAndTgaPagesChooseTheCompressionWritten) {
+  TestApp();
+  testing::TTempDir dir;
+  struct TCase {
+    int FileType;
+    const char* Name;
+    size_t CompressionByte;  // PCX encoding; TGA image type
+    char Compressed, Uncompressed;
+  } cases[] = {
+      {ioFileType::PCX, "out.pcx", 2, 1, 0},
+      {ioFileType::TGA, "out.tga", 2, 10, 2},
+  };
+  for (const TCase& c : cases) {
+    TImageIO io;
+    io.IEBitmap()->Allocate(4, 2, TIEPixelFormat::ie24RGB);
+    for (bool compressed : {false, true}) {
+      TSaveParamsDialog page(c.FileType, io.Params());
+      if (auto* box = page.findChild<QCheckBox*>()) box->setChecked(compressed);
+      if (auto* list = page.findChild<QComboBox*>()) list->setCurrentIndex(compressed ? 1 : 0);
+      page.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      io.SaveToFile(dir.File(c.Name));
+      ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+      EXPECT_EQ(testing::ReadFileText(dir.File(c.Name))[c.CompressionByte],
+                compressed ? c.Compressed : c.Uncompressed)
+          << c.Name << " " << compressed;
+    }
+  }
 }
 
 }  // namespace
