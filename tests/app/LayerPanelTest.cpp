@@ -277,16 +277,19 @@ TEST_F(LayerPanelTest, ExportWritesOnlyTheCurrentLayerWithItsAlpha) {
   TIEBitmap& layer = *View().CurrentLayer()->Bitmap();
   layer.FillRect(0, 0, 19, 29, double(0x204060));
   layer.AlphaChannel()->FillRect(0, 0, 19, 29, 200);
-  const QString png = Dir.filePath("layer.png");
-  Panel().ChooseExportFile = [&] { return png; };
-  Panel().LayerExportBtnClick();
-  TLoadedPicture back = LoadPicture(png, nullptr);
-  ASSERT_TRUE(back.Bitmap) << back.Error.toStdString();
-  ASSERT_TRUE(back.Bitmap->HasAlphaChannel());
-  EXPECT_EQ(back.Bitmap->AlphaChannelIfAny()->Pixel8(5, 5), 200);
-  EXPECT_EQ(back.Bitmap->AlphaChannelIfAny()->Pixel8(30, 5), 0);
-  EXPECT_EQ(back.Bitmap->PixelRGB(5, 5), layer.PixelRGB(5, 5));
-  EXPECT_EQ(back.Bitmap->PixelRGB(30, 5), (TRGB{255, 255, 255}));
+  for (const char* name : {"layer.png", "layer.tga"}) {
+    SCOPED_TRACE(name);
+    const QString file = Dir.filePath(QString::fromLatin1(name));
+    Panel().ChooseExportFile = [&] { return file; };
+    Panel().LayerExportBtnClick();
+    TLoadedPicture back = LoadPicture(file, nullptr);
+    ASSERT_TRUE(back.Bitmap) << back.Error.toStdString();
+    ASSERT_TRUE(back.Bitmap->HasAlphaChannel());
+    EXPECT_EQ(back.Bitmap->AlphaChannelIfAny()->Pixel8(5, 5), 200);
+    EXPECT_EQ(back.Bitmap->AlphaChannelIfAny()->Pixel8(30, 5), 0);
+    EXPECT_EQ(back.Bitmap->PixelRGB(5, 5), layer.PixelRGB(5, 5));
+    EXPECT_EQ(back.Bitmap->PixelRGB(30, 5), (TRGB{255, 255, 255}));
+  }
 
   Panel().ChooseExportFile = [&] { return Dir.filePath("no/such/folder/x.png"); };
   Panel().LayerExportBtnClick();
