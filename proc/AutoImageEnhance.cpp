@@ -8,6 +8,8 @@
 
 #include "image/Limits.h"
 #include "image/TIEBitmap.h"
+#include "proc/EnhanceCompress.h"
+#include "proc/EnhanceLuma.h"
 #include "proc/EnhanceOutput.h"
 #include "proc/ParallelChunks.h"
 #include "proc/RecursiveGaussian.h"
@@ -19,9 +21,11 @@ namespace {
 // The image is padded with black: 8 columns on the left and 8 rows at the bottom.
 constexpr int kPad = 8;
 // Columns filtered together in a vertical pass (several cache lines of each
-// row, so the walk down the columns costs fewer page lookups), and rows in a horizontal one.
+// row, so the walk down the columns costs fewer page lookups), and rows in a
+// horizontal one (two vectors of independent lanes, while a block of rows
+// stays in the second-level cache).
 constexpr int kLanes = 48;
-constexpr int kRowLanes = 8;
+constexpr int kRowLanes = 16;
 
 // A float image of the padded size.
 struct TPlane {
@@ -39,64 +43,63 @@ struct TLuma {
   const uint8_t* Row(int y) const { return Levels.data() + size_t(y) * size_t(Width); }
 };
 
+// LumaOf of every level, for the loops that would otherwise divide per sample.
 std::array<float, 256> MakeLumaTable() {
   std::array<float, 256> table{};
-  for (int level = 0; level < 256; ++level) table[size_t(level)] = float(level / 255.0);
+  for (int level = 0; level < 256; ++level) table[size_t(level)] = LumaOf(uint8_t(level));
   return table;
 }
 const std::array<float, 256> kLumaOfLevel = MakeLumaTable();
-inline float LumaOf(uint8_t level) { return kLumaOfLevel[level]; }
 
 TLuma MeasureLuma(const TIEBitmap& bitmap) {
   const int w = bitmap.Width(), h = bitmap.Height();
   TLuma luma{w + kPad, h + kPad, std::vector<uint8_t>(size_t(w + kPad) * size_t(h + kPad), 0)};
+  const TLumaRowFn lumaRow = SelectLumaRow();
   ParallelChunks(h, 32, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      const TRGB* src = reinterpret_cast<const TRGB*>(bitmap.Scanline(y));
-      uint8_t* dst = luma.Levels.data() + size_t(y) * size_t(luma.Width) + kPad;
-      for (int x = 0; x < w; ++x)
-        dst[x] = uint8_t(TruncByte(0.299 * src[x].r + 0.587 * src[x].g + 0.114 * src[x].b));
-    }
+    for (int y = y0; y < y1; ++y)
+      lumaRow(reinterpret_cast<const TRGB*>(bitmap.Scanline(y)), w,
+              luma.Levels.data() + size_t(y) * size_t(luma.Width) + kPad);
   });
   return luma;
 }
 
-// Horizontal pass: each row of the source (given by rowOf) into the same row
-// of out, kRowLanes rows at a time side by side.
-template <typename RowFn>
-void GaussRows(const TRecursiveGaussian& gauss, RowFn rowOf, TPlane& out) {
+// Horizontal pass: each row of the source (sourceRow(y), a sample through
+// toValue) into the same row of out, kRowLanes rows at a time side by side.
+// The block is filled and emptied in memory order, one sample of each row in turn.
+template <typename SourceRowFn, typename ToValueFn>
+void GaussRows(const TRecursiveGaussian& gauss, SourceRowFn sourceRow, ToValueFn toValue, TPlane& out) {
   const int w = out.Width, h = out.Height;
   const int blocks = (h + kRowLanes - 1) / kRowLanes;
   ParallelChunks(blocks, 32, [&](int b0, int b1) {
-    std::vector<double> line(static_cast<size_t>(w)), block(size_t(w) * kRowLanes);
+    std::vector<double> block(size_t(w) * kRowLanes);
     for (int b = b0; b < b1; ++b) {
       const int y0 = b * kRowLanes, lanes = std::min(kRowLanes, h - y0);
+      decltype(sourceRow(0)) src[kRowLanes];
+      float* dst[kRowLanes];
       for (int j = 0; j < lanes; ++j) {
-        rowOf(y0 + j, line.data());
-        for (int x = 0; x < w; ++x) block[size_t(x) * size_t(lanes) + size_t(j)] = line[size_t(x)];
+        src[j] = sourceRow(y0 + j);
+        dst[j] = out.Row(y0 + j);
       }
+      double* sample = block.data();
+      for (int x = 0; x < w; ++x)
+        for (int j = 0; j < lanes; ++j) *sample++ = toValue(src[j][x]);
       gauss.Filter(block.data(), w, lanes);
-      for (int j = 0; j < lanes; ++j) {
-        float* dst = out.Row(y0 + j);
-        for (int x = 0; x < w; ++x) dst[x] = float(block[size_t(x) * size_t(lanes) + size_t(j)]);
-      }
+      const double* result = block.data();
+      for (int x = 0; x < w; ++x)
+        for (int j = 0; j < lanes; ++j) dst[j][x] = float(*result++);
     }
   });
 }
-
-// Local compression of v against its adaptation level a: v * (a + 1) / (v + a)
-// where the denominator is positive, else 0.
-inline float Compressed(double v, double a) { return v + a > 0 ? float(v * (a + 1) / (v + a)) : 0.0f; }
 
 // Rows ahead that the column walks ask the memory for: a column step jumps a
 // whole row, which the hardware does not guess on its own.
 constexpr int kRowsAhead = 12;
 
-// Vertical pass in place: each result plus offset is the adaptation level of
-// the value at its place (valueRow(y)[x] through toValue), which is stored compressed.
-template <typename ValueRowFn, typename ToValueFn>
-void GaussColumnsAndCompress(const TRecursiveGaussian& gauss, TPlane& plane, double offset, ValueRowFn valueRow,
-                             ToValueFn toValue) {
+// Vertical pass in place: each result is the adaptation level of the value
+// at its place (in valueRow(y)), which compressRow stores compressed.
+template <typename ValueRowFn, typename CompressRowFn>
+void GaussColumnsAndCompress(const TRecursiveGaussian& gauss, TPlane& plane, ValueRowFn valueRow,
+                             CompressRowFn compressRow) {
   const int w = plane.Width, h = plane.Height;
   const int blocks = (w + kLanes - 1) / kLanes;
   ParallelChunks(blocks, 32, [&](int b0, int b1) {
@@ -115,10 +118,7 @@ void GaussColumnsAndCompress(const TRecursiveGaussian& gauss, TPlane& plane, dou
           __builtin_prefetch(plane.Row(y + kRowsAhead) + x0, 1);
           __builtin_prefetch(valueRow(y + kRowsAhead) + x0);
         }
-        float* out = plane.Row(y) + x0;
-        const auto* values = valueRow(y) + x0;
-        const double* levels = block.data() + size_t(y) * size_t(lanes);
-        for (int j = 0; j < lanes; ++j) out[j] = Compressed(toValue(values[j]), float(levels[j] + offset));
+        compressRow(plane.Row(y) + x0, valueRow(y) + x0, block.data() + size_t(y) * size_t(lanes), lanes);
       }
     }
   });
@@ -159,17 +159,19 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
   const TRecursiveGaussian wide(3.0);
   double lumaSum = 0;
   std::thread summing([&] {
-    for (uint8_t level : luma.Levels) lumaSum += LumaOf(level);
+    for (uint8_t level : luma.Levels) lumaSum += kLumaOfLevel[level];
   });
-  GaussRows(wide, [&](int y, double* line) {
-    const uint8_t* src = luma.Row(y);
-    for (int x = 0; x < pw; ++x) line[x] = LumaOf(src[x]);
-  }, first);
+  GaussRows(
+      wide, [&](int y) { return luma.Row(y); }, [](uint8_t level) { return double(kLumaOfLevel[level]); }, first);
   summing.join();
   const double c1 = 0.5 * lumaSum / (double(pw - 1) * double(ph - 1));
   ReportProgress(progress, 18);
+  const TCompressLevelsRowFn compressLevels = SelectCompressLevelsRow();
   GaussColumnsAndCompress(
-      wide, first, c1, [&](int y) { return luma.Row(y); }, [](uint8_t level) { return double(LumaOf(level)); });
+      wide, first, [&](int y) { return luma.Row(y); },
+      [&](float* out, const uint8_t* levels, const double* adaptation, int n) {
+        compressLevels(out, levels, adaptation, c1, n);
+      });
   ReportProgress(progress, 45);
 
   // Second scale: a2 (then r2 in place) from r1, its offset again beside the row pass.
@@ -177,14 +179,17 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
   const TRecursiveGaussian narrow(1.5);
   double c2 = 0;
   summing = std::thread([&] { c2 = HalfMean(first); });
-  GaussRows(narrow, [&](int y, double* line) {
-    const float* src = first.Row(y);
-    for (int x = 0; x < pw; ++x) line[x] = src[x];
-  }, second);
+  GaussRows(
+      narrow, [&](int y) { return static_cast<const float*>(first.Row(y)); }, [](float v) { return double(v); },
+      second);
   summing.join();
   ReportProgress(progress, 54);
+  const TCompressFloatsRowFn compressFloats = SelectCompressFloatsRow();
   GaussColumnsAndCompress(
-      narrow, second, c2, [&](int y) { return first.Row(y); }, [](float v) { return double(v); });
+      narrow, second, [&](int y) { return first.Row(y); },
+      [&](float* out, const float* values, const double* adaptation, int n) {
+        compressFloats(out, values, adaptation, c2, n);
+      });
   ReportProgress(progress, 81);
 
   TEnhanceTables tables;

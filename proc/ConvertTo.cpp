@@ -7,6 +7,7 @@
 #include "image/TIEBitmap.h"
 #include "proc/ConvertToBW.h"
 #include "proc/ParallelChunks.h"
+#include "proc/QuantizerBoxSplit.h"
 #include "proc/TIEQuantizer.h"
 
 namespace murolux {
@@ -26,12 +27,27 @@ void ConvertTo(TIEBitmap& bitmap, int NumColors, TIEDitherMethod DitherMethod,
   std::vector<TRGB> colorMap(static_cast<size_t>(NumColors));
   const TIEQuantizer quantizer(bitmap, colorMap.data(), NumColors);
   const int w = bitmap.Width(), h = bitmap.Height();
+  // Where the index depends only on a colour's cell, each cell's colour is
+  // looked up once (while every index is in the palette, so every pixel changes).
+  std::vector<TRGB> cellColours;
+  if (const auto* cells = quantizer.CellIndexes();
+      cells && std::all_of(cells->begin(), cells->end(), [&](uint8_t index) { return index < NumColors; })) {
+    cellColours.resize(cells->size());
+    for (size_t cell = 0; cell < cells->size(); ++cell) cellColours[cell] = colorMap[(*cells)[cell]];
+  }
   // Lookups only read the quantizer, so rows can be mapped on every core.
   ParallelChunks(
       h, 64,
       [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
           TRGB* row = reinterpret_cast<TRGB*>(bitmap.Scanline(y));
+          if (!cellColours.empty()) {
+            for (int x = 0; x < w; ++x) {
+              const TRGB c = row[x];
+              row[x] = cellColours[size_t(TIEBoxSplitQuantizer::CellOf(c.r >> 3, c.g >> 3, c.b >> 3))];
+            }
+            continue;
+          }
           for (int x = 0; x < w; ++x) {
             const int index = quantizer.PaletteIndexOf(row[x]);
             if (index >= 0 && index < NumColors) row[x] = colorMap[size_t(index)];

@@ -27,6 +27,9 @@ void EnhanceOutputRowPortable(TRGB* row, const uint8_t* levels, const float* com
 // Needs AVX2; the same results four pixels at a time.
 void EnhanceOutputRowAVX2(TRGB* row, const uint8_t* levels, const float* compressed, int w,
                           const TEnhanceTables& t, double s);
+// Needs AVX-512 F, BW, VL and VBMI; the same results eight pixels at a time.
+void EnhanceOutputRowVBMI(TRGB* row, const uint8_t* levels, const float* compressed, int w,
+                          const TEnhanceTables& t, double s);
 
 TEnhanceOutputRowFn SelectEnhanceOutputRow();
 

@@ -21,6 +21,8 @@ class TIEBoxSplitQuantizer {
   TIEBoxSplitQuantizer(const TIEBitmap& Src, TRGB* ColorMap, int NCol);
 
   int IndexOf(TRGB c) const { return fInverseMap[CellOf(c.r >> 3, c.g >> 3, c.b >> 3)]; }
+  // The box of every cell.
+  const std::array<uint8_t, 32768>& InverseMap() const { return fInverseMap; }
   int BoxCount() const { return int(fBoxes.size()); }
 
   static constexpr int CellOf(int r, int g, int b) { return r * 1024 + g * 32 + b; }

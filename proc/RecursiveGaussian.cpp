@@ -1,5 +1,7 @@
 #include "proc/RecursiveGaussian.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstddef>
 
@@ -27,9 +29,18 @@ TRecursiveGaussian::TRecursiveGaussian(double sigma) {
   fM[2][0] = k * (a1 * a3 + a2 + a1 * a1 - a2 * a2);
   fM[2][1] = k * (a1 * a2 + a3 * a2 * a2 - a1 * a3 * a3 - a3 * a3 * a3 - a3 * a2 + a3);
   fM[2][2] = fM[0][2];
+  __builtin_cpu_init();
+  fHasAVX512 = __builtin_cpu_supports("avx512f");
 }
 
 void TRecursiveGaussian::Filter(double* data, int n, int Lanes) const {
+  if (fHasAVX512)
+    FilterAVX512(data, n, Lanes);
+  else
+    FilterPortable(data, n, Lanes);
+}
+
+void TRecursiveGaussian::FilterPortable(double* data, int n, int Lanes) const {
   // Groups of lanes small enough for the state to stay in registers; each lane
   // is computed exactly as a line on its own would be.
   for (int first = 0; first < Lanes; first += kMaxGroup)
@@ -76,6 +87,98 @@ void TRecursiveGaussian::FilterGroup(double* __restrict data, int n, int stride,
       s2[j] = s1[j];
       s1[j] = y;
       r[j] = y;
+    }
+  }
+}
+
+namespace {
+
+// a * x + b * y + c * z + v, added left to right, without fused multiply-adds.
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) inline __m512d SumOfProducts(
+    __m512d a, __m512d x, __m512d b, __m512d y, __m512d c, __m512d z, __m512d v) {
+  return _mm512_add_pd(_mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(a, x), _mm512_mul_pd(b, y)), _mm512_mul_pd(c, z)), v);
+}
+
+// first + b1 * s1 + b2 * s2 + b3 * s3, added left to right, without fused multiply-adds.
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) inline __m512d Recursion(
+    __m512d first, __m512d b1, __m512d s1, __m512d b2, __m512d s2, __m512d b3, __m512d s3) {
+  return _mm512_add_pd(_mm512_add_pd(_mm512_add_pd(first, _mm512_mul_pd(b1, s1)), _mm512_mul_pd(b2, s2)),
+                       _mm512_mul_pd(b3, s3));
+}
+
+}  // namespace
+
+// The portable group's steps in the same order, eight lanes a vector. The
+// multiplies and adds must stay apart (a fused multiply-add rounds once), so
+// contraction is off here.
+template <int Vectors>
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) void TRecursiveGaussian::FilterGroupAVX512(
+    double* __restrict data, int n, int stride, int lanes) const {
+  const __m512d b1 = _mm512_set1_pd(fB1), b2 = _mm512_set1_pd(fB2), b3 = _mm512_set1_pd(fB3);
+  const __m512d b0 = _mm512_set1_pd(fB0), b0sq = _mm512_set1_pd(fB0 * fB0);
+  const __m512d gain = _mm512_set1_pd(1 - fB1 - fB2 - fB3);
+  const __m512d m00 = _mm512_set1_pd(fM[0][0]), m01 = _mm512_set1_pd(fM[0][1]), m02 = _mm512_set1_pd(fM[0][2]);
+  const __m512d m10 = _mm512_set1_pd(fM[1][0]), m11 = _mm512_set1_pd(fM[1][1]), m12 = _mm512_set1_pd(fM[1][2]);
+  const __m512d m20 = _mm512_set1_pd(fM[2][0]), m21 = _mm512_set1_pd(fM[2][1]), m22 = _mm512_set1_pd(fM[2][2]);
+  __mmask8 mask[Vectors];
+  for (int i = 0; i < Vectors; ++i) mask[i] = __mmask8((1u << std::clamp(lanes - 8 * i, 0, 8)) - 1);
+  auto row = [&](int k, int i) { return data + size_t(k) * size_t(stride) + size_t(8 * i); };
+  // Lanes past the group's end are read as 0 and never written.
+#define LOAD(k, i) _mm512_maskz_loadu_pd(mask[i], row(k, i))
+  __m512d s1[Vectors], s2[Vectors], s3[Vectors], last[Vectors];
+
+#pragma GCC unroll 6
+  for (int i = 0; i < Vectors; ++i) {
+    s1[i] = s2[i] = s3[i] = _mm512_div_pd(LOAD(0, i), b0);
+    last[i] = LOAD(n - 1, i);
+  }
+  for (int k = 0; k < n; ++k) {
+#pragma GCC unroll 6
+    for (int i = 0; i < Vectors; ++i) {
+      const __m512d w = Recursion(LOAD(k, i), b1, s1[i], b2, s2[i], b3, s3[i]);
+      s3[i] = s2[i];
+      s2[i] = s1[i];
+      s1[i] = w;
+      _mm512_mask_storeu_pd(row(k, i), mask[i], w);
+    }
+  }
+#pragma GCC unroll 6
+  for (int i = 0; i < Vectors; ++i) {
+    const __m512d u = _mm512_div_pd(last[i], gain);
+    const __m512d v = _mm512_div_pd(u, gain);
+    const __m512d d0 = _mm512_sub_pd(LOAD(n - 1, i), u);
+    const __m512d d1 = _mm512_sub_pd(LOAD(n - 2, i), u);
+    const __m512d d2 = _mm512_sub_pd(LOAD(n - 3, i), u);
+    s1[i] = _mm512_mul_pd(b0sq, SumOfProducts(m00, d0, m01, d1, m02, d2, v));
+    s2[i] = _mm512_mul_pd(b0sq, SumOfProducts(m10, d0, m11, d1, m12, d2, v));
+    s3[i] = _mm512_mul_pd(b0sq, SumOfProducts(m20, d0, m21, d1, m22, d2, v));
+    _mm512_mask_storeu_pd(row(n - 1, i), mask[i], s1[i]);
+  }
+  for (int k = n - 2; k >= 0; --k) {
+#pragma GCC unroll 6
+    for (int i = 0; i < Vectors; ++i) {
+      const __m512d y = Recursion(_mm512_mul_pd(b0sq, LOAD(k, i)), b1, s1[i], b2, s2[i], b3, s3[i]);
+      s3[i] = s2[i];
+      s2[i] = s1[i];
+      s1[i] = y;
+      _mm512_mask_storeu_pd(row(k, i), mask[i], y);
+    }
+  }
+#undef LOAD
+}
+
+__attribute__((target("avx512f"))) void TRecursiveGaussian::FilterAVX512(double* data, int n, int Lanes) const {
+  constexpr int kGroup = 8 * kMaxVectors;
+  for (int first = 0; first < Lanes; first += kGroup) {
+    const int lanes = std::min(kGroup, Lanes - first);
+    double* group = data + first;
+    switch ((lanes + 7) / 8) {
+      case 1: FilterGroupAVX512<1>(group, n, Lanes, lanes); break;
+      case 2: FilterGroupAVX512<2>(group, n, Lanes, lanes); break;
+      case 3: FilterGroupAVX512<3>(group, n, Lanes, lanes); break;
+      case 4: FilterGroupAVX512<4>(group, n, Lanes, lanes); break;
+      case 5: FilterGroupAVX512<5>(group, n, Lanes, lanes); break;
+      default: FilterGroupAVX512<6>(group, n, Lanes, lanes); break;
     }
   }
 }

@@ -106,6 +106,11 @@ TIEQuantizer::TIEQuantizer(const TIEBitmap& SrcBitmap, TRGB* ColorMap, int NCol)
 
 TIEQuantizer::~TIEQuantizer() = default;
 
+// Box split is only built for colourful images with no exact table, so PaletteIndexOf goes to it.
+const std::array<uint8_t, 32768>* TIEQuantizer::CellIndexes() const {
+  return fBoxSplit ? &fBoxSplit->InverseMap() : nullptr;
+}
+
 int TIEQuantizer::PaletteIndexOf(TRGB Color) const {
   if (fSQ) return fSQ->IndexOf(Color);
   if (fGrayScale) return int(int64_t(Color.r) * fNCol / 256);

@@ -3,6 +3,7 @@
 // colours to palette indices: an exact table when the image has few colours,
 // a gray ramp for gray images, else box split or a neural network.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -34,6 +35,9 @@ class TIEQuantizer {
 
   // Valid for colours of the source image; -1 for a colour absent from the exact table.
   int PaletteIndexOf(TRGB Color) const;
+  // The palette index of every cell (TIEBoxSplitQuantizer::CellOf of a colour's
+  // top five bits a channel) when PaletteIndexOf depends on nothing else, else null.
+  const std::array<uint8_t, 32768>* CellIndexes() const;
 
   bool GrayScale() const { return fGrayScale; }
   int NCol() const { return fNCol; }

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "image/TIEBitmap.h"
 #include "proc/AutoImageEnhance.h"
+#include "proc/EnhanceCompress.h"
+#include "proc/EnhanceLuma.h"
 #include "proc/EnhanceOutput.h"
 #include "proc/HSLVar.h"
+#include "proc/PixelBytesVBMI.h"
 #include "proc/RecursiveGaussian.h"
 #include "tests/proc/ProcTestImages.h"
 
@@ -37,6 +41,23 @@ TEST(AutoImageEnhance, RecursiveGaussianCoefficientsAndAConstantLine) {
     EXPECT_NEAR(line[size_t(k)], 0.25, 1e-9);
     EXPECT_EQ(lanes[size_t(2 * k)], line[size_t(k)]);
   }
+}
+
+TEST(AutoImageEnhance, VectorAndPortableGaussiansAgree) {
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx512f")) GTEST_SKIP() << "no AVX-512";
+  const TRecursiveGaussian wide(3);
+  std::mt19937 rng(3);
+  // Partial vectors, one whole group, and a group with a partial tail.
+  for (int lanes : {1, 5, 8, 13, 48, 61})
+    for (int n : {3, 37}) {
+      std::vector<double> a(size_t(lanes) * size_t(n));
+      for (double& v : a) v = double(rng() % 100000) / 99991.0 - 0.1;
+      std::vector<double> b = a;
+      wide.FilterPortable(a.data(), n, lanes);
+      wide.FilterAVX512(b.data(), n, lanes);
+      EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(double))) << lanes << " lanes, n " << n;
+    }
 }
 
 TEST(AutoImageEnhance, BlackStaysBlackAndSaturationZeroGivesGray) {
@@ -70,6 +91,7 @@ TEST(AutoImageEnhance, BlackPaddingDarkensOnlyTheLeftAndBottomEdges) {
 TEST(AutoImageEnhance, VectorAndPortableOutputRowsAgree) {
   __builtin_cpu_init();
   if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+  const bool vbmi = HasVBMI();
   TEnhanceTables t;
   for (int i = 0; i < 256; ++i) {
     t.In[size_t(i)] = uint8_t(std::max(1, (i * 7) % 256));
@@ -77,7 +99,7 @@ TEST(AutoImageEnhance, VectorAndPortableOutputRowsAgree) {
     t.LumaIndex[size_t(i)] = uint8_t(i == 0 ? 0 : i - 1);
   }
   std::mt19937 rng(5);
-  const int w = 203;  // whole groups of four and a tail
+  const int w = 203;  // whole groups of four and of eight, and a tail
   std::vector<TRGB> pixels(static_cast<size_t>(w));
   std::vector<uint8_t> levels(static_cast<size_t>(w));
   std::vector<float> compressed(static_cast<size_t>(w));
@@ -94,6 +116,57 @@ TEST(AutoImageEnhance, VectorAndPortableOutputRowsAgree) {
     EnhanceOutputRowPortable(a.data(), levels.data(), compressed.data(), w, t, s);
     EnhanceOutputRowAVX2(b.data(), levels.data(), compressed.data(), w, t, s);
     EXPECT_EQ(a, b) << s;
+    if (vbmi) {
+      std::vector<TRGB> c = pixels;
+      EnhanceOutputRowVBMI(c.data(), levels.data(), compressed.data(), w, t, s);
+      EXPECT_EQ(a, c) << "VBMI " << s;
+    }
+  }
+}
+
+TEST(AutoImageEnhance, VectorAndPortableLumaRowsAgree) {
+  if (!HasVBMI()) GTEST_SKIP() << "no AVX-512 VBMI";
+  std::mt19937 rng(7);
+  // Every gray first (where a rounding a hair low would truncate to the level
+  // below), then random colours: whole groups of eight and a tail.
+  const int w = 256 + 203;
+  std::vector<TRGB> pixels(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x)
+    pixels[size_t(x)] = x < 256 ? TRGB{uint8_t(x), uint8_t(x), uint8_t(x)}
+                                : TRGB{uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+  std::vector<uint8_t> a(static_cast<size_t>(w)), b(static_cast<size_t>(w), 1);
+  LumaRowPortable(pixels.data(), w, a.data());
+  LumaRowVBMI(pixels.data(), w, b.data());
+  EXPECT_EQ(a, b);
+}
+
+TEST(AutoImageEnhance, VectorAndPortableCompressionAgree) {
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx512f")) GTEST_SKIP() << "no AVX-512";
+  std::mt19937 rng(9);
+  const int n = 301;  // every level, in whole groups of eight and a tail
+  std::vector<uint8_t> levels(static_cast<size_t>(n));
+  std::vector<float> values(static_cast<size_t>(n));
+  std::vector<double> adaptation(static_cast<size_t>(n));
+  for (int j = 0; j < n; ++j) {
+    levels[size_t(j)] = uint8_t(j < 256 ? j : int(rng()));
+    values[size_t(j)] = float(int(rng() % 4000) - 500) / 1000.0f;
+    adaptation[size_t(j)] = double(int(rng() % 3000) - 1000) / 1234.5;
+  }
+  // A zero and a negative denominator, a NaN level, an overflowing quotient.
+  levels[0] = 0, adaptation[0] = -0.25, values[0] = 0.0f;
+  values[1] = -0.5f, adaptation[1] = 0.1;
+  adaptation[2] = std::nan("");
+  values[3] = 1e30f, adaptation[3] = 1e300;
+  for (double offset : {0.0, 0.25, 0.4137}) {
+    std::vector<float> a(static_cast<size_t>(n)), b(static_cast<size_t>(n), -1.0f);
+    CompressLevelsRowPortable(a.data(), levels.data(), adaptation.data(), offset, n);
+    CompressLevelsRowAVX512(b.data(), levels.data(), adaptation.data(), offset, n);
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << "levels " << offset;
+    std::fill(b.begin(), b.end(), -1.0f);
+    CompressFloatsRowPortable(a.data(), values.data(), adaptation.data(), offset, n);
+    CompressFloatsRowAVX512(b.data(), values.data(), adaptation.data(), offset, n);
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << "floats " << offset;
   }
 }
 

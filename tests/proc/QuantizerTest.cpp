@@ -68,6 +68,23 @@ TEST(Quantizer, FewColoursAreKeptExactlyAndUnbuiltEntriesAreZero) {
   }
 }
 
+// The mapping by cells gives each pixel the palette colour of its own index.
+TEST(Quantizer, ConvertToMapsEveryPixelToItsBoxSplitColour) {
+  TIEBitmap bmp(64, 48, TIEPixelFormat::ie24RGB);
+  FillRGB(bmp, [](int x, int y) { return TRGB{uint8_t(x * 4), uint8_t(y * 5), uint8_t((x * y) % 256)}; });
+  const TIEBitmap before(bmp);
+  std::vector<TRGB> map(16);
+  {
+    const TIEQuantizer q(before, map.data(), 16);
+    ASSERT_EQ(q.Method(), 1);
+    ASSERT_NE(q.CellIndexes(), nullptr);
+    ConvertTo(bmp, 16, TIEDitherMethod::ieOrdered);
+    for (int y = 0; y < bmp.Height(); ++y)
+      for (int x = 0; x < bmp.Width(); ++x)
+        ASSERT_EQ(bmp.Pixel24(x, y), map[size_t(q.PaletteIndexOf(before.Pixel24(x, y)))]) << x << "," << y;
+  }
+}
+
 // Black twice, white and red once: worked through by hand, the first split
 // on green separates white; the black-and-red box has mean red 31/3 cells.
 TEST(Quantizer, BoxSplitPaletteOfASmallImage) {
