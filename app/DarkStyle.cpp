@@ -1,6 +1,7 @@
 #include "app/DarkStyle.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QStyleFactory>
 
@@ -26,6 +27,19 @@ void ApplyDarkStyle(QApplication& application) {
   for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
     p.setColor(QPalette::Disabled, role, disabled);
   application.setPalette(p);
+}
+
+void MakeSilver(QWidget* widget) {
+  QPalette palette = widget->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    palette.setColor(group, QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0));
+  widget->setPalette(palette);
+}
+
+QLabel* SilverLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  MakeSilver(label);
+  return label;
 }
 
 }  // namespace murolux::app

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
@@ -16,6 +15,7 @@
 #include <QPrinter>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -25,23 +25,19 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "app/DarkStyle.h"
+#include "app/LayerPanel.h"
+#include "app/OpenDialog.h"
 #include "app/SaveDialog.h"
 #include "app/TImageViewWidget.h"
 #include "app/WindowPlacement.h"
-#include "layers/TImageView.h"
 #include "io/TImageIO.h"
+#include "layers/TImageView.h"
 #include "proc/TImageProc.h"
 
 namespace murolux::app {
 
 namespace {
-
-const char* const kBlendModeNames[] = {
-    "Normal", "Add (Additive)", "Sub (Difference)", "Div", "Mul", "OR", "AND", "XOR",
-    "MAX (Lighten)", "MIN (Darken)", "Average", "Screen", "Negation", "Exclusion", "Overlay",
-    "HardLight", "SoftLight", "XFader", "ColorEdge", "ColorBurn", "InverseColorDodge",
-    "InverseColorBurn", "SoftDodge", "SoftBurn", "Reflect", "Glow", "Freeze", "Eat", "Subtractive",
-    "Interpolation", "Stamp", "Red", "Green", "Blue", "Hue", "Saturation", "Color", "Luminosity"};
 
 QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
   return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
@@ -62,20 +58,6 @@ QIcon ThemeIcon(const char* name, const QString& glyph) {
   painter.setFont(font);
   painter.drawText(QRect(2, 4, 20, 16), Qt::AlignCenter, glyph);
   return QIcon(pixmap);
-}
-
-// Silver while enabled; disabled text keeps the palette's dimmed colour.
-void MakeSilver(QWidget* widget) {
-  QPalette palette = widget->palette();
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-    palette.setColor(group, QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0));
-  widget->setPalette(palette);
-}
-
-QLabel* SilverLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  MakeSilver(label);
-  return label;
 }
 
 QSlider* MakeSlider(int min, int max, QWidget* parent) {
@@ -225,15 +207,22 @@ void TForm1::BuildCentralArea() {
   ScrollPanel->setObjectName(QStringLiteral("ScrollPanel"));
   ScrollPanel->setFixedWidth(218);
   auto* side = new QVBoxLayout(ScrollPanel);
-  side->addWidget(SilverLabel(QStringLiteral("Layers"), ScrollPanel));
-  ImageMView1 = new QListWidget(ScrollPanel);
-  ImageMView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  side->addWidget(ImageMView1, 1);
-  side->addWidget(SilverLabel(QStringLiteral("Blend Mode"), ScrollPanel));
-  LayerModeBox = new QComboBox(ScrollPanel);
-  for (const char* name : kBlendModeNames) LayerModeBox->addItem(QString::fromLatin1(name));
-  LayerModeBox->setStyleSheet(QStringLiteral("QComboBox { background: black; color: silver; }"));
-  side->addWidget(LayerModeBox);
+  side->setContentsMargins(4, 4, 0, 4);
+  // The panel scrolls when the window is too low to show it whole.
+  auto* scroll = new QScrollArea(ScrollPanel);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidgetResizable(true);
+  LayersPanel = new TLayerPanel(*ImageView1, scroll);
+  scroll->setWidget(LayersPanel);
+  LayersPanel->ChooseImportFile = [this] { return RunOpenDialog(this, fFileName); };
+  LayersPanel->ChooseExportFile = [this] { return RunSaveDialog(this, fImageView2->IO().Params()); };
+  LayersPanel->FileNameChange = [this](const QString& name) { fFileName = name; };
+  LayersPanel->ShowError = [this](const QString& title, const QString& text) { ShowError(title, text); };
+  LayersPanel->RunUndoable = [this](const QString& caption, const std::function<void()>& command) {
+    RunUndoable(caption, command);
+  };
+  side->addWidget(scroll);
   RandomTrackbar = MakeSlider(0, 180, ScrollPanel);
   RandomSatTrackbar = MakeSlider(0, 100, ScrollPanel);
   RandomTrackbar->hide();
@@ -334,14 +323,12 @@ void TForm1::BuildMainMenu() {
   on(CropItem = item(image, "Crop"), &TForm1::CropClick);
 
   QMenu* layer = bar->addMenu(QStringLiteral("Layer"));
-  for (const char* text : {"New Layer", "Copy Layer", "Import Layer", "Export Layer", "Delete Layer"})
-    item(layer, text);
+  const TLayerPanel& lp = *LayersPanel;
+  layer->addActions({lp.NewLayerItem, lp.CopyLayerItem, lp.ImportLayerItem, lp.ExportLayerItem, lp.DeleteLayerItem});
   layer->addSeparator();
-  item(layer, "Move Up");
-  item(layer, "Move Down");
+  layer->addActions({lp.MoveUpItem, lp.MoveDownItem});
   layer->addSeparator();
-  item(layer, "Merge Layers");
-  item(layer, "Flatten Image");
+  layer->addActions({lp.MergeLayersItem, lp.FlattenImageItem});
 
   QMenu* select = bar->addMenu(QStringLiteral("Select"));
   on(SelectAllItem = item(select, "All", QKeySequence(QStringLiteral("Ctrl+A"))), &TForm1::SelectAllClick);

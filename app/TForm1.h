@@ -33,6 +33,7 @@ class TIEBitmap;
 namespace murolux::app {
 
 class TImageViewWidget;
+class TLayerPanel;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -56,8 +57,7 @@ class TForm1 : public QMainWindow {
   QToolButton* RandomButton = nullptr;
   TImageViewWidget* ImageView1 = nullptr;
   QWidget* ScrollPanel = nullptr;
-  QListWidget* ImageMView1 = nullptr;
-  QComboBox* LayerModeBox = nullptr;
+  TLayerPanel* LayersPanel = nullptr;
   QLabel* StatusBar = nullptr;
   QWidget* ProgressPanel = nullptr;
   QProgressBar* sProgressBar1 = nullptr;

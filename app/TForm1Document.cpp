@@ -62,6 +62,7 @@ void TForm1::OpacityTrackBarChange(int position) {
   view.SetLayersCurrent(2);
   view.CurrentLayer()->SetTransparency(position);
   ImageView1->Refresh();
+  RefreshLayerViewer();  // the panel shows layer 2 and its opacity
 }
 
 void TForm1::ApplyDocState(TDocState state) {

@@ -2,9 +2,7 @@
 // rotate and flip, undo and redo, cut and paste.
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QLabel>
-#include <QListWidget>
 #include <QComboBox>
 #include <QProgressBar>
 #include <QSlider>
@@ -13,7 +11,8 @@
 #include <exception>
 
 #include "app/Clipboard.h"
-#include "app/FileFilters.h"
+#include "app/LayerPanel.h"
+#include "app/OpenDialog.h"
 #include "app/PictureLoader.h"
 #include "app/TAboutBox.h"
 #include "app/TForm1.h"
@@ -120,11 +119,8 @@ void TForm1::SetConvertedState() {
 
 void TForm1::OpenBtnClick() {
   if (!ConfirmDiscard()) return;
-  QFileDialog dialog(this, QString(), QFileInfo(fFileName).path());
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters(ToQtNameFilters(OpenDialogFilter()));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  OpenFile(dialog.selectedFiles().front());
+  const QString fileName = RunOpenDialog(this, fFileName);
+  if (!fileName.isEmpty()) OpenFile(fileName);
 }
 
 bool TForm1::OpenFile(const QString& fileName) {
@@ -187,8 +183,8 @@ void TForm1::StartButtonClick() {
     {
       TWaitCursor wait;
       {
-        const QSignalBlocker quiet(LayerModeBox);
-        LayerModeBox->setCurrentIndex(kStampModeIndex);
+        const QSignalBlocker quiet(LayersPanel->LayerModeBox);
+        LayersPanel->LayerModeBox->setCurrentIndex(kStampModeIndex);
       }
       TPosterOptions options;
       options.Colours = ColoursTrackBar->value();
@@ -393,18 +389,6 @@ void TForm1::About1Click() {
   box.exec();
 }
 
-void TForm1::RefreshLayerViewer() {
-  const TImageView& view = ImageView1->View();
-  ImageMView1->clear();
-  for (int i = 0; i < view.LayersCount(); ++i) {
-    auto* item = new QListWidgetItem(QStringLiteral("Layer %1").arg(i), ImageMView1);
-    item->setForeground(QColor(0xC0, 0xC0, 0xC0));
-  }
-  if (view.LayersCurrent() >= 0) ImageMView1->setCurrentRow(view.LayersCurrent());
-  // The list has no entry for the stereo operations: it then shows none.
-  const QSignalBlocker quiet(LayerModeBox);
-  const int mode = view.CurrentLayer() ? int(view.CurrentLayer()->Operation()) : 0;
-  LayerModeBox->setCurrentIndex(mode < LayerModeBox->count() ? mode : -1);
-}
+void TForm1::RefreshLayerViewer() { LayersPanel->RefreshLayerViewer(); }
 
 }  // namespace murolux::app

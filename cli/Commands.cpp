@@ -24,9 +24,10 @@ const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
       {"info", "FILE [--frame N] [--keep-profile]",
        "print what loading FILE (frame N of an animation) reports, as one JSON object", RunInfo},
-      {"copy", "IN OUT [--native] [--frame N] [--keep-profile]",
-       "load IN (frame N of an animation, from 0) and save it as OUT, the format chosen by OUT's extension; "
-       "--keep-profile keeps the pixels as stored, with their colour profile, instead of converting them to sRGB",
+      {"copy", "IN OUT [--native] [--frame N] [--page N] [--keep-profile]",
+       "load IN (frame N of an animation, image N of a multi-page TIFF, from 0) and save it as OUT, the format "
+       "chosen by OUT's extension; --keep-profile keeps the pixels as stored, with their colour profile, instead "
+       "of converting them to sRGB",
        RunCopy},
       {"convert", "IN OUT [--colours N] [--smoothing R] [--contrast C] [--auto-enhance] [--randomize SEED]",
        "turn the photograph IN into a poster and save the flattened picture as OUT", RunConvert},

@@ -1,5 +1,6 @@
-// murolux copy IN OUT [--native] [--frame N] [--keep-profile]: load IN (its
-// frame N), save OUT in the format of its extension.
+// murolux copy IN OUT [--native] [--frame N] [--page N] [--keep-profile]: load
+// IN (its frame N, or page N of a multi-page TIFF), save OUT in the format of
+// its extension.
 
 #include <cstdint>
 #include <cstdio>
@@ -23,10 +24,10 @@ int RunCopy(const std::vector<std::string>& args) {
       native = true;
     } else if (a == "--keep-profile") {
       keepProfile = true;
-    } else if (a == "--frame") {
+    } else if (a == "--frame" || a == "--page") {  // one image index for both
       const auto v = i + 1 < args.size() ? ParseInteger(args[++i], 0, INT32_MAX) : std::nullopt;
       if (!v) {
-        std::fprintf(stderr, "murolux: copy: --frame needs a frame number from 0\n");
+        std::fprintf(stderr, "murolux: copy: %s needs a %s number from 0\n", a.c_str(), a == "--frame" ? "frame" : "page");
         return kExitUsage;
       }
       frame = *v;

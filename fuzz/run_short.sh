@@ -9,7 +9,8 @@ runs=${2:-2000}
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DMUROLUX_FUZZ=ON -DMUROLUX_GUI=OFF -DMUROLUX_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
-targets=(fuzz_jpeg_read fuzz_png_read fuzz_pnm_read fuzz_gif_read fuzz_bmp_read fuzz_pcx_read fuzz_tga_read fuzz_webp_read fuzz_heif_read)
+targets=(fuzz_jpeg_read fuzz_png_read fuzz_pnm_read fuzz_gif_read fuzz_bmp_read fuzz_pcx_read fuzz_tga_read
+         fuzz_tiff_read fuzz_tiff_decompress fuzz_webp_read fuzz_heif_read)
 cmake --build "$build" --target "${targets[@]}" -j"$(nproc)"
 
 declare -A seeds=(
@@ -20,6 +21,8 @@ declare -A seeds=(
   [fuzz_bmp_read]="$root/tests/data/bmp $root/tests/data/fuzz-regressions/bmp"
   [fuzz_pcx_read]="$root/tests/data/pcx $root/tests/data/fuzz-regressions/pcx"
   [fuzz_tga_read]="$root/tests/data/tga $root/tests/data/fuzz-regressions/tga"
+  [fuzz_tiff_read]="$root/tests/data/tiff/libtiff $root/tests/data/tiff/seq $root/tests/data/tiff/malformed $root/tests/data/fuzz-regressions/tiff"
+  [fuzz_tiff_decompress]="$root/tests/data/fuzz-regressions/tiff-decompress"
   [fuzz_webp_read]="$root/tests/data/webp"
   [fuzz_heif_read]="$root/tests/data/heif $root/tests/data/fuzz-regressions/heif"
 )

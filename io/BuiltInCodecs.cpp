@@ -10,6 +10,7 @@
 #include "io/png/PngCodec.h"
 #include "io/pnm/PNMCodec.h"
 #include "io/tga/TgaCodec.h"
+#include "io/tiff/TiffCodec.h"
 #include "io/webp/WebPCodec.h"
 
 namespace murolux {
@@ -23,6 +24,7 @@ std::span<const TIECodec> BuiltInCodecs() {
       {ioFileType::BMP, IEReadBMP, IEWriteBMP, IETryBMP},
       {ioFileType::PCX, IEReadPCX, IEWritePCX, IETryPCX},
       {ioFileType::TGA, IEReadTGA, IEWriteTGA, IETryTGA},
+      {ioFileType::TIFF, IEReadTIFF, IEWriteTIFF, IETryTIFF},
       {ioFileType::WEBP, IEReadWebP, IEWriteWebP, IETryWebP},
       {ioFileType::HEIF, IEReadHEIF, nullptr, IETryHEIF},
       {ioFileType::AVIF, IEReadHEIF, IEWriteAVIF, IETryAVIF},

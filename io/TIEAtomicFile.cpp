@@ -27,6 +27,16 @@ class TIEAtomicFile::TFdBuf : public std::streambuf {
     return traits_type::not_eof(ch);
   }
   int sync() override { return FlushBuffer() ? 0 : -1; }
+  // Writers that fill in a header after the data (TIFF) go back and forth.
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override {
+    if ((which & std::ios_base::out) == 0 || !FlushBuffer()) return pos_type(off_type(-1));
+    const int whence = dir == std::ios_base::beg ? SEEK_SET : dir == std::ios_base::cur ? SEEK_CUR : SEEK_END;
+    const off_t at = ::lseek(fFd, off_t(off), whence);
+    return at < 0 ? pos_type(off_type(-1)) : pos_type(off_type(at));
+  }
+  pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+    return seekoff(off_type(pos), std::ios_base::beg, which);
+  }
 
  private:
   bool FlushBuffer() {

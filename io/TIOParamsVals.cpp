@@ -153,6 +153,15 @@ void TIOParamsVals::SetEXIF_YResolution(double v) {
   fEXIF_YResolution = v;
 }
 
+void TIOParamsVals::SetFileResolution(double x, double y) {
+  fEXIF_XResolution = x;
+  fEXIF_YResolution = y;
+  fDpiX = RoundClamp(x, INT32_MIN, INT32_MAX);
+  fDpiY = RoundClamp(y, INT32_MIN, INT32_MAX);
+  if (fDpiX == 0) fDpiX = IEDefaultDpi().X;
+  if (fDpiY == 0) fDpiY = IEDefaultDpi().Y;
+}
+
 template <typename T>
 void TIOParamsVals::SetListedEXIF(T& field, T value, T absent, int32_t tag) {
   field = value;

@@ -364,6 +364,10 @@ class TIOParamsVals : public TIEEXIFFields {
   void SetEXIF_XResolution(double v);
   double EXIF_YResolution() const { return fEXIF_YResolution; }
   void SetEXIF_YResolution(double v);
+  // A file's resolution in dots per inch: EXIF_XResolution and
+  // EXIF_YResolution keep it exactly, DpiX and DpiY get it rounded (0
+  // becoming the default resolution).
+  void SetFileResolution(double x, double y);
   int32_t EXIF_Orientation() const { return fOrientation; }
   void SetEXIF_Orientation(int32_t v) { fOrientation = v; }
 

@@ -1,5 +1,6 @@
 #include "io/WriterConversions.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "image/TIEBitmap.h"
@@ -33,6 +34,16 @@ bool TwoColorsAsBits(const TIEBitmap& source, TWriterSource& out) {
 }
 
 }  // namespace
+
+bool HasTransparency(const TIEBitmap& bitmap) {
+  const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
+  if (alpha == nullptr) return false;
+  for (int y = 0; y < alpha->Height(); ++y) {
+    const uint8_t* a = alpha->Scanline(y);
+    if (std::any_of(a, a + alpha->Width(), [](uint8_t v) { return v != 255; })) return true;
+  }
+  return false;
+}
 
 std::unique_ptr<TIEBitmap> ConvertedCopy(TIEBitmap& source, TIEPixelFormat format) {
   auto copy = std::make_unique<TIEBitmap>();

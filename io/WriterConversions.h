@@ -10,6 +10,9 @@ namespace murolux {
 
 class TIEBitmap;
 
+// True when the bitmap has an alpha channel with any value below 255.
+bool HasTransparency(const TIEBitmap& bitmap);
+
 // source converted to format; null when the copy could not be made.
 std::unique_ptr<TIEBitmap> ConvertedCopy(TIEBitmap& source, TIEPixelFormat format);
 

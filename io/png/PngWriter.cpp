@@ -45,16 +45,6 @@ struct TPngPlan {
   std::optional<png_color_16> Background;
 };
 
-bool HasTransparency(const TIEBitmap& bitmap) {
-  const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
-  if (alpha == nullptr) return false;
-  for (int y = 0; y < alpha->Height(); ++y) {
-    const uint8_t* a = alpha->Scanline(y);
-    if (std::any_of(a, a + alpha->Width(), [](uint8_t v) { return v != 255; })) return true;
-  }
-  return false;
-}
-
 int NearestEntry(const TRGB* entries, int count, TRGB c) {
   int best = 0;
   int64_t bestDist = INT64_MAX;

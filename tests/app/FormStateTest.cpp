@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "FormFixture.h"
+#include "app/LayerPanel.h"
 
 namespace murolux::app {
 namespace {
@@ -37,7 +38,7 @@ TEST_F(FormTest, StateTableThroughEveryTransition) {
   ASSERT_EQ(View().LayersCount(), 3);
   EXPECT_EQ(View().Layers(2)->Operation(), TIERenderOperation::ielStamp);
   EXPECT_EQ(View().Layers(2)->Transparency(), 0);
-  EXPECT_EQ(Form->LayerModeBox->currentText(), "Stamp");
+  EXPECT_EQ(Form->LayersPanel->LayerModeBox->currentText(), "Stamp");
 
   Form->OpacityTrackBar->setValue(128);
   EXPECT_EQ(View().Layers(2)->Transparency(), 128);
@@ -48,7 +49,7 @@ TEST_F(FormTest, StateTableThroughEveryTransition) {
   EXPECT_EQ(StateOf(*Form), kLoaded);
   EXPECT_EQ(Form->OpacityTrackBar->value(), 0);
   EXPECT_EQ(View().LayersCount(), 1);
-  EXPECT_EQ(Form->LayerModeBox->currentText(), "Normal");
+  EXPECT_EQ(Form->LayersPanel->LayerModeBox->currentText(), "Normal");
 
   Form->StartButtonClick();
   ASSERT_TRUE(Form->OpenFile(pic));  // converted -> loaded by Open

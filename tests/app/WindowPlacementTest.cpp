@@ -97,7 +97,7 @@ TEST_F(WindowPlacementTest, TheMainWindowReadsAtStartAndWritesAtClose) {
   {
     TForm1 first(Ini());
     first.show();
-    // No file yet: the design size of the client area, under the menu bar.
+    // No file yet: the starting size of the client area, under the menu bar.
     EXPECT_EQ(first.width(), 642);
     EXPECT_EQ(first.height() - first.menuBar()->height(), 462);
     first.setGeometry(60, 70, 800, 560);

@@ -94,7 +94,7 @@ TEST(ImageIO, UnknownOrUnbuiltFormatFailsAndLeavesTheTarget) {
   EXPECT_EQ(io.ErrorMessage(), "loading from a URL is not supported");
   EXPECT_EQ(finished, 4);
 
-  // Saves: nothing is written, and the design runs no finish step.
+  // Saves: nothing is written, and no finish step runs.
   for (const char* name : {"y.xyz", "y.wmf", "y.j2k"}) {
     io.SaveToFile(dir.File(name));
     EXPECT_TRUE(io.Aborting()) << name;

@@ -1,0 +1,91 @@
+#pragma once
+// The layer panel of the side panel: the thumbnail strip of the main view's
+// layers, the layer commands (also run by the Layer menu through its
+// actions), and the current layer's opacity, visibility and blend mode.
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+
+namespace murolux::app {
+
+class TImageViewWidget;
+class TLayerStrip;
+
+class TLayerPanel : public QWidget {
+  Q_OBJECT
+ public:
+  TLayerPanel(TImageViewWidget& imageView, QWidget* parent);
+
+  // Controls, named as the workspace knows them.
+  QWidget* LayersPanelTop = nullptr;
+  TLayerStrip* ImageMView1 = nullptr;
+  QPushButton *LayerAddBtn = nullptr, *LayerCopyBtn = nullptr, *LayerImportBtn = nullptr,
+              *LayerExportBtn = nullptr, *LayerDeleteBtn = nullptr, *LayerUpBtn = nullptr,
+              *LayerDownBtn = nullptr, *LayerMergeBtn = nullptr, *LayersFlattenBtn = nullptr;
+  QLabel* OpacityLabel = nullptr;
+  QCheckBox* LayerCheckBox = nullptr;
+  QSlider* LayerOpacity = nullptr;
+  QLabel* sLabel9 = nullptr;
+  QComboBox* LayerModeBox = nullptr;
+
+  // The Layer menu's items, running the same handlers as the buttons.
+  QAction *NewLayerItem = nullptr, *CopyLayerItem = nullptr, *ImportLayerItem = nullptr,
+          *ExportLayerItem = nullptr, *DeleteLayerItem = nullptr, *MoveUpItem = nullptr,
+          *MoveDownItem = nullptr, *MergeLayersItem = nullptr, *FlattenImageItem = nullptr;
+
+  // Set by the window. The dialogs return a file name, empty when cancelled.
+  std::function<QString()> ChooseImportFile;
+  std::function<QString()> ChooseExportFile;
+  // An imported file's name becomes the document's file name.
+  std::function<void(const QString&)> FileNameChange;
+  std::function<void(const QString& title, const QString& text)> ShowError;
+  // Runs a command as one undo step, then shows the stack (RefreshLayerViewer);
+  // set by the window so that its own state, error handling and menus go with
+  // each step. Without it the panel records the step itself.
+  std::function<void(const QString& caption, const std::function<void()>& command)> RunUndoable;
+
+  // Import's and Export's steps after their dialogs; false (with a message) on failure.
+  bool ImportFile(const QString& fileName);
+  bool ExportFile(const QString& fileName);
+
+ public slots:
+  void RefreshLayerViewer();
+  void ImageMView2ImageSelect(int idx);
+  void ImageView1Click();
+  void LayerAddBtnClick();
+  void LayerCopyBtnClick();
+  void LayerImportBtnClick();
+  void LayerExportBtnClick();
+  void LayerDeleteBtnClick();
+  void LayerUpBtnClick();
+  void LayerDownBtnClick();
+  void LayerMergeBtnClick();
+  void LayersFlattenBtnClick();
+  void LayerCheckBoxClick();
+  void LayerOpacityChange(int position);
+  void LayerModeBoxChange(int index);
+
+ private:
+  void BuildControls();
+  // The three controls from the current layer, without running their handlers.
+  void SyncControls();
+  // Greys what cannot act on the present document and selection.
+  void UpdateCommandStates();
+  // Every change of the stack or of a layer's settings goes through here.
+  void RunLayerCommand(const char* caption, const std::function<void()>& command);
+  void LayerOpacityDragStart();
+  void LayerOpacityDragEnd();
+
+  TImageViewWidget& fImageView;
+  int fDragStartOpacity = 255;  // a drag of the opacity bar is one step, from press to release
+};
+
+}  // namespace murolux::app

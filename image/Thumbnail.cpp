@@ -1,0 +1,74 @@
+#include "image/Thumbnail.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace murolux {
+
+namespace {
+
+constexpr int kMaxSamplesPerAxis = 4;
+
+// The source positions sampled for each of count destination pixels along an
+// axis of length source: samples per pixel, evenly spread over its span.
+std::vector<int> SamplePositions(int source, int count, int samples) {
+  std::vector<int> positions(size_t(count) * size_t(samples));
+  const int64_t steps = int64_t(count) * samples;
+  for (int64_t i = 0; i < steps; ++i)
+    positions[size_t(i)] = int(std::min<int64_t>((2 * i + 1) * source / (2 * steps), source - 1));
+  return positions;
+}
+
+int SamplesPerAxis(int source, int count) { return std::clamp(source / count, 1, kMaxSamplesPerAxis); }
+
+}  // namespace
+
+void MakeThumbnail(const TIEBitmap& Source, int MaxWidth, int MaxHeight, TIEBitmap& Dest) {
+  Dest.FreeImage(true);
+  if (Source.IsEmpty() || MaxWidth < 1 || MaxHeight < 1) return;
+  const int sw = Source.Width(), sh = Source.Height();
+  // The smaller of the two scales, and no enlargement; compared in integers to keep exact fits exact.
+  int w = sw, h = sh;
+  if (int64_t(sw) * MaxHeight >= int64_t(sh) * MaxWidth) {
+    if (sw > MaxWidth) w = MaxWidth, h = int(std::max<int64_t>(1, (int64_t(sh) * MaxWidth + sw / 2) / sw));
+  } else if (sh > MaxHeight) {
+    h = MaxHeight, w = int(std::max<int64_t>(1, (int64_t(sw) * MaxHeight + sh / 2) / sh));
+  }
+  if (!Dest.Allocate(w, h, TIEPixelFormat::ie24RGB)) return;
+
+  const int kx = SamplesPerAxis(sw, w), ky = SamplesPerAxis(sh, h);
+  const std::vector<int> xs = SamplePositions(sw, w, kx), ys = SamplePositions(sh, h, ky);
+  const TIEBitmap* alpha = Source.AlphaChannelIfAny();
+  const int samples = kx * ky;
+  std::vector<uint32_t> sum(size_t(w) * 3);
+  for (int y = 0; y < h; ++y) {
+    std::fill(sum.begin(), sum.end(), 0u);
+    for (int j = 0; j < ky; ++j) {
+      const int sy = ys[size_t(y) * ky + j];
+      for (int x = 0; x < w; ++x) {
+        uint32_t* s = &sum[size_t(x) * 3];
+        for (int i = 0; i < kx; ++i) {
+          const int sx = xs[size_t(x) * kx + i];
+          const TRGB c = Source.PixelRGB(sx, sy);
+          if (alpha) {
+            // Over white: c * a + 255 * (255 - a), kept scaled by 255 until the end.
+            const uint32_t a = alpha->Pixel8(sx, sy), white = 255 * (255 - a);
+            s[0] += c.b * a + white, s[1] += c.g * a + white, s[2] += c.r * a + white;
+          } else {
+            s[0] += c.b * 255u, s[1] += c.g * 255u, s[2] += c.r * 255u;
+          }
+        }
+      }
+    }
+    const uint32_t divisor = uint32_t(samples) * 255, half = divisor / 2;
+    TRGB* row = Dest.Pixel24Ptr(0, y);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t* s = &sum[size_t(x) * 3];
+      row[x] = TRGB{uint8_t((s[0] + half) / divisor), uint8_t((s[1] + half) / divisor),
+                    uint8_t((s[2] + half) / divisor)};
+    }
+  }
+}
+
+}  // namespace murolux

@@ -1,0 +1,146 @@
+#include "io/tiff/TiffCodec.h"
+
+#include <string>
+
+#include "image/TIEBitmap.h"
+#include "io/TIOParamsVals.h"
+#include "io/TProgressRec.h"
+#include "io/exif/ExifOrientation.h"
+#include "io/tiff/TiffDirectory.h"
+#include "io/tiff/TiffImage.h"
+#include "io/tiff/TiffMetadata.h"
+#include "io/tiff/TiffPixels.h"
+#include "io/tiff/TiffWriter.h"
+
+namespace murolux {
+
+namespace {
+
+using namespace tiff;
+
+TIOTIFFCompression CompressionOf(uint32_t tag, uint32_t t4Options) {
+  using enum TIOTIFFCompression;
+  switch (tag) {
+    case compNone: return ioTIFF_UNCOMPRESSED;
+    case compCCITTRLE: return ioTIFF_CCITT1D;
+    case compCCITTFax3: return (t4Options & 1) != 0 ? ioTIFF_G3FAX2D : ioTIFF_G3FAX1D;
+    case compCCITTFax4: return ioTIFF_G4FAX;
+    case compLZW: return ioTIFF_LZW;
+    case compOJPEG: return ioTIFF_OLDJPEG;
+    case compJPEG: return ioTIFF_JPEG;
+    case compAdobeDeflate: return ioTIFF_DEFLATE;
+    case compPackBits: return ioTIFF_PACKBITS;
+    case compDeflate: return ioTIFF_ZIP;
+    default: return ioTIFF_UNKNOWN;
+  }
+}
+
+// The format fields every TIFF load reports.
+void FillImageParams(const TTiffDirectory& dir, const TTiffImage& img, int imageCount,
+                     TIOParamsVals& params) {
+  params.Width = params.OriginalWidth = img.Width;
+  params.Height = params.OriginalHeight = img.Height;
+  params.BitsPerSample = img.BitsPerSample;
+  params.SamplesPerPixel = img.SamplesPerPixel;
+  params.SetImageCount(imageCount);
+  params.TIFF_ByteOrder = img.Intel ? TIOByteOrder::ioLittleEndian : TIOByteOrder::ioBigEndian;
+  params.SetTIFF_Orientation(int32_t(img.Orientation));
+  params.TIFF_Compression = CompressionOf(img.Compression, img.T4Options);
+  const uint32_t photometric = uint32_t(dir.Integer(tagPhotometric, phRGB));
+  if (photometric <= 6)
+    params.TIFF_PhotometInterpret = TIOTIFFPhotometInterpret(photometric);
+  else if (photometric == phCIELab)
+    params.TIFF_PhotometInterpret = TIOTIFFPhotometInterpret::ioTIFF_CIELAB;
+  params.TIFF_PlanarConf = int32_t(img.PlanarConfiguration);
+  params.TIFF_FillOrder = int32_t(img.FillOrder);
+  params.ColorMap = img.ColorMap;
+  for (const char* name : {"TIFF_ImageIndex", "TIFF_ImageCount", "TIFF_ByteOrder", "TIFF_Orientation",
+                           "TIFF_Compression", "TIFF_PhotometInterpret", "TIFF_PlanarConf",
+                           "TIFF_FillOrder"})
+    params.MarkFilled(name);
+}
+
+}  // namespace
+
+void IEWriteTIFF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress) {
+  WriteTiff(out, bitmap, params, progress);
+}
+
+bool IETryTIFF(const uint8_t* data, size_t size) {
+  return size >= 4 && ((data[0] == 'I' && data[1] == 'I' && data[2] == 42 && data[3] == 0) ||
+                       (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && data[3] == 42));
+}
+
+void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
+                TProgressRec& progress) {
+  TTiffHeader header;
+  if (!ReadTiffHeader(data, size, header)) {
+    progress.Fail("not a TIFF file");
+    return;
+  }
+  const TTiffBytes bytes(data, size, header.Intel);
+  if (bytes.U16(2) == 43) {
+    progress.Fail("BigTIFF files not supported");
+    return;
+  }
+  bool looped = false;
+  const std::vector<uint32_t> chain = WalkDirectoryChain(bytes, header.FirstIFD, looped);
+  if (looped) {
+    progress.Fail("damaged TIFF file: its directories form a loop");
+    return;
+  }
+  params.SetImageCount(int32_t(chain.size()));
+  const int32_t index = params.TIFF_ImageIndex();
+  if (index < 0 || size_t(index) >= chain.size()) {
+    progress.Fail(chain.empty() ? "TIFF file without an image"
+                                : "no image " + std::to_string(index) + " in this TIFF file (it holds " +
+                                      std::to_string(chain.size()) + ")");
+    return;
+  }
+  TTiffDirectory dir(bytes);
+  dir.Load(chain[size_t(index)]);
+  if (params.TIFF_SubIndex >= 0) {
+    const TTiffEntry* sub = dir.Find(tagSubIFDs);
+    if (sub != nullptr) {
+      bool ok = false;
+      const int64_t offset = dir.ValueAt(*sub, uint32_t(params.TIFF_SubIndex), ok);
+      TTiffDirectory subDir(bytes);
+      if (ok && subDir.Load(uint32_t(offset))) dir = subDir;
+    }
+  }
+
+  TTiffImage img;
+  std::string error;
+  const bool decodable = ReadTiffImage(dir, img, error);
+  FillImageParams(dir, img, int(chain.size()), params);
+  ReadTiffMetadata(dir, params);
+  if (!decodable) {
+    progress.Fail(error);
+    return;
+  }
+
+  const TIEPixelFormat format = TiffTargetFormat(img, params.IsNativePixelFormat);
+  if (!bitmap.Allocate(img.Width, img.Height, format)) {
+    progress.Fail("out of memory");
+    return;
+  }
+  bitmap.RemoveAlphaChannel();
+  if (format == TIEPixelFormat::ie8p) {
+    bitmap.SetPaletteEntries(img.ColorMap.data(), int(std::min<size_t>(img.ColorMap.size(), 256)));
+  }
+  TIEBitmap* alpha = nullptr;
+  bool associated = false;
+  if (img.AlphaSample(associated) >= 0) {
+    alpha = bitmap.AlphaChannel();
+    if (alpha == nullptr || alpha->Width() != img.Width || alpha->Height() != img.Height) {
+      progress.Fail("out of memory");
+      return;
+    }
+  }
+  DecodeTiffPixels(img, data, size, bitmap, alpha, progress);
+  if (progress.IsAborting()) return;
+  if (alpha != nullptr) alpha->SyncFull();
+  if (params.TIFF_EnableAdjustOrientation) ApplyExifOrientation(bitmap, int(img.Orientation));
+}
+
+}  // namespace murolux

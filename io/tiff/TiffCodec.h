@@ -1,0 +1,28 @@
+#pragma once
+// TIFF files: little- and big-endian, strips and tiles, several images per
+// file (ImageIndex picks one, ImageCount reports how many).
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+
+namespace murolux {
+
+class TIEBitmap;
+class TIOParamsVals;
+struct TProgressRec;
+
+// Bilevel images load as ie1g; everything else as ie24RGB, or with
+// IsNativePixelFormat as ie8p / ie8g / ie16g / ieCMYK / ie48RGB where the
+// data fit. Extra samples marked as alpha go to the alpha channel.
+void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
+                TProgressRec& progress);
+
+// Uncompressed, LZW, PackBits, Deflate or (1-bit images) a CCITT coding by
+// TIFF_Compression; see WriteTiff.
+void IEWriteTIFF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
+
+// "II*\0" or "MM\0*".
+bool IETryTIFF(const uint8_t* data, size_t size);
+
+}  // namespace murolux

@@ -1,0 +1,21 @@
+#pragma once
+// The descriptive tags of a TIFF image directory (names, pages, resolution,
+// EXIF and GPS directories, IPTC, XMP, annotations, colour profile) into the
+// front's parameters, each filled field marked for reporting.
+
+namespace murolux {
+class TIOParamsVals;
+}
+
+namespace murolux::tiff {
+
+class TTiffDirectory;
+
+void ReadTiffMetadata(const TTiffDirectory& dir, TIOParamsVals& params);
+
+// The fields of an EXIF directory and of a GPS directory alone (as the
+// TIFF structure inside a JPEG EXIF block also holds them).
+void ReadExifDirectory(const TTiffDirectory& exif, TIOParamsVals& params);
+void ReadGpsDirectory(const TTiffDirectory& gps, TIOParamsVals& params);
+
+}  // namespace murolux::tiff

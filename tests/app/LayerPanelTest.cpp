@@ -1,0 +1,419 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+
+#include "FormFixture.h"
+#include "app/LayerPanel.h"
+#include "app/LayerStrip.h"
+#include "app/PictureLoader.h"
+#include "image/TIEBitmap.h"
+#include "proc/TImageProc.h"
+
+namespace murolux::app {
+namespace {
+
+class LayerPanelTest : public FormTest {
+ protected:
+  TLayerPanel& Panel() { return *Form->LayersPanel; }
+  TLayerStrip& Strip() { return *Panel().ImageMView1; }
+
+  // The photograph, its reduced copy and the stamp copy at this Contrast.
+  void Convert(int contrast) {
+    ASSERT_TRUE(Form->OpenFile(MakePicture("photo.ppm", 40, 30)));
+    Form->ColoursTrackBar->setValue(6);
+    Form->StartButtonClick();
+    Form->OpacityTrackBar->setValue(contrast);
+    ASSERT_EQ(View().LayersCount(), 3);
+  }
+
+  std::string Captions() {
+    std::string s;
+    for (int i = 0; i < Strip().count(); ++i) s += Strip().item(i)->text().toStdString() + ";";
+    return s;
+  }
+
+  std::vector<int> StripSelection() { return Strip().SelectedIndices(); }
+
+  // The panel's three controls as one string: opacity, visible, blend mode, label.
+  std::string Controls() {
+    return std::to_string(Panel().LayerOpacity->value()) + "/" +
+           (Panel().LayerCheckBox->isChecked() ? "visible" : "hidden") + "/" +
+           Panel().LayerModeBox->currentText().toStdString() + "/" +
+           Panel().OpacityLabel->text().toStdString();
+  }
+
+  // A click on a thumbnail with the given keys held, as the user makes it.
+  void ClickThumbnail(int index, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    QWidget* viewport = Strip().viewport();
+    const QPointF at = Strip().visualItemRect(Strip().item(index)).center();
+    const QPointF global = viewport->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, keys);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, keys);
+    QApplication::sendEvent(viewport, &press);
+    QApplication::sendEvent(viewport, &release);
+  }
+
+  std::vector<uint8_t> Pixels(int layer) { return View().Layers(layer)->Bitmap()->SaveRAWToBuffer(); }
+
+  // The document as the screen shows it, drawn out at 100 %.
+  std::vector<uint8_t> Composite() {
+    TIEBitmap out;
+    EXPECT_TRUE(View().LayersDrawTo(out));
+    return out.SaveRAWToBuffer();
+  }
+};
+
+TEST_F(LayerPanelTest, ControlsCarryTheirCaptionsHintsAndBlendModes) {
+  TLayerPanel& p = Panel();
+  const std::vector<std::tuple<QPushButton*, const char*, const char*>> buttons = {
+      {p.LayerAddBtn, "Add New", "Add Blank Layer"},   {p.LayerCopyBtn, "Copy", "Copy Layer"},
+      {p.LayerImportBtn, "Import", "Import Image Layer"}, {p.LayerExportBtn, "Export", "Export Layer"},
+      {p.LayerDeleteBtn, "Delete", "Delete Layer"},    {p.LayerUpBtn, "", "Move Layer"},
+      {p.LayerDownBtn, "", "Move Layer"},              {p.LayerMergeBtn, "Merge", "Merge Selected"},
+      {p.LayersFlattenBtn, "Flatten", "Flatten Image"}};
+  for (const auto& [button, caption, hint] : buttons) {
+    EXPECT_EQ(button->text(), caption);
+    EXPECT_EQ(button->toolTip(), hint);
+    EXPECT_FALSE(button->accessibleName().isEmpty()) << hint;
+  }
+  EXPECT_FALSE(p.LayerUpBtn->icon().isNull());
+  EXPECT_EQ(p.OpacityLabel->text(), "Layer Opacity : 255");
+  EXPECT_EQ(p.LayerCheckBox->text(), "Layer Visible");
+  EXPECT_TRUE(p.LayerCheckBox->isChecked());
+  EXPECT_EQ(p.LayerOpacity->minimum(), 0);
+  EXPECT_EQ(p.LayerOpacity->maximum(), 255);
+  EXPECT_EQ(p.sLabel9->text(), "Blend Mode");
+  ASSERT_EQ(p.LayerModeBox->count(), 38);
+  EXPECT_EQ(p.LayerModeBox->itemText(0), "Normal");
+  EXPECT_EQ(p.LayerModeBox->itemText(2), "Sub (Difference)");
+  EXPECT_EQ(p.LayerModeBox->itemText(int(TIERenderOperation::ielStamp)), "Stamp");
+  EXPECT_EQ(p.LayerModeBox->itemText(37), "Luminosity");
+  EXPECT_EQ(Strip().size(), QSize(128, 265));
+  // The side panel holds the layer panel and shows it.
+  EXPECT_TRUE(Form->ScrollPanel->isAncestorOf(&p));
+  Form->ViewSidebarItem->trigger();
+  EXPECT_TRUE(p.isVisible());
+}
+
+TEST_F(LayerPanelTest, AddNewGivesAWhiteTransparentLayerThatChangesNothingOnScreen) {
+  ASSERT_TRUE(Form->OpenFile(MakePicture("vga.ppm", 640, 480)));
+  const auto before = Composite();
+  Panel().LayerAddBtnClick();
+  ASSERT_EQ(View().LayersCount(), 2);
+  const TIEBitmap& added = *View().Layers(1)->Bitmap();
+  EXPECT_EQ(added.Width(), 640);
+  EXPECT_EQ(added.Height(), 480);
+  EXPECT_EQ(added.PixelFormat(), TIEPixelFormat::ie24RGB);
+  EXPECT_EQ(added.PixelRGB(17, 300), (TRGB{255, 255, 255}));
+  ASSERT_TRUE(added.HasAlphaChannel());
+  bool allClear = true;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) allClear &= added.AlphaChannelIfAny()->Pixel8(x, y) == 0;
+  EXPECT_TRUE(allClear);
+  EXPECT_EQ(Composite(), before);
+  EXPECT_EQ(Captions(), "Layer 0;Layer 1;");
+  EXPECT_EQ(StripSelection(), std::vector<int>{1});
+  EXPECT_EQ(Controls(), "255/visible/Normal/Layer Opacity : 255");
+}
+
+TEST_F(LayerPanelTest, StripShowsReducedCopiesAndFollowsClicks) {
+  Convert(90);
+  EXPECT_EQ(Captions(), "Layer 0;Layer 1;Layer 2;");
+  EXPECT_EQ(StripSelection(), std::vector<int>{2});
+  EXPECT_EQ(Controls(), "90/visible/Stamp/Layer Opacity : 90");
+  // The photograph is smaller than the box: its thumbnail is its own pixels.
+  const QImage thumb = Strip().item(0)->data(Qt::DecorationRole).value<QPixmap>().toImage();
+  ASSERT_EQ(thumb.size(), QSize(40, 30));
+  const TRGB corner = View().Layers(0)->Bitmap()->PixelRGB(39, 29);
+  EXPECT_EQ(thumb.pixelColor(39, 29), QColor(corner.r, corner.g, corner.b));
+
+  ClickThumbnail(1);
+  EXPECT_EQ(View().LayersCurrent(), 1);
+  EXPECT_EQ(Controls(), "255/visible/Normal/Layer Opacity : 255");
+  ClickThumbnail(2, Qt::ControlModifier);
+  EXPECT_EQ(View().LayersCurrent(), 2);
+  EXPECT_EQ(StripSelection(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Controls(), "90/visible/Stamp/Layer Opacity : 90");
+  ClickThumbnail(0, Qt::ShiftModifier);
+  EXPECT_EQ(StripSelection(), (std::vector<int>{0, 1, 2}));
+  // A click on the view rebuilds the strip: one thumbnail selected again.
+  QWidget* viewport = Form->ImageView1->viewport();
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &release);
+  EXPECT_EQ(StripSelection(), std::vector<int>{0});
+}
+
+TEST_F(LayerPanelTest, CopyOfTheStampLayerIsNormalAndOpaque) {
+  Convert(60);
+  const auto stamp = Pixels(2);
+  Panel().LayerCopyBtnClick();
+  ASSERT_EQ(View().LayersCount(), 4);
+  EXPECT_EQ(Pixels(3), stamp);
+  const TIELayer& copy = *View().Layers(3);
+  EXPECT_EQ(copy.Operation(), TIERenderOperation::ielNormal);
+  EXPECT_EQ(copy.Transparency(), 255);
+  EXPECT_EQ(View().LayersCurrent(), 3);
+  EXPECT_EQ(Captions(), "Layer 0;Layer 1;Layer 2;Layer 3;");
+  EXPECT_EQ(Controls(), "255/visible/Normal/Layer Opacity : 255");
+  // The copy covers everything: the picture is its pixels.
+  EXPECT_EQ(Composite(), stamp);
+}
+
+TEST_F(LayerPanelTest, DeleteSparesLayerZeroAndMovesStayInTheStack) {
+  Convert(60);
+  const auto l0 = Pixels(0), l1 = Pixels(1);
+  Panel().LayerDeleteBtnClick();  // the top layer
+  EXPECT_EQ(View().LayersCount(), 2);
+  EXPECT_EQ(View().LayersCurrent(), 1);
+  EXPECT_EQ(StripSelection(), std::vector<int>{1});
+  EXPECT_EQ(Controls(), "255/visible/Normal/Layer Opacity : 255");
+
+  ClickThumbnail(0);
+  EXPECT_FALSE(Panel().LayerDeleteBtn->isEnabled());
+  Panel().LayerDeleteBtnClick();
+  EXPECT_EQ(View().LayersCount(), 2);
+  EXPECT_EQ(Pixels(0), l0);
+
+  Panel().LayerUpBtnClick();  // layer 0 cannot go further
+  EXPECT_EQ(Pixels(0), l0);
+  Panel().LayerDownBtnClick();
+  EXPECT_EQ(Pixels(1), l0);
+  EXPECT_EQ(Pixels(0), l1);
+  EXPECT_EQ(View().LayersCurrent(), 1);
+  EXPECT_FALSE(Panel().MoveDownItem->isEnabled());
+  Panel().LayerDownBtnClick();  // the top cannot go further
+  EXPECT_EQ(Pixels(1), l0);
+  Panel().LayerUpBtnClick();
+  EXPECT_EQ(Pixels(0), l0);
+  EXPECT_EQ(View().LayersCurrent(), 0);
+  EXPECT_EQ(StripSelection(), std::vector<int>{0});
+}
+
+TEST_F(LayerPanelTest, MergeOfLayersOneAndTwoLeavesTheirStampComposite) {
+  Convert(100);
+  TIEBitmap expected;
+  View().LayersMergeTo(1, 2, expected);
+  const auto l0 = Pixels(0);
+  Panel().LayerMergeBtnClick();  // one thumbnail selected: nothing happens
+  EXPECT_EQ(View().LayersCount(), 3);
+  ClickThumbnail(1);
+  ClickThumbnail(2, Qt::ControlModifier);
+  EXPECT_TRUE(Panel().MergeLayersItem->isEnabled());
+  Panel().MergeLayersItem->trigger();
+  ASSERT_EQ(View().LayersCount(), 2);
+  EXPECT_EQ(Pixels(1), expected.SaveRAWToBuffer());
+  EXPECT_EQ(Pixels(0), l0);
+  EXPECT_EQ(View().Layers(1)->Operation(), TIERenderOperation::ielNormal);
+  EXPECT_EQ(View().Layers(1)->Transparency(), 255);
+  EXPECT_EQ(Captions(), "Layer 0;Layer 1;");
+  EXPECT_EQ(StripSelection(), std::vector<int>{1});
+}
+
+TEST_F(LayerPanelTest, FlattenWithContrastZeroShowsLayerOne) {
+  Convert(0);
+  const auto l1 = Pixels(1);
+  Panel().LayersFlattenBtnClick();
+  ASSERT_EQ(View().LayersCount(), 1);
+  EXPECT_EQ(Pixels(0), l1);
+  EXPECT_EQ(Captions(), "Layer 0;");
+  EXPECT_EQ(Controls(), "255/visible/Normal/Layer Opacity : 255");
+}
+
+TEST_F(LayerPanelTest, TheThreeControlsEditTheCurrentLayer) {
+  Convert(60);
+  Panel().LayerOpacity->setValue(100);
+  EXPECT_EQ(Panel().OpacityLabel->text(), "Layer Opacity : 100");
+  EXPECT_EQ(View().Layers(2)->Transparency(), 100);
+  Panel().LayerCheckBox->click();
+  EXPECT_FALSE(View().Layers(2)->Visible());
+  Panel().LayerModeBox->setCurrentIndex(int(TIERenderOperation::ielMul));
+  EXPECT_EQ(View().Layers(2)->Operation(), TIERenderOperation::ielMul);
+  // Another layer's settings show when it is selected, and come back after.
+  ClickThumbnail(1);
+  EXPECT_EQ(Controls(), "255/visible/Normal/Layer Opacity : 255");
+  ClickThumbnail(2);
+  EXPECT_EQ(Controls(), "100/hidden/Mul/Layer Opacity : 100");
+  EXPECT_EQ(View().Layers(1)->Transparency(), 255);
+}
+
+TEST_F(LayerPanelTest, ImportAddsACroppedLayerOrSaysWhyItCannot) {
+  ASSERT_TRUE(Form->OpenFile(MakePicture("base.ppm", 40, 30)));
+  const QString other = MakePicture("other.ppm", 12, 9);
+  Panel().ChooseImportFile = [&] { return other; };
+  Panel().ImportLayerItem->trigger();
+  ASSERT_EQ(View().LayersCount(), 2);
+  const TIELayer& layer = *View().Layers(1);
+  EXPECT_EQ(layer.Bitmap()->Width(), 12);
+  EXPECT_TRUE(layer.Cropped());
+  EXPECT_FALSE(layer.Locked());
+  EXPECT_EQ(layer.PosX(), 0);
+  EXPECT_EQ(Form->CurrentFileName(), other);
+  EXPECT_EQ(Captions(), "Layer 0;Layer 1;");
+
+  QFile broken(Dir.filePath("broken.png"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("not a picture");
+  broken.close();
+  Panel().ChooseImportFile = [&] { return broken.fileName(); };
+  Panel().LayerImportBtnClick();
+  EXPECT_EQ(View().LayersCount(), 2);
+  EXPECT_EQ(Form->CurrentFileName(), other);
+  ASSERT_EQ(Errors.size(), 1);
+  EXPECT_TRUE(Errors.front().contains("broken.png")) << Errors.front().toStdString();
+
+  Panel().ChooseImportFile = [] { return QString(); };  // cancelled
+  Panel().LayerImportBtnClick();
+  EXPECT_EQ(View().LayersCount(), 2);
+}
+
+TEST_F(LayerPanelTest, ExportWritesOnlyTheCurrentLayerWithItsAlpha) {
+  ASSERT_TRUE(Form->OpenFile(MakePicture("base.ppm", 40, 30)));
+  Panel().LayerAddBtnClick();
+  TIEBitmap& layer = *View().CurrentLayer()->Bitmap();
+  layer.FillRect(0, 0, 19, 29, double(0x204060));
+  layer.AlphaChannel()->FillRect(0, 0, 19, 29, 200);
+  for (const char* name : {"layer.png", "layer.tga"}) {
+    SCOPED_TRACE(name);
+    const QString file = Dir.filePath(QString::fromLatin1(name));
+    Panel().ChooseExportFile = [&] { return file; };
+    Panel().LayerExportBtnClick();
+    TLoadedPicture back = LoadPicture(file, nullptr);
+    ASSERT_TRUE(back.Bitmap) << back.Error.toStdString();
+    ASSERT_TRUE(back.Bitmap->HasAlphaChannel());
+    EXPECT_EQ(back.Bitmap->AlphaChannelIfAny()->Pixel8(5, 5), 200);
+    EXPECT_EQ(back.Bitmap->AlphaChannelIfAny()->Pixel8(30, 5), 0);
+    EXPECT_EQ(back.Bitmap->PixelRGB(5, 5), layer.PixelRGB(5, 5));
+    EXPECT_EQ(back.Bitmap->PixelRGB(30, 5), (TRGB{255, 255, 255}));
+  }
+
+  Panel().ChooseExportFile = [&] { return Dir.filePath("no/such/folder/x.png"); };
+  Panel().LayerExportBtnClick();
+  EXPECT_EQ(Errors.size(), 1);
+}
+
+TEST_F(LayerPanelTest, LayerMenuRunsTheCommandsAndGreysWhatCannotAct) {
+  QMenu* layerMenu = nullptr;
+  for (QAction* a : Form->menuBar()->actions())
+    if (a->text() == "Layer") layerMenu = a->menu();
+  ASSERT_NE(layerMenu, nullptr);
+  auto enabled = [&] {
+    std::string s;
+    for (QAction* a : layerMenu->actions())
+      if (!a->isSeparator()) s += a->isEnabled() ? '1' : '0';
+    return s;
+  };
+  EXPECT_EQ(enabled(), "000000000");  // no document yet
+  Convert(60);
+  EXPECT_EQ(enabled(), "111111001");  // top layer current, one thumbnail selected
+  layerMenu->actions().front()->trigger();  // New Layer
+  EXPECT_EQ(View().LayersCount(), 4);
+  Panel().FlattenImageItem->trigger();
+  EXPECT_EQ(View().LayersCount(), 1);
+  EXPECT_EQ(enabled(), "111100001");
+}
+
+// Everything undo must give back of the document: each layer's identity,
+// settings and pixels, and the current layer.
+struct TLayerRecord {
+  TIEGUID Id;
+  bool Visible;
+  int Transparency, PosX, PosY;
+  TIERenderOperation Operation;
+  bool Cropped;
+  std::vector<uint8_t> Pixels;
+  bool operator==(const TLayerRecord&) const = default;
+};
+struct TDocRecord {
+  std::vector<TLayerRecord> Layers;
+  int Current;
+  bool operator==(const TDocRecord&) const = default;
+};
+
+class LayerUndoTest : public LayerPanelTest {
+ protected:
+  TDocRecord Record() {
+    TDocRecord doc{{}, View().LayersCurrent()};
+    for (int i = 0; i < View().LayersCount(); ++i) {
+      const TIELayer& l = *View().Layers(i);
+      doc.Layers.push_back({l.GUID(), l.Visible(), l.Transparency(), l.PosX(), l.PosY(), l.Operation(),
+                            l.Cropped(), l.Bitmap()->SaveRAWToBuffer()});
+    }
+    return doc;
+  }
+};
+
+TEST_F(LayerUndoTest, EveryLayerCommandIsOneStepBackAndForth) {
+  const QString other = MakePicture("other.ppm", 12, 9);
+  Panel().ChooseImportFile = [&] { return other; };
+  // Each command with the thumbnails it wants selected first (the top one when none).
+  const std::vector<std::tuple<const char*, std::vector<int>, std::function<void()>>> commands = {
+      {"Add New", {}, [&] { Panel().LayerAddBtnClick(); }},
+      {"Copy", {}, [&] { Panel().LayerCopyBtnClick(); }},
+      {"Import", {}, [&] { Panel().LayerImportBtnClick(); }},
+      {"Delete", {}, [&] { Panel().LayerDeleteBtnClick(); }},
+      {"Move Up", {}, [&] { Panel().LayerUpBtnClick(); }},
+      {"Move Down", {1}, [&] { Panel().LayerDownBtnClick(); }},
+      {"Merge", {1, 2}, [&] { Panel().LayerMergeBtnClick(); }},
+      {"Flatten", {}, [&] { Panel().LayersFlattenBtnClick(); }},
+      {"Visible", {}, [&] { Panel().LayerCheckBox->click(); }},
+      {"Opacity", {}, [&] { Panel().LayerOpacity->setValue(33); }},
+      {"Blend Mode", {}, [&] { Panel().LayerModeBox->setCurrentIndex(int(TIERenderOperation::ielScreen)); }}};
+  for (const auto& [name, selection, command] : commands) {
+    SCOPED_TRACE(name);
+    Convert(70);
+    for (size_t i = 0; i < selection.size(); ++i)
+      ClickThumbnail(selection[i], i ? Qt::ControlModifier : Qt::NoModifier);
+    const TDocRecord before = Record();
+    const int steps = View().Proc().UndoCount();
+    command();
+    const TDocRecord after = Record();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(View().Proc().UndoCount(), steps + 1);
+    Form->UndoBtnClick();
+    EXPECT_EQ(Record(), before);
+    EXPECT_EQ(Strip().count(), int(before.Layers.size()));
+    EXPECT_EQ(StripSelection(), std::vector<int>{before.Current});
+    if (before.Current == 2) {
+      EXPECT_EQ(Controls(), "70/visible/Stamp/Layer Opacity : 70");
+    }
+    Form->RedoBtnClick();
+    EXPECT_EQ(Record(), after);
+    EXPECT_EQ(Strip().count(), int(after.Layers.size()));
+  }
+}
+
+TEST_F(LayerUndoTest, StepsComeBackInOrderAndADragIsOneStep) {
+  Convert(70);
+  std::vector<TDocRecord> states{Record()};
+  Panel().LayerAddBtnClick();
+  ClickThumbnail(2);  // choosing a layer is no step of its own
+  states.push_back(Record());
+  // A drag from press to release, through many positions.
+  Panel().LayerOpacity->setSliderDown(true);
+  for (int v = 200; v >= 20; v -= 30) Panel().LayerOpacity->setValue(v);
+  EXPECT_EQ(View().Layers(2)->Transparency(), 20);  // shown while dragging
+  Panel().LayerOpacity->setSliderDown(false);
+  states.push_back(Record());
+  Panel().LayerDeleteBtnClick();
+  states.push_back(Record());
+  Panel().LayersFlattenBtnClick();
+  states.push_back(Record());
+  ASSERT_EQ(View().LayersCount(), 1);
+
+  for (size_t i = states.size() - 1; i > 0; --i) {
+    Form->UndoBtnClick();
+    EXPECT_EQ(Record(), states[i - 1]) << "undo to state " << i - 1;
+  }
+  for (size_t i = 1; i < states.size(); ++i) {
+    Form->RedoBtnClick();
+    EXPECT_EQ(Record(), states[i]) << "redo to state " << i;
+  }
+}
+
+}  // namespace
+}  // namespace murolux::app

@@ -1,0 +1,287 @@
+// The TIFF writer: every pixel format and compression reads back the same,
+// in our reader and (where libtiff's tools are installed) in libtiff; the
+// strip layout, the parameters written back and the refusals.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "JpegPngTestSupport.h"
+#include "TempDir.h"
+#include "io/tiff/TiffCodec.h"
+#include "io/tiff/TiffDirectory.h"
+#include "io/tiff/TiffFileWriter.h"
+
+namespace murolux {
+namespace {
+
+using namespace murolux::testing;
+using enum TIEPixelFormat;
+using enum TIOTIFFCompression;
+
+std::vector<uint8_t> Save(TIEBitmap& bitmap, TIOParamsVals& params, TTestProgress& progress) {
+  std::stringstream out;
+  IEWriteTIFF(out, bitmap, params, progress.rec);
+  const std::string s = out.str();
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// A test image of the format: values vary along both axes.
+void Fill(TIEBitmap& bmp, TIEPixelFormat format, int w, int h) {
+  bmp.Allocate(w, h, format);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t v = uint8_t(x * 7 + y * 13);
+      switch (format) {
+        case ie1g: bmp.SetPixelBit(x, y, (x + y) % 3 == 0); break;
+        case ie8g: case ie8p: bmp.SetPixel8(x, y, v); break;
+        case ie16g: bmp.SetPixel16(x, y, uint16_t(v * 251 + x)); break;
+        case ie48RGB: bmp.SetPixel48(x, y, TRGB48{uint16_t(v * 255), uint16_t(x * 999), uint16_t(y * 777)}); break;
+        case ieCMYK: bmp.SetPixelCMYK(x, y, TCMYK{v, uint8_t(x), uint8_t(y), uint8_t(255 - v)}); break;
+        default: bmp.SetPixel24(x, y, TRGB{v, uint8_t(x * 3), uint8_t(y * 5)}); break;
+      }
+    }
+  if (format == ie8p)
+    for (int i = 0; i < 256; ++i) bmp.SetPalette(i, TRGB{uint8_t(i), uint8_t(255 - i), uint8_t(i / 2)});
+}
+
+::testing::AssertionResult SameImage(const TIEBitmap& a, const TIEBitmap& b) {
+  if (a.PixelFormat() != b.PixelFormat() || a.Width() != b.Width() || a.Height() != b.Height())
+    return ::testing::AssertionFailure() << "format or size differ";
+  // Whole bytes, then the bits of a last partial byte (padding excluded).
+  const int bits = a.Width() * a.BitCount();
+  const uint8_t mask = uint8_t(0xFF00 >> (bits % 8));
+  for (int y = 0; y < a.Height(); ++y)
+    if (!std::equal(a.Scanline(y), a.Scanline(y) + bits / 8, b.Scanline(y)) ||
+        (bits % 8 != 0 && (a.Scanline(y)[bits / 8] & mask) != (b.Scanline(y)[bits / 8] & mask)))
+      return ::testing::AssertionFailure() << "row " << y << " differs";
+  if (a.HasAlphaChannel() != b.HasAlphaChannel()) return ::testing::AssertionFailure() << "alpha differs";
+  if (a.HasAlphaChannel()) {
+    const TIEBitmap& p = *a.AlphaChannelIfAny();
+    const TIEBitmap& q = *b.AlphaChannelIfAny();
+    for (int y = 0; y < a.Height(); ++y)
+      if (!std::equal(p.Scanline(y), p.Scanline(y) + a.Width(), q.Scanline(y)))
+        return ::testing::AssertionFailure() << "alpha row " << y << " differs";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+const TIOTIFFCompression kCompressions[] = {ioTIFF_UNCOMPRESSED, ioTIFF_LZW, ioTIFF_PACKBITS, ioTIFF_ZIP};
+
+TEST(TiffWriter, EveryFormatAndCompressionReadsBack) {
+  const struct {
+    TIEPixelFormat format;
+    bool alpha;
+  } cases[] = {{ie24RGB, false}, {ie24RGB, true}, {ie8g, false}, {ie16g, false}, {ie8p, false},
+               {ie48RGB, false}, {ieCMYK, false}};
+  for (const auto& c : cases)
+    for (TIOTIFFCompression compression : kCompressions) {
+      SCOPED_TRACE(::testing::Message() << "format " << int(c.format) << " alpha " << c.alpha << " compression "
+                                        << int(compression));
+      TIEBitmap bmp;
+      Fill(bmp, c.format, 37, 29);
+      if (c.alpha)
+        for (int y = 0; y < 29; ++y)
+          for (int x = 0; x < 37; ++x) bmp.AlphaChannel()->SetPixel8(x, y, uint8_t(x * 6));
+      TIOParamsVals params;
+      params.TIFF_Compression = compression;
+      TTestProgress progress;
+      const std::vector<uint8_t> file = Save(bmp, params, progress);
+      ASSERT_FALSE(progress.aborting) << progress.reason;
+
+      TIEBitmap back;
+      TIOParamsVals readParams;
+      readParams.IsNativePixelFormat = true;
+      TTestProgress readProgress;
+      IEReadTIFF(file.data(), file.size(), back, readParams, readProgress.rec);
+      ASSERT_FALSE(readProgress.aborting) << readProgress.reason;
+      EXPECT_TRUE(SameImage(bmp, back));
+      if (c.format == ie8p)
+        for (int i = 0; i < 256; ++i) ASSERT_EQ(back.Palette(i), bmp.Palette(i));
+    }
+  // Bilevel when asked for 1 bit and 1 sample, also with the fax codings
+  // in both bit orders; rows wider than the longest run code included.
+  TIEBitmap bits;
+  Fill(bits, ie1g, 2700, 9);
+  for (int x = 0; x < 2700; ++x) bits.SetPixelBit(x, 4, true);
+  for (int x = 0; x < 2700; ++x) bits.SetPixelBit(x, 5, x < 3);
+  for (TIOTIFFCompression compression : {ioTIFF_UNCOMPRESSED, ioTIFF_LZW, ioTIFF_PACKBITS, ioTIFF_ZIP,
+                                         ioTIFF_CCITT1D, ioTIFF_G3FAX1D, ioTIFF_G3FAX2D, ioTIFF_G4FAX})
+    for (int fillOrder : {1, 2}) {
+      SCOPED_TRACE(::testing::Message() << "compression " << int(compression) << " fill order " << fillOrder);
+      TIOParamsVals params;
+      params.BitsPerSample = 1;
+      params.SamplesPerPixel = 1;
+      params.TIFF_Compression = compression;
+      params.TIFF_FillOrder = fillOrder;
+      TTestProgress progress, readProgress;
+      const std::vector<uint8_t> file = Save(bits, params, progress);
+      TIEBitmap back;
+      TIOParamsVals readParams;
+      IEReadTIFF(file.data(), file.size(), back, readParams, readProgress.rec);
+      ASSERT_FALSE(readProgress.aborting) << readProgress.reason;
+      EXPECT_TRUE(SameImage(bits, back));
+    }
+}
+
+TEST(TiffWriter, OneSampleOfFewBitsWritesAPaletteOrGray) {
+  TIEBitmap colour;
+  Fill(colour, ie24RGB, 20, 20);
+  TIOParamsVals params;
+  params.SamplesPerPixel = 1;
+  params.BitsPerSample = 4;
+  TTestProgress progress;
+  const std::vector<uint8_t> file = Save(colour, params, progress);
+  ASSERT_FALSE(progress.aborting) << progress.reason;
+  EXPECT_EQ(params.TIFF_PhotometInterpret, TIOTIFFPhotometInterpret::ioTIFF_RGBPALETTE);
+  EXPECT_EQ(params.BitsPerSample, 4);
+  TIEBitmap back;
+  TIOParamsVals readParams;
+  TTestProgress readProgress;
+  IEReadTIFF(file.data(), file.size(), back, readParams, readProgress.rec);
+  ASSERT_FALSE(readProgress.aborting) << readProgress.reason;
+  EXPECT_EQ(readParams.BitsPerSample, 4);
+  EXPECT_EQ(readParams.ColorMapCount(), 16);
+  EXPECT_LT(MeanAbsDiff(colour, back), 24.0);
+
+  TIEBitmap gray;
+  Fill(gray, ie24RGB, 20, 20);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) gray.SetPixel24(x, y, TRGB{uint8_t(x * 12), uint8_t(x * 12), uint8_t(x * 12)});
+  TIOParamsVals grayParams;
+  grayParams.SamplesPerPixel = 1;
+  grayParams.BitsPerSample = 8;
+  const std::vector<uint8_t> grayFile = Save(gray, grayParams, progress);
+  EXPECT_EQ(grayParams.TIFF_PhotometInterpret, TIOTIFFPhotometInterpret::ioTIFF_BLACKISZERO);
+  TIEBitmap grayBack;
+  TIOParamsVals grayRead;
+  IEReadTIFF(grayFile.data(), grayFile.size(), grayBack, grayRead, readProgress.rec);
+  ASSERT_FALSE(readProgress.aborting);
+  EXPECT_TRUE(SameImage(gray, grayBack));
+}
+
+TEST(TiffWriter, StripsCoverTheRowsExactly) {
+  // 900-byte rows: 582 rows per strip, so 2000 rows need 4 strips.
+  TIEBitmap bmp;
+  Fill(bmp, ie24RGB, 300, 2000);
+  TIOParamsVals params;
+  TTestProgress progress;
+  const std::vector<uint8_t> file = Save(bmp, params, progress);
+  ASSERT_FALSE(progress.aborting);
+  tiff::TTiffHeader header;
+  ASSERT_TRUE(tiff::ReadTiffHeader(file.data(), file.size(), header));
+  tiff::TTiffBytes bytes(file.data(), file.size(), header.Intel);
+  tiff::TTiffDirectory dir(bytes);
+  ASSERT_TRUE(dir.Load(header.FirstIFD));
+  const int64_t rowsPerStrip = dir.Integer(278, 0);
+  EXPECT_EQ(rowsPerStrip, 582);
+  EXPECT_EQ(dir.Count(273), 4u);
+  EXPECT_EQ(dir.Count(279), 4u);
+  EXPECT_EQ(dir.Integer(279, 0, 3), int64_t(2000 - 3 * 582) * 900);
+}
+
+TEST(TiffWriter, RefusesWhatItCannotWrite) {
+  TIEBitmap bits;
+  Fill(bits, ie1g, 16, 16);
+  for (TIOTIFFCompression compression : {ioTIFF_JPEG, ioTIFF_OLDJPEG}) {
+    TIOParamsVals params;
+    params.BitsPerSample = 1;
+    params.SamplesPerPixel = 1;
+    params.TIFF_Compression = compression;
+    TTestProgress progress;
+    const std::vector<uint8_t> file = Save(bits, params, progress);
+    EXPECT_TRUE(progress.aborting);
+    EXPECT_NE(progress.reason.find("not supported"), std::string::npos) << progress.reason;
+    EXPECT_TRUE(file.empty());
+  }
+  // A fax coding asked for a colour image stores it uncompressed.
+  TIEBitmap colour;
+  Fill(colour, ie24RGB, 8, 8);
+  TIOParamsVals params;
+  params.TIFF_Compression = ioTIFF_G3FAX1D;
+  TTestProgress progress;
+  Save(colour, params, progress);
+  EXPECT_FALSE(progress.aborting) << progress.reason;
+  EXPECT_EQ(params.TIFF_Compression, ioTIFF_UNCOMPRESSED);
+}
+
+// A stream that keeps nothing, to reach the 4 GiB limit without the bytes.
+struct TNullBuf : std::streambuf {
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { return 0; }
+};
+
+TEST(TiffWriter, FilesBeyondFourGibFail) {
+  TNullBuf buf;
+  std::ostream out(&buf);
+  tiff::TTiffFileWriter writer(out);
+  static const uint8_t chunk[1 << 16] = {};
+  uint64_t written = 8;
+  while (written + sizeof chunk <= 0xFFFFFFFFull) {
+    ASSERT_TRUE(writer.Write(chunk, sizeof chunk));
+    written += sizeof chunk;
+  }
+  EXPECT_FALSE(writer.Write(chunk, sizeof chunk));
+  EXPECT_NE(writer.Error().find("4 GiB"), std::string::npos) << writer.Error();
+}
+
+bool Have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// libtiff's own tools accept what we write and see the same pixels in
+// every compression.
+TEST(TiffWriter, LibtiffReadsOurFiles) {
+  if (!Have("tiffinfo") || !Have("tiffcmp")) GTEST_SKIP() << "libtiff-tools not installed";
+  TTempDir dir;
+  for (TIEPixelFormat format : {ie24RGB, ie8g, ie16g, ie8p, ie48RGB, ieCMYK}) {
+    TIEBitmap bmp;
+    Fill(bmp, format, 61, 47);
+    std::vector<std::string> names;
+    for (TIOTIFFCompression compression : kCompressions) {
+      TIOParamsVals params;
+      params.TIFF_Compression = compression;
+      TTestProgress progress;
+      const std::vector<uint8_t> file = Save(bmp, params, progress);
+      ASSERT_FALSE(progress.aborting);
+      names.push_back(dir.File("f" + std::to_string(int(format)) + "c" + std::to_string(int(compression)) + ".tif"));
+      std::ofstream(names.back(), std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                           std::streamsize(file.size()));
+      const std::string info = "tiffinfo -D '" + names.back() + "' >/dev/null 2>" + dir.File("err.txt");
+      EXPECT_EQ(std::system(info.c_str()), 0) << names.back();
+      EXPECT_EQ(ReadFileText(dir.File("err.txt")), "") << names.back();
+    }
+    for (size_t i = 1; i < names.size(); ++i) {
+      const std::string cmp = "tiffcmp '" + names[0] + "' '" + names[i] + "' >/dev/null";
+      EXPECT_EQ(std::system(cmp.c_str()), 0) << names[i];
+    }
+  }
+  // The fax codings of one page agree with each other in libtiff.
+  TIEBitmap page;
+  Fill(page, ie1g, 300, 40);
+  std::vector<std::string> faxes;
+  for (TIOTIFFCompression compression : {ioTIFF_CCITT1D, ioTIFF_G3FAX1D, ioTIFF_G3FAX2D, ioTIFF_G4FAX}) {
+    TIOParamsVals params;
+    params.BitsPerSample = 1;
+    params.SamplesPerPixel = 1;
+    params.TIFF_Compression = compression;
+    TTestProgress progress;
+    const std::vector<uint8_t> file = Save(page, params, progress);
+    ASSERT_FALSE(progress.aborting) << progress.reason;
+    faxes.push_back(dir.File("fax" + std::to_string(int(compression)) + ".tif"));
+    std::ofstream(faxes.back(), std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                         std::streamsize(file.size()));
+    const std::string info = "tiffinfo -D '" + faxes.back() + "' >/dev/null 2>" + dir.File("err.txt");
+    EXPECT_EQ(std::system(info.c_str()), 0) << faxes.back();
+    EXPECT_EQ(ReadFileText(dir.File("err.txt")), "") << faxes.back();
+  }
+  for (size_t i = 1; i < faxes.size(); ++i) {
+    const std::string cmp = "tiffcmp '" + faxes[0] + "' '" + faxes[i] + "' >/dev/null";
+    EXPECT_EQ(std::system(cmp.c_str()), 0) << faxes[i];
+  }
+}
+
+}  // namespace
+}  // namespace murolux
