@@ -282,7 +282,7 @@ bool TLayerPanel::ImportFile(const QString& fileName) {
   TLoadedPicture picture;
   {
     TWaitCursor wait;
-    picture = LoadPicture(fileName, nullptr);
+    picture = LoadPicture(fileName, false, nullptr);
   }
   if (!picture.Bitmap) {
     if (ShowError)

@@ -282,7 +282,7 @@ TEST_F(LayerPanelTest, ExportWritesOnlyTheCurrentLayerWithItsAlpha) {
     const QString file = Dir.filePath(QString::fromLatin1(name));
     Panel().ChooseExportFile = [&] { return file; };
     Panel().LayerExportBtnClick();
-    TLoadedPicture back = LoadPicture(file, nullptr);
+    TLoadedPicture back = LoadPicture(file, false, nullptr);
     ASSERT_TRUE(back.Bitmap) << back.Error.toStdString();
     ASSERT_TRUE(back.Bitmap->HasAlphaChannel());
     EXPECT_EQ(back.Bitmap->AlphaChannelIfAny()->Pixel8(5, 5), 200);
