@@ -29,6 +29,9 @@ declare -A seeds=(
 # libheif's HEVC decoder spends many seconds on some damaged streams (the
 # library's slowness, not ours); the short pass is after crashes.
 declare -A timeouts=([fuzz_heif_read]=60)
+# It also sizes its buffers by the stream's own picture size: a damaged file of
+# a few hundred bytes can take over 2 GB inside the library (heif-convert too).
+declare -A rss_limits=([fuzz_heif_read]=8192)
 for t in "${targets[@]}"; do
   dirs=()
   for d in ${seeds[$t]}; do [ -d "$d" ] && dirs+=("$d"); done
@@ -36,7 +39,7 @@ for t in "${targets[@]}"; do
   log=$(mktemp)
   echo "== $t: $runs inputs"
   rc=0
-  "$build/fuzz/$t" -runs="$runs" -max_len=65536 -rss_limit_mb=2048 -timeout="${timeouts[$t]:-10}" \
+  "$build/fuzz/$t" -runs="$runs" -max_len=65536 -rss_limit_mb="${rss_limits[$t]:-2048}" -timeout="${timeouts[$t]:-10}" \
     -print_final_stats=1 "$corpus" "${dirs[@]}" >"$log" 2>&1 || rc=$?
   tail -n 8 "$log"
   rm -rf "$corpus" "$log"
