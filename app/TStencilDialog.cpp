@@ -19,7 +19,7 @@
 #include <algorithm>
 
 #include "app/WaitCursor.h"
-#include "stencil/Despeckle.h"
+#include "stencil/SmallRegions.h"
 #include "stencil/Islands.h"
 #include "stencil/StencilExport.h"
 

@@ -11,7 +11,7 @@
 #include "io/TIEAtomicFile.h"
 #include "io/TImageIO.h"
 #include "proc/ParallelChunks.h"
-#include "stencil/Despeckle.h"
+#include "stencil/SmallRegions.h"
 #include "stencil/Islands.h"
 #include "stencil/Separations.h"
 #include "stencil/StencilSvg.h"

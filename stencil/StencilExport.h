@@ -37,7 +37,7 @@ std::string StencilsJson(const std::vector<TStencilSheet>& Sheets, int64_t Pictu
 // and/or .png) and stencils.json into it. Every file is written aside first
 // and they replace what is there only once all were written, so a failure
 // leaves the folder as it was. False with a reason on failure.
-// The separations are used up (despeckled, then freed once the masks are made).
+// The separations are used up (small regions merged, then freed once the masks are made).
 bool ExportStencils(TSeparations&& Separations, int DpiX, int DpiY, const std::string& OutDir,
                     const TStencilOptions& Options, std::vector<TStencilSheet>& Sheets, std::string& Error,
                     const TStencilProgress& OnProgress = {});

@@ -1,11 +1,11 @@
-// The reduced layer split into sheets, and despeckling.
+// The reduced layer split into sheets, and small regions merged away.
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "image/TIEBitmap.h"
-#include "stencil/Despeckle.h"
+#include "stencil/SmallRegions.h"
 #include "stencil/RunRegions.h"
 #include "stencil/Separations.h"
 
@@ -64,7 +64,7 @@ TEST(StencilSeparations, TooManyColoursAreRefused) {
   EXPECT_NE(error.find("more than 256 colours"), std::string::npos) << error;
 }
 
-TEST(StencilDespeckle, SmallRegionsTakeTheColourTheyShareTheLongestBorderWith) {
+TEST(StencilSmallRegions, SmallRegionsTakeTheColourTheyShareTheLongestBorderWith) {
   struct TCase {
     const char* What;
     std::vector<std::string> Before, After;
@@ -94,7 +94,7 @@ TEST(StencilDespeckle, SmallRegionsTakeTheColourTheyShareTheLongestBorderWith) {
   }
 }
 
-TEST(StencilDespeckle, NoRegionBelowTheMinimumIsLeftOnANoisyPicture) {
+TEST(StencilSmallRegions, NoRegionBelowTheMinimumIsLeftOnANoisyPicture) {
   TSeparations s;
   s.Width = 64;
   s.Height = 48;

@@ -1,5 +1,5 @@
 #pragma once
-// Despeckling of the separations: small regions join their neighbours so a
+// Small regions of the separations join their neighbours so that a
 // cutter is not asked for crumbs, while every pixel keeps exactly one colour.
 
 #include "stencil/Separations.h"

@@ -1,4 +1,4 @@
-#include "stencil/Despeckle.h"
+#include "stencil/SmallRegions.h"
 
 #include <algorithm>
 #include <array>
