@@ -1,13 +1,13 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
-#include <optional>
 #include <ostream>
 #include <string>
 
 #include "image/TIEBitmap.h"
 #include "io/TIOParamsVals.h"
 #include "io/TProgressRec.h"
+#include "io/WriterConversions.h"
 #include "io/heif/HeifCodec.h"
 #include "io/heif/HeifLibrary.h"
 
@@ -25,17 +25,12 @@ void IEWriteAVIF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TP
     return;
   }
   THeifEncoder encoder(rawEncoder);
-  std::optional<TIEBitmap> converted;
-  const TIEBitmap* source = &bitmap;
-  if (bitmap.PixelFormat() != TIEPixelFormat::ie24RGB) {
-    converted.emplace();
-    if (!converted->Allocate(bitmap.Width(), bitmap.Height(), TIEPixelFormat::ie24RGB) ||
-        !converted->CopyAndConvertFormat(bitmap)) {
-      progress.Fail("cannot convert the image for AVIF");
-      return;
-    }
-    source = &*converted;
+  const TWriterSource converted = WriterSource(bitmap, TIEPixelFormat::ie24RGB);
+  if (converted.Bitmap == nullptr) {
+    progress.Fail("cannot convert the image for AVIF");
+    return;
   }
+  const TIEBitmap* source = converted.Bitmap;
   const int w = source->Width(), h = source->Height();
   const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
   const int channels = alpha != nullptr ? 4 : 3;

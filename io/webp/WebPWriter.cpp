@@ -2,13 +2,13 @@
 #include <webp/mux.h>
 
 #include <algorithm>
-#include <optional>
 #include <ostream>
 #include <string>
 
 #include "image/TIEBitmap.h"
 #include "io/TIOParamsVals.h"
 #include "io/TProgressRec.h"
+#include "io/WriterConversions.h"
 #include "io/webp/WebPCodec.h"
 
 namespace murolux {
@@ -54,17 +54,12 @@ void IEWriteWebP(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TP
     progress.Fail("WebP images are at most 16383 pixels wide and high");
     return;
   }
-  std::optional<TIEBitmap> converted;
-  const TIEBitmap* source = &bitmap;
-  if (bitmap.PixelFormat() != TIEPixelFormat::ie24RGB) {
-    converted.emplace();
-    if (!converted->Allocate(bitmap.Width(), bitmap.Height(), TIEPixelFormat::ie24RGB) ||
-        !converted->CopyAndConvertFormat(bitmap)) {
-      progress.Fail("cannot convert the image for WebP");
-      return;
-    }
-    source = &*converted;
+  const TWriterSource converted = WriterSource(bitmap, TIEPixelFormat::ie24RGB);
+  if (converted.Bitmap == nullptr) {
+    progress.Fail("cannot convert the image for WebP");
+    return;
   }
+  const TIEBitmap* source = converted.Bitmap;
   WebPConfig config;
   if (!WebPConfigInit(&config)) {
     progress.Fail("cannot start the WebP encoder");
