@@ -1,8 +1,10 @@
 // Reading and writing the 24-megapixel photo as TIFF, uncompressed, LZW
 // (with predictor), Deflate and PackBits, and a large Group 4 page, through
 // our codec and through libtiff with the same layout in the same run. Reading starts from a file
-// and ends in fresh pixels (ours converted to the bitmap's BGR order,
-// libtiff's left as stored); writing ends in memory on both sides.
+// and ends in fresh pixels in the bitmap's BGR order on both sides (libtiff's
+// strips swapped as they arrive, while they are in the cache); writing ends in
+// memory on both sides. CPU time is that of the whole process, so that work on
+// other threads counts too.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchPhoto.h"
@@ -37,7 +40,7 @@ std::string SaveOurs(TImageIO& io, const TScheme& scheme) {
   io.Params().TIFF_Compression = scheme.Ours;
   std::ostringstream out;
   io.SaveToStreamTIFF(out);
-  return out.str();
+  return std::move(out).str();
 }
 
 // Our file of each scheme, saved once in the temporary folder.
@@ -79,6 +82,7 @@ void BM_TiffReadLibtiff(benchmark::State& state) {
     for (uint32_t s = 0; s < strips; ++s) {
       const tmsize_t n = TIFFReadEncodedStrip(tif, s, pixels + at, stripSize);
       if (n < 0) state.SkipWithError("libtiff read error");
+      for (uint8_t *p = pixels + at, *end = p + n; p + 3 <= end; p += 3) std::swap(p[0], p[2]);
       at += n;
     }
     TIFFClose(tif);
@@ -179,7 +183,7 @@ std::string SaveFaxOurs() {
   io.Params().TIFF_Compression = TIOTIFFCompression::ioTIFF_G4FAX;
   std::ostringstream out;
   io.SaveToStreamTIFF(out);
-  return out.str();
+  return std::move(out).str();
 }
 
 const std::string& FaxPath() {
@@ -245,14 +249,14 @@ void BM_TiffG4WriteLibtiff(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_TiffReadOurs)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TiffReadLibtiff)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TiffWriteOurs)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TiffWriteLibtiff)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TiffG4ReadOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TiffG4ReadLibtiff)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TiffG4WriteOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TiffG4WriteLibtiff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TiffReadOurs)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TiffReadLibtiff)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TiffWriteOurs)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TiffWriteLibtiff)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TiffG4ReadOurs)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TiffG4ReadLibtiff)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TiffG4WriteOurs)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TiffG4WriteLibtiff)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace murolux

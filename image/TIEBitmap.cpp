@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "image/ColorSpace.h"
+#include "image/HugePages.h"
 #include "image/Limits.h"
 
 namespace murolux {
@@ -42,7 +43,9 @@ int64_t InitialMinFileSize() {
 // configured contiguous limit fail as an allocator would.
 void* AllocateZeroed(int64_t size) {
   if (size <= 0 || size > IEGlobalSettings().MaxContiguousBlock) return nullptr;
-  return std::calloc(size_t(size), 1);
+  void* block = std::calloc(size_t(size), 1);
+  IEAdviseHugePages(block, size_t(size));
+  return block;
 }
 
 // Floor division by 256 for values that may be negative.

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "image/HugePages.h"
 #include "image/TIEBitmap.h"
 #include "io/AutoAdjustDpi.h"
 #include "io/ColorProfile.h"
@@ -80,6 +81,8 @@ bool IEReadWholeFile(const std::string& fileName, std::vector<uint8_t>& data, st
     return false;
   }
   try {
+    data.reserve(size_t(st.st_size));
+    IEAdviseHugePages(data.data(), data.capacity());
     data.resize(size_t(st.st_size));
   } catch (const std::bad_alloc&) {
     error = "out of memory";

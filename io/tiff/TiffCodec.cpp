@@ -60,6 +60,35 @@ void FillImageParams(const TTiffDirectory& dir, const TTiffImage& img, int image
     params.MarkFilled(name);
 }
 
+// Allocates the target and decodes the pixels (one tile when tile >= 0).
+void DecodeTiffImage(const uint8_t* data, size_t size, const TTiffImage& img, int32_t tile, TIEBitmap& bitmap,
+                     TIOParamsVals& params, TProgressRec& progress) {
+  const int32_t width = tile >= 0 ? img.TileWidth : img.Width;
+  const int32_t height = tile >= 0 ? img.TileLength : img.Height;
+  const TIEPixelFormat format = TiffTargetFormat(img, params.IsNativePixelFormat);
+  if (!bitmap.Allocate(width, height, format)) {
+    progress.Fail("out of memory");
+    return;
+  }
+  bitmap.RemoveAlphaChannel();
+  if (format == TIEPixelFormat::ie8p) {
+    bitmap.SetPaletteEntries(img.ColorMap.data(), int(std::min<size_t>(img.ColorMap.size(), 256)));
+  }
+  TIEBitmap* alpha = nullptr;
+  bool associated = false;
+  if (img.AlphaSample(associated) >= 0) {
+    alpha = bitmap.AlphaChannel();
+    if (alpha == nullptr || alpha->Width() != width || alpha->Height() != height) {
+      progress.Fail("out of memory");
+      return;
+    }
+  }
+  DecodeTiffPixels(img, data, size, bitmap, alpha, progress, tile);
+  if (progress.IsAborting()) return;
+  if (alpha != nullptr) alpha->SyncFull();
+  if (params.TIFF_EnableAdjustOrientation) ApplyExifOrientation(bitmap, int(img.Orientation));
+}
+
 }  // namespace
 
 void IEWriteTIFF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress) {
@@ -71,8 +100,12 @@ bool IETryTIFF(const uint8_t* data, size_t size) {
                        (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && data[3] == 42));
 }
 
-void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
-                TProgressRec& progress) {
+namespace {
+
+// The image directory's parameters into params and, unless bitmap is null,
+// its pixels into bitmap.
+void ReadTiff(const uint8_t* data, size_t size, TIEBitmap* bitmap, TIOParamsVals& params,
+              TProgressRec& progress) {
   TTiffHeader header;
   if (!ReadTiffHeader(data, size, header)) {
     progress.Fail("not a TIFF file");
@@ -111,36 +144,36 @@ void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVa
 
   TTiffImage img;
   std::string error;
-  const bool decodable = ReadTiffImage(dir, img, error);
+  bool decodable = ReadTiffImage(dir, img, error);
+  // One tile instead of the image: the size reported is the tile's.
+  const int32_t tile = params.TIFF_GetTile;
+  if (decodable && tile >= 0 && (!img.Tiled || int64_t(tile) >= img.BlocksAcross() * img.BlocksDown())) {
+    decodable = false;
+    error = img.Tiled ? "no tile " + std::to_string(tile) + " in this TIFF image" : "not a tiled TIFF image";
+  }
   FillImageParams(dir, img, int(chain.size()), params);
+  if (tile >= 0) {
+    params.Width = params.OriginalWidth = img.TileWidth;
+    params.Height = params.OriginalHeight = img.TileLength;
+  }
   ReadTiffMetadata(dir, params);
   if (!decodable) {
     progress.Fail(error);
     return;
   }
+  if (bitmap == nullptr) return;
+  DecodeTiffImage(data, size, img, tile, *bitmap, params, progress);
+}
 
-  const TIEPixelFormat format = TiffTargetFormat(img, params.IsNativePixelFormat);
-  if (!bitmap.Allocate(img.Width, img.Height, format)) {
-    progress.Fail("out of memory");
-    return;
-  }
-  bitmap.RemoveAlphaChannel();
-  if (format == TIEPixelFormat::ie8p) {
-    bitmap.SetPaletteEntries(img.ColorMap.data(), int(std::min<size_t>(img.ColorMap.size(), 256)));
-  }
-  TIEBitmap* alpha = nullptr;
-  bool associated = false;
-  if (img.AlphaSample(associated) >= 0) {
-    alpha = bitmap.AlphaChannel();
-    if (alpha == nullptr || alpha->Width() != img.Width || alpha->Height() != img.Height) {
-      progress.Fail("out of memory");
-      return;
-    }
-  }
-  DecodeTiffPixels(img, data, size, bitmap, alpha, progress);
-  if (progress.IsAborting()) return;
-  if (alpha != nullptr) alpha->SyncFull();
-  if (params.TIFF_EnableAdjustOrientation) ApplyExifOrientation(bitmap, int(img.Orientation));
+}  // namespace
+
+void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
+                TProgressRec& progress) {
+  ReadTiff(data, size, &bitmap, params, progress);
+}
+
+void IEReadTIFFParams(const uint8_t* data, size_t size, TIOParamsVals& params, TProgressRec& progress) {
+  ReadTiff(data, size, nullptr, params, progress);
 }
 
 }  // namespace murolux

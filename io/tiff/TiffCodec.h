@@ -14,9 +14,15 @@ struct TProgressRec;
 
 // Bilevel images load as ie1g; everything else as ie24RGB, or with
 // IsNativePixelFormat as ie8p / ie8g / ie16g / ieCMYK / ie48RGB where the
-// data fit. Extra samples marked as alpha go to the alpha channel.
+// data fit. Extra samples marked as alpha go to the alpha channel. With
+// TIFF_GetTile >= 0 only that tile is read, whole, as an image of
+// TileWidth x TileLength.
 void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
                 TProgressRec& progress);
+
+// Only the parameters IEReadTIFF reports (size, depth, compression, tags and
+// metadata), without decoding the pixels.
+void IEReadTIFFParams(const uint8_t* data, size_t size, TIOParamsVals& params, TProgressRec& progress);
 
 // Uncompressed, LZW, PackBits, Deflate or (1-bit images) a CCITT coding by
 // TIFF_Compression; see WriteTiff.

@@ -1,5 +1,6 @@
 #include "io/tiff/TiffDecompress.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -45,7 +46,7 @@ size_t PackBitsDecodeRow(const uint8_t*& src, const uint8_t* end, uint8_t* dst, 
   return out;
 }
 
-TLzwResult LzwDecode(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen) {
+int64_t LzwDecode(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen) {
   constexpr uint32_t kClear = 256, kEnd = 257, kFirst = 258, kTableSize = 4096;
   // Every string of the table is a run of bytes already written to dst, kept
   // as its start and length: a new entry (the previous string plus the first
@@ -68,7 +69,7 @@ TLzwResult LzwDecode(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dst
 
   while (out < dstLen) {
     while (bits < width) {
-      if (pos >= srcLen) return TLzwResult::Done;  // the data end: what there is stays
+      if (pos >= srcLen) return int64_t(out);  // the data end: what there is stays
       if (compat) acc |= uint64_t(src[pos++]) << bits;
       else acc = acc << 8 | src[pos++];
       bits += 8;
@@ -88,14 +89,14 @@ TLzwResult LzwDecode(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dst
       prev = kClear;
       continue;
     }
-    if (code == kEnd) return TLzwResult::Done;
+    if (code == kEnd) return int64_t(out);
     if (prev == kClear) {
-      if (code > 255) return TLzwResult::Error;  // undefined right after Clear
+      if (code > 255) return -1;  // undefined right after Clear
       dst[out++] = uint8_t(code);
       prev = code;
       continue;
     }
-    if (code > next) return TLzwResult::Done;
+    if (code > next) return int64_t(out);
 
     // The previous string is the last one written (a cut string ends the loop).
     const size_t prevPos = out - length[prev];
@@ -120,7 +121,7 @@ TLzwResult LzwDecode(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dst
     prev = code;
     if (next + widen >= (1u << width) && width < 12) ++width;
   }
-  return TLzwResult::Done;
+  return int64_t(out);
 }
 
 struct TInflater::TState {
@@ -161,8 +162,16 @@ int64_t TInflater::Read(uint8_t* dst, size_t n) {
   return int64_t(n - outLeft);
 }
 
-bool InflateStrip(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen) {
-  return TInflater(src, srcLen).Read(dst, dstLen) >= 0;
+int64_t InflateStrip(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen) {
+  thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> whole(
+      libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+  if (whole != nullptr) {
+    size_t written = 0;
+    if (libdeflate_zlib_decompress_ex(whole.get(), src, srcLen, dst, dstLen, nullptr, &written) ==
+        LIBDEFLATE_SUCCESS)
+      return int64_t(written);
+  }
+  return TInflater(src, srcLen).Read(dst, dstLen);
 }
 
 void UndoPredictor8(uint8_t* row, size_t pixels, int samples) {

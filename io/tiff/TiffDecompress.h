@@ -17,12 +17,11 @@ void ReverseBits(uint8_t* p, size_t n);
 // Bytes of a run that reach beyond the row are dropped. Returns the bytes written.
 size_t PackBitsDecodeRow(const uint8_t*& src, const uint8_t* end, uint8_t* dst, size_t rowLen);
 
-enum class TLzwResult { Done, Error };
 // TIFF LZW (most significant bit first, early change; also the old least
-// significant bit first variant) into dst[0, dstLen).
-// Error for an undefined code right after Clear; a full table simply takes
-// no new entries.
-TLzwResult LzwDecode(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen);
+// significant bit first variant) into dst[0, dstLen): the bytes written, or
+// -1 for an undefined code right after Clear. A full table simply takes no
+// new entries.
+int64_t LzwDecode(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen);
 
 // A zlib stream decoded piece by piece, so that a large strip need not be
 // held whole. A stream that simply ends early is not an error.
@@ -41,8 +40,11 @@ class TInflater {
   std::unique_ptr<TState> fState;
 };
 
-// A whole zlib stream into dst[0, dstLen); false when it is damaged.
-bool InflateStrip(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen);
+// A whole zlib stream into dst[0, dstLen): the bytes written, or -1 when it
+// is damaged. Complete streams go through libdeflate's faster whole-buffer
+// decoder; the rest (cut short, or longer than dst) through zlib, which
+// decodes as far as the data go.
+int64_t InflateStrip(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen);
 
 // Undoes horizontal differencing on one row of pixels samples each.
 void UndoPredictor8(uint8_t* row, size_t pixels, int samples);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace murolux::tiff {
@@ -97,7 +98,12 @@ class TBitReader {
     const uint64_t byte = fPos >> 3;
     const uint64_t bytes = fBits >> 3;
     uint32_t window = 0;  // four bytes from the current one, zeros past the end
-    for (uint64_t i = 0; i < 4; ++i) window = window << 8 | (byte + i < bytes ? fData[byte + i] : 0);
+    if (byte + 4 <= bytes) {
+      const uint8_t* p = fData + byte;
+      window = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    } else {
+      for (uint64_t i = 0; i < 4; ++i) window = window << 8 | (byte + i < bytes ? fData[byte + i] : 0);
+    }
     return (window << (fPos & 7)) >> (32 - n);
   }
   void Skip(int n) { fPos += uint64_t(n); }
@@ -138,7 +144,18 @@ int ReadRun(TBitReader& in, bool black) {
 void FillBlack(uint8_t* row, int width, int from, int to) {
   from = std::max(from, 0);
   to = std::min(to, width);
-  for (int x = from; x < to; ++x) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+  if (from >= to) return;
+  // Whole bytes at once; the partial bytes at either end by masks.
+  const int first = from >> 3, last = (to - 1) >> 3;
+  const uint8_t head = uint8_t(0xFF >> (from & 7));
+  const uint8_t tail = uint8_t(0xFF << (7 - ((to - 1) & 7)));
+  if (first == last) {
+    row[first] |= uint8_t(head & tail);
+    return;
+  }
+  row[first] |= head;
+  std::memset(row + first + 1, 0xFF, size_t(last - first - 1));
+  row[last] |= tail;
 }
 
 // A row coded one-dimensionally; changes gets the positions where the colour changes.

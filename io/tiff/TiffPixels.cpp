@@ -1,9 +1,11 @@
 #include "io/tiff/TiffPixels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "io/tiff/TiffDecompress.h"
 #include "io/tiff/TiffFax.h"
 #include "io/tiff/TiffImage.h"
+#include "io/tiff/SwapRedBlue.h"
+#include "proc/ParallelChunks.h"
 
 namespace murolux::tiff {
 
@@ -51,12 +55,24 @@ class TPixelDecoder {
     BuildLevelScale();
   }
 
-  void Run();
+  // Decodes every block, or with tile >= 0 only that tile (the bitmap is
+  // one tile large).
+  void Run(int tile);
 
  private:
+  bool InPlaceLayout() const;
+  bool DecodeBlock(size_t index, int rows, int visibleRows, int y0, int x0, int w);
   bool BlockSource(size_t index, size_t need, const uint8_t*& src, uint64_t& count);
-  bool DecompressBlock(size_t index, int rows, int plane);
+  bool DecodeBlockRow(int64_t by);
+  uint8_t* RowsInPlace(int y0, int rows, bool& reversed);
+  void ConvertBytes(const uint8_t* src, uint8_t* dst, size_t bytes) const;
+  void ConvertInPlace(uint8_t* p, int rows, bool reversed);
+  bool DecompressBlock(size_t index, int rows, int plane, uint8_t* dst);
   bool DecodeDeflateInChunks(size_t index, int rows, int visibleRows, int y0, int x0, int w);
+  bool Fail(const std::string& reason) {
+    fError = reason;
+    return false;
+  }
   void Prepare(uint8_t* buf, int rows);
   bool DecodeJpegBlock(size_t index, int y0, int x0, int w, int visibleRows);
   void EmitRow(int y, int x0, int w, size_t rowInBlock);
@@ -80,6 +96,8 @@ class TPixelDecoder {
   bool fInverted = false;
   int fShift16 = 8;
   uint8_t fLevelScale[256]{};  // sub-byte levels to 8 bits (palette indices stay)
+  bool fInPlace = false;  // stored rows become bitmap rows by a pass over the bytes
+  std::string fError;     // why the last block failed
 
   int64_t fRowBytes = 0;                     // per plane
   std::vector<std::vector<uint8_t>> fBuffers;  // decoded block, per plane
@@ -106,9 +124,8 @@ void TPixelDecoder::BuildLevelScale() {
 bool TPixelDecoder::BlockSource(size_t index, size_t need, const uint8_t*& src, uint64_t& count) {
   const uint64_t offset = fImg.Offsets[index];
   if (offset >= fSize) {
-    fProgress.Fail("TIFF " + std::string(fImg.Tiled ? "tile " : "strip ") + std::to_string(index) +
+    return Fail("TIFF " + std::string(fImg.Tiled ? "tile " : "strip ") + std::to_string(index) +
                    " lies outside the file");
-    return false;
   }
   count = index < fImg.ByteCounts.size() ? fImg.ByteCounts[index] : 0;
   if (fImg.Compression == compNone) count = std::max<uint64_t>(count, need);
@@ -122,9 +139,10 @@ bool TPixelDecoder::BlockSource(size_t index, size_t need, const uint8_t*& src, 
   return true;
 }
 
-// Decodes block index of one plane into fBuffers[plane] (or points into the
-// file when the stored bytes can be used as they are).
-bool TPixelDecoder::DecompressBlock(size_t index, int imageRows, int plane) {
+// Decodes block index of one plane into dst, or when dst is null into
+// fBuffers[plane] (or points into the file when the stored bytes can be used
+// as they are). Bytes the data do not reach are 0.
+bool TPixelDecoder::DecompressBlock(size_t index, int imageRows, int plane, uint8_t* dst) {
   const int rows = fImg.StoredRows(imageRows);
   const size_t need = size_t(fRowBytes) * size_t(rows);
   const uint8_t* src = nullptr;
@@ -132,28 +150,35 @@ bool TPixelDecoder::DecompressBlock(size_t index, int imageRows, int plane) {
   if (!BlockSource(index, need, src, count)) return false;
   const bool asStored = fImg.Compression == compNone && count >= need && fImg.FillOrder == 1 &&
                         fImg.Predictor == 1 && fImg.BitsPerSample <= 8;  // no reordering needed
-  if (asStored) {
+  if (asStored && dst == nullptr) {
     fPlaneRows[size_t(plane)] = src;
     return true;
   }
-  std::vector<uint8_t>& buf = fBuffers[size_t(plane)];
-  buf.assign(need, 0);
-  fPlaneRows[size_t(plane)] = buf.data();
+  if (dst == nullptr) {
+    std::vector<uint8_t>& buf = fBuffers[size_t(plane)];
+    buf.resize(need);
+    dst = buf.data();
+    fPlaneRows[size_t(plane)] = dst;
+  }
   const uint8_t* end = src + count;
+  int64_t written = 0;
   switch (fImg.Compression) {
     case compNone:
-      std::memcpy(buf.data(), src, size_t(std::min<uint64_t>(count, need)));
-      if (fImg.FillOrder == 2 && fImg.BitsPerSample <= 8) ReverseBits(buf.data(), need);
+      written = int64_t(std::min<uint64_t>(count, need));
+      std::memcpy(dst, src, size_t(written));
+      if (fImg.FillOrder == 2 && fImg.BitsPerSample <= 8) ReverseBits(dst, size_t(written));
       break;
     case compPackBits:
-      for (int r = 0; r < rows && src < end; ++r)
-        PackBitsDecodeRow(src, end, buf.data() + size_t(r) * size_t(fRowBytes), size_t(fRowBytes));
+      for (int r = 0; r < rows; ++r) {
+        uint8_t* row = dst + size_t(r) * size_t(fRowBytes);
+        const size_t got = PackBitsDecodeRow(src, end, row, size_t(fRowBytes));
+        std::memset(row + got, 0, size_t(fRowBytes) - got);
+      }
+      written = int64_t(need);
       break;
     case compLZW:
-      if (LzwDecode(src, size_t(count), buf.data(), need) == TLzwResult::Error) {
-        fProgress.Fail("damaged LZW data in TIFF block " + std::to_string(index));
-        return false;
-      }
+      written = LzwDecode(src, size_t(count), dst, need);
+      if (written < 0) return Fail("damaged LZW data in TIFF block " + std::to_string(index));
       break;
     case compCCITTRLE:
     case compCCITTFax3:
@@ -161,22 +186,22 @@ bool TPixelDecoder::DecompressBlock(size_t index, int imageRows, int plane) {
       const TFaxCoding coding = fImg.Compression == compCCITTRLE    ? TFaxCoding::ModifiedHuffman
                                 : fImg.Compression == compCCITTFax3 ? TFaxCoding::Group3
                                                                      : TFaxCoding::Group4;
-      FaxDecode(coding, (fImg.T4Options & 1) != 0, src, size_t(count), fImg.BlockWidth(), rows, buf.data(),
+      std::memset(dst, 0, need);
+      FaxDecode(coding, (fImg.T4Options & 1) != 0, src, size_t(count), fImg.BlockWidth(), rows, dst,
                 size_t(fRowBytes));
+      written = int64_t(need);
       break;
     }
     case compAdobeDeflate:
     case compDeflate:
-      if (!InflateStrip(src, size_t(count), buf.data(), need)) {
-        fProgress.Fail("damaged Deflate data in TIFF block " + std::to_string(index));
-        return false;
-      }
+      written = InflateStrip(src, size_t(count), dst, need);
+      if (written < 0) return Fail("damaged Deflate data in TIFF block " + std::to_string(index));
       break;
     default:
-      fProgress.Fail("TIFF compression " + std::to_string(fImg.Compression) + " not supported");
-      return false;
+      return Fail("TIFF compression " + std::to_string(fImg.Compression) + " not supported");
   }
-  Prepare(buf.data(), rows);
+  std::memset(dst + written, 0, need - size_t(written));
+  Prepare(dst, rows);
   return true;
 }
 
@@ -195,8 +220,7 @@ bool TPixelDecoder::DecodeDeflateInChunks(size_t index, int rows, int visibleRow
     buf.resize(bytes);
     const int64_t got = inflater.Read(buf.data(), bytes);
     if (got < 0) {
-      fProgress.Fail("damaged Deflate data in TIFF block " + std::to_string(index));
-      return false;
+      return Fail("damaged Deflate data in TIFF block " + std::to_string(index));
     }
     std::fill(buf.begin() + got, buf.end(), 0);
     Prepare(buf.data(), n);
@@ -238,8 +262,7 @@ bool TPixelDecoder::DecodeJpegBlock(size_t index, int y0, int x0, int w, int vis
   quiet.ErrorMessage = &reason;
   ReadJpeg(stream.data(), stream.size(), block, blockParams, quiet);
   if (aborting || block.IsEmpty()) {
-    fProgress.Fail("damaged JPEG data in TIFF block " + std::to_string(index) + (reason.empty() ? "" : ": " + reason));
-    return false;
+    return Fail("damaged JPEG data in TIFF block " + std::to_string(index) + (reason.empty() ? "" : ": " + reason));
   }
   if (cmyk && block.PixelFormat() == TIEPixelFormat::ieCMYK) {
     // The JPEG codec reads CMYK as stored inverted (Adobe's way); TIFF stores ink amounts.
@@ -253,8 +276,7 @@ bool TPixelDecoder::DecodeJpegBlock(size_t index, int y0, int x0, int w, int vis
   if (block.PixelFormat() != target) {
     converted = ConvertedCopy(block, target);
     if (converted == nullptr) {
-      fProgress.Fail("cannot convert the JPEG data of TIFF block " + std::to_string(index));
-      return false;
+      return Fail("cannot convert the JPEG data of TIFF block " + std::to_string(index));
     }
     source = converted.get();
   }
@@ -498,8 +520,7 @@ void TPixelDecoder::StoreRow(const S* s, int y, int x0, int w) {
               out[x] = TRGB{uint8_t((v & 31) * 8), uint8_t((v >> 5 & 31) * 8), uint8_t((v >> 10 & 31) * 8)};
             }
           } else if (spp == 3 && !wide) {
-            const uint8_t* p = reinterpret_cast<const uint8_t*>(s);
-            for (int x = 0; x < w; ++x, p += 3) out[x] = TRGB{p[2], p[1], p[0]};
+            SwapRedBlue24(reinterpret_cast<const uint8_t*>(s), reinterpret_cast<uint8_t*>(out), size_t(w));
           } else {
             for (int x = 0; x < w; ++x) {
               const S* p = s + size_t(x) * spp;
@@ -537,48 +558,183 @@ void TPixelDecoder::StoreRow(const S* s, int y, int x0, int w) {
   }
 }
 
-void TPixelDecoder::Run() {
-  const TTiffImage& img = fImg;
-  const int planes = img.Planes();
-  fRowBytes = img.BlockRowBytes();
-  fBuffers.resize(size_t(planes));
-  fPlaneRows.assign(size_t(planes), nullptr);
-  const int64_t across = img.BlocksAcross(), down = img.BlocksDown();
-  const size_t perPlane = size_t(across * down);
-  int rowsDone = 0;
-  fProgress.Start(img.Height);
-  for (int64_t by = 0; by < down; ++by) {
-    const int y0 = int(by * img.BlockRows());
-    const int rows = img.Tiled ? img.TileLength : std::min(img.RowsPerStrip, img.Height - y0);
-    const int visibleRows = std::min(rows, img.Height - y0);
-    for (int64_t bx = 0; bx < across; ++bx) {
-      const size_t index = size_t(by * across + bx);
-      const int x0 = int(bx * img.BlockWidth());
-      const int w = std::min(img.BlockWidth(), img.Width - x0);
-      if (img.Compression == compJPEG) {
-        if (!DecodeJpegBlock(index, y0, x0, w, visibleRows)) return;
-        continue;
-      }
-      const bool deflate = img.Compression == compDeflate || img.Compression == compAdobeDeflate;
-      if (deflate && planes == 1 && !img.YCbCrUnits()) {
-        if (!DecodeDeflateInChunks(index, rows, visibleRows, y0, x0, w)) return;
-        continue;
-      }
-      for (int p = 0; p < std::min(planes, fUsedSamples); ++p)
-        if (!DecompressBlock(index + size_t(p) * perPlane, rows, p)) return;
-      for (int r = 0; r < visibleRows; ++r) EmitRow(y0 + r, x0, w, size_t(r));
-    }
-    rowsDone += visibleRows;
-    fProgress.Progress(rowsDone);
-    if (fProgress.IsAborting()) return;
+// Whether stored rows can be decoded straight into the bitmap's rows and
+// turned into its pixels by one pass over their bytes. Uncompressed rows are
+// converted from the file instead, in one pass.
+bool TPixelDecoder::InPlaceLayout() const {
+  using enum TIEPixelFormat;
+  const int spp = fImg.SamplesPerPixel, bps = fImg.BitsPerSample;
+  if (fImg.Planes() != 1 || fImg.YCbCrUnits() || fAlphaSample >= 0 || fImg.Compression == compNone ||
+      fImg.Compression == compJPEG)
+    return false;
+  switch (fBitmap.PixelFormat()) {
+    case ie24RGB: return fImg.Photometric == phRGB && spp == 3 && bps == 8;
+    case ie8g: case ie8p: return spp == 1 && bps == 8;
+    case ieCMYK: return spp == 4 && bps == 8;
+    case ie1g: return true;
+    default: return false;
   }
+}
+
+// The memory of bitmap rows [y0, y0 + rows) when they lie back to back
+// with no gap, top-down or (reversed set) bottom-up; else null.
+uint8_t* TPixelDecoder::RowsInPlace(int y0, int rows, bool& reversed) {
+  if (fBitmap.RowLen() != fRowBytes) return nullptr;
+  const ptrdiff_t step = rows > 1 ? fBitmap.Scanline(y0 + 1) - fBitmap.Scanline(y0) : fRowBytes;
+  if (step != fRowBytes && step != -fRowBytes) return nullptr;
+  for (int r = 1; r < rows; ++r)
+    if (fBitmap.Scanline(y0 + r) != fBitmap.Scanline(y0) + r * step) return nullptr;
+  reversed = step < 0;
+  return fBitmap.Scanline(reversed ? y0 + rows - 1 : y0);
+}
+
+// Stored bytes to the bitmap's pixels for the layouts of InPlaceLayout; src
+// may be dst.
+void TPixelDecoder::ConvertBytes(const uint8_t* src, uint8_t* dst, size_t bytes) const {
+  using enum TIEPixelFormat;
+  const TIEPixelFormat format = fBitmap.PixelFormat();
+  if (format == ie24RGB) {
+    SwapRedBlue24(src, dst, bytes / 3);
+  } else if (format == ieCMYK || (fInverted && (format == ie8g || format == ie1g))) {
+    for (size_t i = 0; i < bytes; ++i) dst[i] = uint8_t(~src[i]);
+  } else if (src != dst) {
+    std::memcpy(dst, src, bytes);
+  }
+}
+
+// Converts rows decoded in place; in a bottom-up bitmap they also swap
+// ends, pair by pair, in the same pass.
+void TPixelDecoder::ConvertInPlace(uint8_t* p, int rows, bool reversed) {
+  const size_t rowBytes = size_t(fRowBytes);
+  if (!reversed) {
+    ConvertBytes(p, p, rowBytes * size_t(rows));
+    return;
+  }
+  fScratch8.resize(rowBytes);
+  for (int top = 0, bottom = rows - 1; top <= bottom; ++top, --bottom) {
+    uint8_t* a = p + size_t(top) * rowBytes;
+    uint8_t* b = p + size_t(bottom) * rowBytes;
+    if (a == b) {
+      ConvertBytes(a, a, rowBytes);
+      break;
+    }
+    ConvertBytes(a, fScratch8.data(), rowBytes);
+    ConvertBytes(b, a, rowBytes);
+    std::memcpy(b, fScratch8.data(), rowBytes);
+  }
+}
+
+// One strip or tile, plane by plane, into the bitmap at (x0, y0).
+bool TPixelDecoder::DecodeBlock(size_t index, int rows, int visibleRows, int y0, int x0, int w) {
+  const TTiffImage& img = fImg;
+  if (img.Compression == compJPEG) return DecodeJpegBlock(index, y0, x0, w, visibleRows);
+  if (fInPlace && x0 == 0 && w == fBitmap.Width() && img.BlockWidth() == w && visibleRows == rows) {
+    bool reversed = false;
+    if (uint8_t* dst = RowsInPlace(y0, rows, reversed)) {
+      if (!DecompressBlock(index, rows, 0, dst)) {
+        std::memset(dst, 0, size_t(fRowBytes) * size_t(rows));  // a failed block leaves its rows as they were
+        return false;
+      }
+      ConvertInPlace(dst, rows, reversed);
+      return true;
+    }
+  }
+  const int planes = img.Planes();
+  const bool deflate = img.Compression == compDeflate || img.Compression == compAdobeDeflate;
+  if (deflate && planes == 1 && !img.YCbCrUnits() && fRowBytes * rows > (int64_t(16) << 20))
+    return DecodeDeflateInChunks(index, rows, visibleRows, y0, x0, w);
+  const size_t perPlane = size_t(img.BlocksAcross() * img.BlocksDown());
+  for (int p = 0; p < std::min(planes, fUsedSamples); ++p)
+    if (!DecompressBlock(index + size_t(p) * perPlane, rows, p, nullptr)) return false;
+  for (int r = 0; r < visibleRows; ++r) EmitRow(y0 + r, x0, w, size_t(r));
+  return true;
+}
+
+// The blocks of block row by, left to right.
+bool TPixelDecoder::DecodeBlockRow(int64_t by) {
+  const TTiffImage& img = fImg;
+  const int y0 = int(by * img.BlockRows());
+  const int rows = img.Tiled ? img.TileLength : std::min(img.RowsPerStrip, img.Height - y0);
+  const int visibleRows = std::min(rows, img.Height - y0);
+  const int64_t across = img.BlocksAcross();
+  for (int64_t bx = 0; bx < across; ++bx) {
+    const int x0 = int(bx * img.BlockWidth());
+    if (!DecodeBlock(size_t(by * across + bx), rows, visibleRows, y0, x0, std::min(img.BlockWidth(), img.Width - x0)))
+      return false;
+  }
+  return true;
+}
+
+void TPixelDecoder::Run(int tile) {
+  const TTiffImage& img = fImg;
+  fRowBytes = img.BlockRowBytes();
+  fBuffers.resize(size_t(img.Planes()));
+  fPlaneRows.assign(size_t(img.Planes()), nullptr);
+  fInPlace = InPlaceLayout();
+  if (tile >= 0) {
+    // The one tile, whole, as the image.
+    fProgress.Start(img.TileLength);
+    if (!DecodeBlock(size_t(tile), img.TileLength, img.TileLength, 0, 0, img.TileWidth)) fProgress.Fail(fError);
+    else fProgress.Progress(img.TileLength);
+    return;
+  }
+  const int64_t down = img.BlocksDown();
+  fProgress.Start(img.Height);
+  const bool parallel = img.Compression != compJPEG && down > 1 && ExtraWorkerCount() > 0 &&
+                        fRowBytes * img.Height * img.Planes() >= (int64_t(1) << 20);
+  if (!parallel) {
+    int rowsDone = 0;
+    for (int64_t by = 0; by < down; ++by) {
+      if (!DecodeBlockRow(by)) {
+        fProgress.Fail(fError);
+        return;
+      }
+      rowsDone = std::min<int>(img.Height, int((by + 1) * img.BlockRows()));
+      fProgress.Progress(rowsDone);
+      if (fProgress.IsAborting()) return;
+    }
+    return;
+  }
+  // Blocks are independent: block rows are decoded on every core, each
+  // worker with its own buffers. A failure ends the read as it would in
+  // order: block rows before it are still decoded, those after it cleared.
+  std::atomic<int64_t> failedRow{down};
+  std::atomic<bool> aborted{false};
+  std::mutex failure;
+  std::string reason;
+  const int chunks = int(std::min<int64_t>(down, 64));
+  ParallelChunks(
+      int(down), chunks,
+      [&](int begin, int end) {
+        TPixelDecoder worker(*this);
+        for (int by = begin; by < end && !aborted.load() && by < failedRow.load(); ++by) {
+          if (worker.DecodeBlockRow(by)) continue;
+          const std::lock_guard<std::mutex> lock(failure);
+          if (by < failedRow.load()) {
+            failedRow.store(by);
+            reason = worker.fError;
+          }
+          return;
+        }
+      },
+      [&](int done, int count) {
+        fProgress.Progress(int(int64_t(img.Height) * done / count));
+        if (fProgress.IsAborting()) aborted.store(true);
+      });
+  if (failedRow.load() == down) return;
+  const int cleared = int(std::min<int64_t>(img.Height, (failedRow.load() + 1) * img.BlockRows()));
+  for (int y = cleared; y < img.Height; ++y) {
+    std::memset(fBitmap.Scanline(y), 0, size_t(fBitmap.RowLen()));
+    if (fAlpha != nullptr) std::memset(fAlpha->Scanline(y), 255, size_t(fAlpha->RowLen()));  // as created
+  }
+  fProgress.Fail(reason);
 }
 
 }  // namespace
 
 void DecodeTiffPixels(const TTiffImage& img, const uint8_t* data, size_t size, TIEBitmap& bitmap,
-                      TIEBitmap* alpha, TProgressRec& progress) {
-  TPixelDecoder(img, data, size, bitmap, alpha, progress).Run();
+                      TIEBitmap* alpha, TProgressRec& progress, int tile) {
+  TPixelDecoder(img, data, size, bitmap, alpha, progress).Run(tile);
 }
 
 }  // namespace murolux::tiff

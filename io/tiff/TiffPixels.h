@@ -20,8 +20,9 @@ TIEPixelFormat TiffTargetFormat(const TTiffImage& img, bool native);
 
 // Decodes every strip or tile of img from data[0, size) into bitmap, which is
 // already allocated at the image size in TiffTargetFormat; alpha, when given,
-// is the bitmap's alpha channel. Fails through progress.
+// is the bitmap's alpha channel. With tile >= 0 only that tile is decoded,
+// whole, into a bitmap of the tile's size. Fails through progress.
 void DecodeTiffPixels(const TTiffImage& img, const uint8_t* data, size_t size, TIEBitmap& bitmap,
-                      TIEBitmap* alpha, TProgressRec& progress);
+                      TIEBitmap* alpha, TProgressRec& progress, int tile = -1);
 
 }  // namespace murolux::tiff

@@ -11,6 +11,7 @@
 #include "io/TProgressRec.h"
 #include "io/WriterConversions.h"
 #include "io/jpeg/IptcStandardBuffer.h"
+#include "io/tiff/SwapRedBlue.h"
 #include "io/tiff/TiffCompress.h"
 #include "io/tiff/TiffDecompress.h"
 #include "io/tiff/TiffFax.h"
@@ -205,10 +206,7 @@ void MakeRow(const TPlan& plan, int y, uint8_t* out, size_t rowBytes) {
           o[0] = px[x].r, o[1] = px[x].g, o[2] = px[x].b, o[3] = a[x];
         }
       } else {
-        for (int x = 0; x < w; ++x) {
-          uint8_t* o = out + 3 * x;
-          o[0] = px[x].r, o[1] = px[x].g, o[2] = px[x].b;
-        }
+        SwapRedBlue24(row, out, size_t(w));
       }
       return;
   }

@@ -381,6 +381,78 @@ TEST(TiffReader, StructuralFaultsFail) {
   EXPECT_EQ(load.bitmap.Pixel8(3, 3), 7);
 }
 
+// A 5 x 3 gray image in 4 x 2 tiles, two across and two down; every byte
+// of tile t is t * 10 + its index in the tile.
+std::vector<uint8_t> FourTiles() {
+  TTiffTestBuilder b;
+  std::vector<uint32_t> offsets;
+  for (uint8_t t = 0; t < 4; ++t) {
+    std::vector<uint8_t> tile(8);
+    for (uint8_t i = 0; i < 8; ++i) tile[i] = uint8_t(t * 10 + i);
+    offsets.push_back(b.AddData(tile));
+  }
+  b.AddDirectory({{256, 4, {5}}, {257, 4, {3}}, {258, 3, {8}}, {259, 3, {1}}, {262, 3, {1}}, {277, 3, {1}},
+                  {322, 4, {4}}, {323, 4, {2}}, {324, 4, offsets}, {325, 4, {8, 8, 8, 8}}});
+  return b.Bytes();
+}
+
+TEST(TiffReader, GetTileReadsOneWholeTile) {
+  const std::vector<uint8_t> file = FourTiles();
+  for (int tile : {0, 3}) {
+    SCOPED_TRACE(tile);
+    TLoad load;
+    load.params.TIFF_GetTile = tile;
+    LoadTiffBytes(file, load, true);
+    ASSERT_TRUE(load.ok()) << load.progress.reason;
+    EXPECT_EQ(load.params.Width, 4);
+    EXPECT_EQ(load.params.Height, 2);
+    ASSERT_EQ(load.bitmap.Width(), 4);
+    ASSERT_EQ(load.bitmap.Height(), 2);
+    // The edge tile comes whole, its padding beyond the image included.
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) EXPECT_EQ(load.bitmap.Pixel8(x, y), tile * 10 + y * 4 + x);
+  }
+  TLoad past;
+  past.params.TIFF_GetTile = 4;
+  LoadTiffBytes(file, past, true);
+  EXPECT_FALSE(past.ok());
+  TTiffTestBuilder striped;
+  striped.AddDirectory(GrayStrip(4, 4, striped.AddData(std::vector<uint8_t>(16, 7)), 16));
+  TLoad notTiled;
+  notTiled.params.TIFF_GetTile = 0;
+  LoadTiffBytes(striped.Bytes(), notTiled, true);
+  EXPECT_FALSE(notTiled.ok());
+}
+
+TEST(TiffReader, ParametersOnlyFillsWhatAFullReadFills) {
+  for (const char* file : {"tiff/libtiff/palette-1c-4b.tiff", "tiff/seq/seq-3c-8b-lzw-8743c999.tiff"}) {
+    SCOPED_TRACE(file);
+    const std::vector<uint8_t> data = ReadBytes(DataPath(file));
+    TLoad full;
+    LoadTiffBytes(data, full);
+    ASSERT_TRUE(full.ok()) << full.progress.reason;
+    TIOParamsVals params;
+    TTestProgress progress;
+    IEReadTIFFParams(data.data(), data.size(), params, progress.rec);
+    ASSERT_FALSE(progress.aborting) << progress.reason;
+    EXPECT_EQ(params.FilledFields(), full.params.FilledFields());
+    EXPECT_EQ(params.Width, full.params.Width);
+    EXPECT_EQ(params.Height, full.params.Height);
+    EXPECT_EQ(params.BitsPerSample, full.params.BitsPerSample);
+    EXPECT_EQ(params.SamplesPerPixel, full.params.SamplesPerPixel);
+    EXPECT_EQ(params.TIFF_Compression, full.params.TIFF_Compression);
+    EXPECT_EQ(params.TIFF_PhotometInterpret, full.params.TIFF_PhotometInterpret);
+    EXPECT_EQ(params.ImageCount(), full.params.ImageCount());
+    EXPECT_EQ(params.DpiX(), full.params.DpiX());
+    EXPECT_EQ(params.ColorMap.size(), full.params.ColorMap.size());
+  }
+  TIOParamsVals params;
+  TTestProgress progress;
+  const uint8_t notTiff[] = {'I', 'I', 0, 0};
+  IEReadTIFFParams(notTiff, sizeof notTiff, params, progress.rec);
+  EXPECT_TRUE(progress.aborting);
+}
+
 TEST(TiffReader, StripCutShortByTheFileDecodesWhatItHas) {
   // The directory (9 entries at offset 8) ends at 122; the strip follows it
   // and claims 16 bytes of which the file holds 8.

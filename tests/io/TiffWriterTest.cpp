@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -160,6 +161,74 @@ TEST(TiffWriter, OneSampleOfFewBitsWritesAPaletteOrGray) {
   IEReadTIFF(grayFile.data(), grayFile.size(), grayBack, grayRead, readProgress.rec);
   ASSERT_FALSE(readProgress.aborting);
   EXPECT_TRUE(SameImage(gray, grayBack));
+}
+
+// Images of a megabyte and more decode their strips on every core, most of
+// them straight into the bitmap's rows: each layout and compression of that
+// path reads back exactly.
+TEST(TiffWriter, LargeImagesReadBackExactly) {
+  const struct {
+    TIEPixelFormat format;
+    int width, height;
+  } cases[] = {{ie24RGB, 700, 620}, {ie8g, 1500, 800}, {ieCMYK, 600, 500}, {ie1g, 4000, 2200}};
+  for (const auto& c : cases) {
+    TIEBitmap bmp;
+    Fill(bmp, c.format, c.width, c.height);
+    for (TIOTIFFCompression compression : {ioTIFF_UNCOMPRESSED, ioTIFF_LZW, ioTIFF_PACKBITS, ioTIFF_ZIP, ioTIFF_G4FAX}) {
+      if (compression == ioTIFF_G4FAX && c.format != ie1g) continue;
+      SCOPED_TRACE(::testing::Message() << "format " << int(c.format) << " compression " << int(compression));
+      TIOParamsVals params;
+      params.TIFF_Compression = compression;
+      if (c.format == ie1g) params.BitsPerSample = params.SamplesPerPixel = 1;
+      TTestProgress progress, readProgress;
+      const std::vector<uint8_t> file = Save(bmp, params, progress);
+      ASSERT_FALSE(progress.aborting) << progress.reason;
+      TIEBitmap back;
+      TIOParamsVals readParams;
+      readParams.IsNativePixelFormat = true;
+      IEReadTIFF(file.data(), file.size(), back, readParams, readProgress.rec);
+      ASSERT_FALSE(readProgress.aborting) << readProgress.reason;
+      EXPECT_TRUE(SameImage(bmp, back));
+    }
+  }
+}
+
+// A damaged strip in the middle fails the read as an in-order decode
+// would: the strips before it are there, the rows from it on stay empty,
+// whichever core got to the later strips first.
+TEST(TiffWriter, DamagedMiddleStripLeavesLaterRowsEmpty) {
+  TIEBitmap bmp;
+  Fill(bmp, ie24RGB, 700, 620);  // 249 rows per strip: three strips
+  TIOParamsVals params;
+  params.TIFF_Compression = ioTIFF_LZW;
+  TTestProgress progress;
+  std::vector<uint8_t> file = Save(bmp, params, progress);
+  ASSERT_FALSE(progress.aborting);
+  tiff::TTiffHeader header;
+  ASSERT_TRUE(tiff::ReadTiffHeader(file.data(), file.size(), header));
+  tiff::TTiffBytes bytes(file.data(), file.size(), header.Intel);
+  tiff::TTiffDirectory dir(bytes);
+  ASSERT_TRUE(dir.Load(header.FirstIFD));
+  ASSERT_EQ(dir.Count(273), 3u);
+  // Clear, then the undefined code 300.
+  const size_t strip1 = size_t(dir.Integer(273, 0, 1));
+  file[strip1] = 0x80, file[strip1 + 1] = 0x4B, file[strip1 + 2] = 0x00;
+
+  TIEBitmap back;
+  TIOParamsVals readParams;
+  TTestProgress readProgress;
+  IEReadTIFF(file.data(), file.size(), back, readParams, readProgress.rec);
+  EXPECT_TRUE(readProgress.aborting);
+  EXPECT_NE(readProgress.reason.find("LZW"), std::string::npos) << readProgress.reason;
+  ASSERT_EQ(back.Height(), 620);
+  for (int y = 0; y < 620; ++y) {
+    const TRGB* row = back.Pixel24Ptr(0, y);
+    const bool empty = std::all_of(row, row + 700, [](TRGB p) { return p.r == 0 && p.g == 0 && p.b == 0; });
+    if (y < 249) ASSERT_TRUE(std::equal(row, row + 700, bmp.Pixel24Ptr(0, y), [](TRGB p, TRGB q) {
+      return p.r == q.r && p.g == q.g && p.b == q.b;
+    })) << "row " << y;
+    else ASSERT_TRUE(empty) << "row " << y;
+  }
 }
 
 TEST(TiffWriter, StripsCoverTheRowsExactly) {
