@@ -160,7 +160,8 @@ void BM_TiffWriteLibtiff(benchmark::State& state) {
   state.SetLabel(scheme.Name);
 }
 
-// A 600 dpi A4 fax page: dark shapes of the photo on white, as Group 4.
+// A 600 dpi A4 fax page: dark shapes of the photo on white, as Group 4,
+// read into bits with 1 for white on both sides.
 constexpr int kPageWidth = 4960, kPageHeight = 7016;
 
 const TIEBitmap& FaxPage() {
@@ -213,7 +214,13 @@ void BM_TiffG4ReadLibtiff(benchmark::State& state) {
     const uint32_t strips = TIFFNumberOfStrips(tif);
     uint8_t* bits = static_cast<uint8_t*>(std::calloc(size_t(kPageWidth + 7) / 8 * kPageHeight, 1));
     tmsize_t at = 0;
-    for (uint32_t s = 0; s < strips; ++s) at += TIFFReadEncodedStrip(tif, s, bits + at, stripSize);
+    for (uint32_t s = 0; s < strips; ++s) {
+      const tmsize_t n = TIFFReadEncodedStrip(tif, s, bits + at, stripSize);
+      if (n < 0) state.SkipWithError("libtiff read error");
+      // Stored white-is-zero; the bitmap keeps 1 for white.
+      for (tmsize_t i = 0; i < n; ++i) bits[at + i] = uint8_t(~bits[at + i]);
+      at += n;
+    }
     TIFFClose(tif);
     benchmark::DoNotOptimize(bits[0]);
     std::free(bits);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace murolux::tiff {
@@ -89,39 +90,68 @@ const TRunTable& Table(bool black) {
   return tables[black ? 1 : 0];
 }
 
+// Reads bits most significant first through a 64-bit window that is
+// refilled eight bytes at a time; past the end of the data it reads zeros.
 class TBitReader {
  public:
-  TBitReader(const uint8_t* data, size_t size) : fData(data), fBits(uint64_t(size) * 8) {}
+  TBitReader(const uint8_t* data, size_t size) : fData(data), fSize(size), fBits(uint64_t(size) * 8) {}
   bool AtEnd() const { return fPos >= fBits; }
-  // The next n bits (n <= 24), zeros past the end.
-  uint32_t Peek(int n) const {
-    const uint64_t byte = fPos >> 3;
-    const uint64_t bytes = fBits >> 3;
-    uint32_t window = 0;  // four bytes from the current one, zeros past the end
-    if (byte + 4 <= bytes) {
-      const uint8_t* p = fData + byte;
-      window = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-    } else {
-      for (uint64_t i = 0; i < 4; ++i) window = window << 8 | (byte + i < bytes ? fData[byte + i] : 0);
-    }
-    return (window << (fPos & 7)) >> (32 - n);
+  // The next n bits (n <= 24).
+  uint32_t Peek(int n) {
+    if (fAvail < 32) Refill();
+    return uint32_t(fWindow >> (64 - n));
   }
-  void Skip(int n) { fPos += uint64_t(n); }
-  void AlignByte() { fPos = (fPos + 7) & ~uint64_t(7); }
+  // Skips n bits of those Peek has seen.
+  void Skip(int n) {
+    fPos += uint64_t(n);
+    fWindow <<= n;
+    fAvail -= n;
+  }
+  void AlignByte() { Seek((fPos + 7) & ~uint64_t(7)); }
   // An end-of-line code (eleven or more zero bits, then a one) here: skipped.
   bool SkipEol() {
     uint64_t p = fPos;
     int zeros = 0;
     while (p < fBits && ((fData[p >> 3] >> (7 - (p & 7))) & 1) == 0) ++p, ++zeros;
     if (zeros < 11 || p >= fBits) return false;
-    fPos = p + 1;
+    Seek(p + 1);
     return true;
   }
 
  private:
+  void Seek(uint64_t pos) {
+    fPos = pos;
+    fNext = size_t(pos >> 3);
+    fWindow = 0;
+    fAvail = 0;
+    Refill();
+    fWindow <<= pos & 7;
+    fAvail -= int(pos & 7);
+  }
+  // Tops the window up to at least 56 bits. Bits below the whole bytes
+  // taken are the data's next bits already, so taking them again changes nothing.
+  // Inlined so that the reader's fields stay in registers.
+  __attribute__((always_inline)) void Refill() {
+    if (fNext + 8 <= fSize) {
+      uint64_t w = 0;
+      for (int i = 0; i < 8; ++i) w = w << 8 | fData[fNext + size_t(i)];
+      fWindow |= w >> fAvail;
+      const int bytes = (63 - fAvail) >> 3;
+      fNext += size_t(bytes);
+      fAvail += bytes * 8;
+      return;
+    }
+    for (; fAvail <= 56; fAvail += 8, ++fNext)
+      fWindow |= uint64_t(fNext < fSize ? fData[fNext] : 0) << (56 - fAvail);
+  }
+
   const uint8_t* fData;
+  size_t fSize;
   uint64_t fBits;
-  uint64_t fPos = 0;
+  uint64_t fPos = 0;    // bits taken
+  size_t fNext = 0;     // the next byte for the window
+  uint64_t fWindow = 0; // the next bits, most significant first
+  int fAvail = 0;       // bits in the window
 };
 
 // One run (make-up codes then a terminating code); -1 for no valid code.
@@ -140,8 +170,10 @@ int ReadRun(TBitReader& in, bool black) {
   }
 }
 
-// Sets bits [from, to) of a row of width pixels (clamped to the row).
-void FillBlack(uint8_t* row, int width, int from, int to) {
+// Marks pixels [from, to) of a row of width pixels (clamped to the row)
+// black: sets their bits, or clears them where white is 1.
+template <bool kWhiteIsOne>
+inline __attribute__((always_inline)) void FillBlack(uint8_t* row, int width, int from, int to) {
   from = std::max(from, 0);
   to = std::min(to, width);
   if (from >= to) return;
@@ -149,94 +181,179 @@ void FillBlack(uint8_t* row, int width, int from, int to) {
   const int first = from >> 3, last = (to - 1) >> 3;
   const uint8_t head = uint8_t(0xFF >> (from & 7));
   const uint8_t tail = uint8_t(0xFF << (7 - ((to - 1) & 7)));
+  auto mark = [](uint8_t& b, uint8_t mask) { b = kWhiteIsOne ? uint8_t(b & ~mask) : uint8_t(b | mask); };
   if (first == last) {
-    row[first] |= uint8_t(head & tail);
+    mark(row[first], uint8_t(head & tail));
     return;
   }
-  row[first] |= head;
-  std::memset(row + first + 1, 0xFF, size_t(last - first - 1));
-  row[last] |= tail;
+  mark(row[first], head);
+  // Most runs are short: eight bytes a store, memset only for long ones.
+  constexpr uint8_t kBlack = kWhiteIsOne ? 0x00 : 0xFF;
+  uint8_t* p = row + first + 1;
+  size_t n = size_t(last - first - 1);
+  if (n > 64) {
+    std::memset(p, kBlack, n);
+  } else {
+    constexpr uint64_t kBlacks = kWhiteIsOne ? 0 : ~uint64_t(0);
+    for (; n >= 8; n -= 8, p += 8) std::memcpy(p, &kBlacks, 8);
+    for (; n > 0; --n) *p++ = kBlack;
+  }
+  mark(row[last], tail);
 }
 
-// A row coded one-dimensionally; changes gets the positions where the colour changes.
-bool Decode1D(TBitReader& in, int width, uint8_t* row, std::vector<int>& changes) {
-  changes.clear();
+// The positions where a decoded row changes colour, ended by three entries
+// of the width when it serves as the reference line. A coding line changes
+// colour at most twice per pixel (a run of 0 between two others); more
+// changes than that mean damaged data.
+struct TChanges {
+  explicit TChanges(int width) : At(2 * size_t(width) + 8, width), Limit(2 * size_t(width) + 4) {}
+  std::vector<int> At;
+  size_t Count = 0;
+  size_t Limit;
+};
+
+// Collects a row's changes in locals: the row is written through byte
+// pointers, which may alias anything whose address has escaped, so fields
+// reached through references would be reloaded after every write.
+class TChangeWriter {
+ public:
+  explicit TChangeWriter(TChanges& line) : fLine(line), fAt(line.At.data()), fLimit(line.Limit) {}
+  // False when the row holds more changes than any sound coding gives.
+  bool Add(int x) {
+    if (fCount == fLimit) return false;
+    fAt[fCount++] = x;
+    return true;
+  }
+  // Stores the count and the three closing entries.
+  void Finish(int width) {
+    for (size_t i = 0; i < 3; ++i) fAt[fCount + i] = width;
+    fLine.Count = fCount;
+  }
+
+ private:
+  TChanges& fLine;
+  int* fAt;
+  size_t fLimit;
+  size_t fCount = 0;
+};
+
+// A row coded one-dimensionally.
+template <bool kWhiteIsOne>
+bool Decode1D(TBitReader& in, int width, uint8_t* row, TChanges& changes) {
+  TBitReader bits = in;
+  TChangeWriter out(changes);
   int a0 = 0;
   bool black = false;
+  bool ok = true;
   while (a0 < width) {
-    const int run = ReadRun(in, black);
-    if (run < 0) return false;
+    const int run = ReadRun(bits, black);
+    if (run < 0) {
+      ok = false;
+      break;
+    }
     const int end = std::min(a0 + run, width);
-    if (black) FillBlack(row, width, a0, end);
+    if (black) FillBlack<kWhiteIsOne>(row, width, a0, end);
     a0 = end;
-    if (a0 < width) changes.push_back(a0);
+    if (a0 < width && !out.Add(a0)) {
+      ok = false;
+      break;
+    }
     black = !black;
   }
-  return true;
+  out.Finish(width);
+  in = bits;
+  return ok;
 }
 
 enum class TMode { Pass, Horizontal, V0, VR1, VR2, VR3, VL1, VL2, VL3, Invalid };
 
+// The mode codes of T.4 by their next 7 bits: the mode and its code length.
+struct TModeCode {
+  TMode Mode = TMode::Invalid;
+  uint8_t Length = 0;
+};
+
+constexpr std::array<TModeCode, 128> kModeCodes = [] {
+  std::array<TModeCode, 128> t{};
+  const struct {
+    uint32_t Bits;
+    uint8_t Length;
+    TMode Mode;
+  } codes[] = {{1, 1, TMode::V0},   {0b011, 3, TMode::VR1},     {0b010, 3, TMode::VL1},
+               {0b001, 3, TMode::Horizontal}, {0b0001, 4, TMode::Pass}, {0b000011, 6, TMode::VR2},
+               {0b000010, 6, TMode::VL2}, {0b0000011, 7, TMode::VR3}, {0b0000010, 7, TMode::VL3}};
+  for (const auto& c : codes)
+    for (uint32_t i = 0; i < (1u << (7 - c.Length)); ++i) t[(c.Bits << (7 - c.Length)) + i] = {c.Mode, c.Length};
+  return t;
+}();
+
 TMode ReadMode(TBitReader& in) {
-  const uint32_t p = in.Peek(7);
-  if (p >> 6 == 1) return in.Skip(1), TMode::V0;
-  if (p >> 4 == 0b011) return in.Skip(3), TMode::VR1;
-  if (p >> 4 == 0b010) return in.Skip(3), TMode::VL1;
-  if (p >> 4 == 0b001) return in.Skip(3), TMode::Horizontal;
-  if (p >> 3 == 0b0001) return in.Skip(4), TMode::Pass;
-  if (p >> 1 == 0b000011) return in.Skip(6), TMode::VR2;
-  if (p >> 1 == 0b000010) return in.Skip(6), TMode::VL2;
-  if (p == 0b0000011) return in.Skip(7), TMode::VR3;
-  if (p == 0b0000010) return in.Skip(7), TMode::VL3;
-  return TMode::Invalid;
+  const TModeCode& c = kModeCodes[in.Peek(7)];
+  in.Skip(c.Length);
+  return c.Mode;
 }
 
-// A row coded against the reference line's changes, which end in three
-// entries of width so that b1 and b2 always exist.
-bool Decode2D(TBitReader& in, int width, uint8_t* row, const std::vector<int>& ref, std::vector<int>& changes) {
-  changes.clear();
+// A row coded against the reference line's changes.
+template <bool kWhiteIsOne>
+bool Decode2D(TBitReader& in, int width, uint8_t* row, const TChanges& ref, TChanges& changes) {
+  TBitReader bits = in;
+  TChangeWriter out(changes);
+  const int* refs = ref.At.data();
   int a0 = -1;
   bool black = false;
-  size_t i = 0;  // search start in ref
+  bool ok = true;
+  size_t i = 0;  // search start in refs
   while (a0 < width) {
     // b1: the first change after a0 to the colour opposite a0's; changes at
-    // even indices turn to black, at odd ones to white.
-    while (i > 0 && ref[i - 1] > a0) --i;
-    while (ref[i] <= a0 || (i % 2 == 1) != black) ++i;
-    const int b1 = ref[i];
-    const int b2 = ref[i + 1];
-    if (in.AtEnd()) return false;
-    const TMode mode = ReadMode(in);
+    // even indices turn to black, at odd ones to white. The changes never
+    // decrease, so the first one after a0 of the wrong colour is followed by
+    // one of the right colour; the closing entries make b1 and b2 exist.
+    while (i > 0 && refs[i - 1] > a0) --i;
+    while (refs[i] <= a0) ++i;
+    if ((i % 2 == 1) != black) ++i;
+    const int b1 = refs[i];
+    const int b2 = refs[i + 1];
+    if (bits.AtEnd()) {
+      ok = false;
+      break;
+    }
+    const TMode mode = ReadMode(bits);
     const int start = std::max(a0, 0);
-    switch (mode) {
-      case TMode::Pass:
-        if (black) FillBlack(row, width, start, b2);
-        a0 = b2;
-        break;
-      case TMode::Horizontal: {
-        const int run1 = ReadRun(in, black);
-        const int run2 = run1 < 0 ? -1 : ReadRun(in, !black);
-        if (run2 < 0) return false;
-        const int a1 = std::min(start + run1, width), a2 = std::min(a1 + run2, width);
-        FillBlack(row, width, black ? start : a1, black ? a1 : a2);
-        if (a1 < width) changes.push_back(a1);
-        if (a2 < width) changes.push_back(a2);
-        a0 = a2;
+    if (mode == TMode::Pass) {
+      if (black) FillBlack<kWhiteIsOne>(row, width, start, b2);
+      a0 = b2;
+    } else if (mode == TMode::Horizontal) {
+      const int run1 = ReadRun(bits, black);
+      const int run2 = run1 < 0 ? -1 : ReadRun(bits, !black);
+      if (run2 < 0) {
+        ok = false;
         break;
       }
-      case TMode::Invalid: return false;
-      default: {
-        static constexpr int kOffset[] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
-        const int a1 = std::clamp(b1 + kOffset[int(mode)], start, width);
-        if (black) FillBlack(row, width, start, a1);
-        if (a1 < width) changes.push_back(a1);
-        a0 = a1;
-        black = !black;
+      const int a1 = std::min(start + run1, width), a2 = std::min(a1 + run2, width);
+      FillBlack<kWhiteIsOne>(row, width, black ? start : a1, black ? a1 : a2);
+      if ((a1 < width && !out.Add(a1)) || (a2 < width && !out.Add(a2))) {
+        ok = false;
         break;
       }
+      a0 = a2;
+    } else if (mode == TMode::Invalid) {
+      ok = false;
+      break;
+    } else {
+      static constexpr int kOffset[] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
+      const int a1 = std::clamp(b1 + kOffset[int(mode)], start, width);
+      if (black) FillBlack<kWhiteIsOne>(row, width, start, a1);
+      if (a1 < width && !out.Add(a1)) {
+        ok = false;
+        break;
+      }
+      a0 = a1;
+      black = !black;
     }
   }
-  return true;
+  out.Finish(width);
+  in = bits;
+  return ok;
 }
 
 class TBitWriter {
@@ -378,17 +495,23 @@ void FaxEncode(TFaxCoding coding, bool twoDimensional, const uint8_t* rows, size
   bits.Pad();
 }
 
-int FaxDecode(TFaxCoding coding, bool twoDimensional, const uint8_t* src, size_t srcLen, int width, int rows,
-              uint8_t* dst, size_t rowBytes) {
+namespace {
+
+template <bool kWhiteIsOne>
+int FaxDecodeRows(TFaxCoding coding, bool twoDimensional, const uint8_t* src, size_t srcLen, int width,
+                  int rows, uint8_t* dst, ptrdiff_t stride) {
+  constexpr uint8_t kWhite = kWhiteIsOne ? 0xFF : 0x00;
+  const size_t rowBytes = (size_t(width) + 7) / 8;
   TBitReader in(src, srcLen);
-  std::vector<int> ref{width, width, width}, changes;
-  changes.reserve(size_t(width) + 2);
+  // The two lines trade places after every row; the first reference line is white.
+  TChanges ref(width), changes(width);
   for (int r = 0; r < rows; ++r) {
-    uint8_t* row = dst + size_t(r) * rowBytes;
+    uint8_t* row = dst + r * stride;
+    std::memset(row, kWhite, rowBytes);
     bool ok = false;
     switch (coding) {
       case TFaxCoding::ModifiedHuffman:
-        ok = Decode1D(in, width, row, changes);
+        ok = Decode1D<kWhiteIsOne>(in, width, row, changes);
         in.AlignByte();
         break;
       case TFaxCoding::Group3: {
@@ -398,18 +521,28 @@ int FaxDecode(TFaxCoding coding, bool twoDimensional, const uint8_t* src, size_t
           oneD = in.Peek(1) == 1;
           in.Skip(1);
         }
-        ok = oneD ? Decode1D(in, width, row, changes) : Decode2D(in, width, row, ref, changes);
+        ok = oneD ? Decode1D<kWhiteIsOne>(in, width, row, changes) : Decode2D<kWhiteIsOne>(in, width, row, ref, changes);
         break;
       }
       case TFaxCoding::Group4:
-        ok = Decode2D(in, width, row, ref, changes);
+        ok = Decode2D<kWhiteIsOne>(in, width, row, ref, changes);
         break;
     }
-    if (!ok) return r;
-    ref = changes;
-    ref.insert(ref.end(), 3, width);
+    if (!ok) {
+      for (int rest = r + 1; rest < rows; ++rest) std::memset(dst + rest * stride, kWhite, rowBytes);
+      return r;
+    }
+    std::swap(ref, changes);
   }
   return rows;
+}
+
+}  // namespace
+
+int FaxDecode(TFaxCoding coding, bool twoDimensional, const uint8_t* src, size_t srcLen, int width, int rows,
+              uint8_t* dst, ptrdiff_t stride, bool whiteIsOne) {
+  return whiteIsOne ? FaxDecodeRows<true>(coding, twoDimensional, src, srcLen, width, rows, dst, stride)
+                    : FaxDecodeRows<false>(coding, twoDimensional, src, srcLen, width, rows, dst, stride);
 }
 
 }  // namespace murolux::tiff

@@ -10,13 +10,16 @@ namespace murolux::tiff {
 
 enum class TFaxCoding { ModifiedHuffman, Group3, Group4 };
 
-// Decodes rows of width pixels from src into dst, rowBytes per row, as
-// stored bits: white runs 0, black runs 1 (the photometric interpretation
-// says which is which). Runs never reach past their row, whatever the data
-// say; decoding stops at damaged data, leaving the rest of the rows white.
-// twoDimensional is T4Options bit 0 for Group 3. Returns the rows decoded.
+// Decodes rows of width pixels from src into the rows of (width + 7) / 8
+// bytes at dst, dst + stride, ... (stride may be negative, for bottom-up
+// rows), as stored bits: white runs 0, black runs 1 (the photometric
+// interpretation says which is which). Runs never reach past their row,
+// whatever the data say; decoding stops at damaged data, leaving the rest
+// of the rows white. twoDimensional is T4Options bit 0 for Group 3. Returns
+// the rows decoded. whiteIsOne writes the bits the other way round (as ie1g
+// keeps them).
 int FaxDecode(TFaxCoding coding, bool twoDimensional, const uint8_t* src, size_t srcLen, int width,
-              int rows, uint8_t* dst, size_t rowBytes);
+              int rows, uint8_t* dst, ptrdiff_t stride, bool whiteIsOne = false);
 
 // Codes one strip of rows (ie1g rows: 1 white, 0 black), appending to out:
 // Modified Huffman rows byte-aligned; Group 3 rows each after an end-of-line

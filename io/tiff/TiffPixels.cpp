@@ -67,7 +67,8 @@ class TPixelDecoder {
   uint8_t* RowsInPlace(int y0, int rows, bool& reversed);
   void ConvertBytes(const uint8_t* src, uint8_t* dst, size_t bytes) const;
   void ConvertInPlace(uint8_t* p, int rows, bool reversed);
-  bool DecompressBlock(size_t index, int rows, int plane, uint8_t* dst);
+  bool DecompressBlock(size_t index, int rows, int plane, uint8_t* dst, ptrdiff_t faxStride = 0,
+                       bool faxWhiteIsOne = false);
   bool DecodeDeflateInChunks(size_t index, int rows, int visibleRows, int y0, int x0, int w);
   bool Fail(const std::string& reason) {
     fError = reason;
@@ -141,8 +142,11 @@ bool TPixelDecoder::BlockSource(size_t index, size_t need, const uint8_t*& src, 
 
 // Decodes block index of one plane into dst, or when dst is null into
 // fBuffers[plane] (or points into the file when the stored bytes can be used
-// as they are). Bytes the data do not reach are 0.
-bool TPixelDecoder::DecompressBlock(size_t index, int imageRows, int plane, uint8_t* dst) {
+// as they are). Bytes the data do not reach are 0. Fax rows are written
+// faxStride bytes apart when it is given (bottom-up rows included), with
+// white as 1 when asked.
+bool TPixelDecoder::DecompressBlock(size_t index, int imageRows, int plane, uint8_t* dst, ptrdiff_t faxStride,
+                                    bool faxWhiteIsOne) {
   const int rows = fImg.StoredRows(imageRows);
   const size_t need = size_t(fRowBytes) * size_t(rows);
   const uint8_t* src = nullptr;
@@ -186,10 +190,9 @@ bool TPixelDecoder::DecompressBlock(size_t index, int imageRows, int plane, uint
       const TFaxCoding coding = fImg.Compression == compCCITTRLE    ? TFaxCoding::ModifiedHuffman
                                 : fImg.Compression == compCCITTFax3 ? TFaxCoding::Group3
                                                                      : TFaxCoding::Group4;
-      std::memset(dst, 0, need);
       FaxDecode(coding, (fImg.T4Options & 1) != 0, src, size_t(count), fImg.BlockWidth(), rows, dst,
-                size_t(fRowBytes));
-      written = int64_t(need);
+                faxStride != 0 ? faxStride : fRowBytes, faxWhiteIsOne);
+      return true;
       break;
     }
     case compAdobeDeflate:
@@ -630,12 +633,20 @@ bool TPixelDecoder::DecodeBlock(size_t index, int rows, int visibleRows, int y0,
   if (img.Compression == compJPEG) return DecodeJpegBlock(index, y0, x0, w, visibleRows);
   if (fInPlace && x0 == 0 && w == fBitmap.Width() && img.BlockWidth() == w && visibleRows == rows) {
     bool reversed = false;
-    if (uint8_t* dst = RowsInPlace(y0, rows, reversed)) {
-      if (!DecompressBlock(index, rows, 0, dst)) {
-        std::memset(dst, 0, size_t(fRowBytes) * size_t(rows));  // a failed block leaves its rows as they were
+    if (uint8_t* region = RowsInPlace(y0, rows, reversed)) {
+      // Fax rows go straight to their places in the bitmap's bit order,
+      // bottom-up too; the other codings write rows in file order, converted
+      // (and for a bottom-up store reversed) afterwards.
+      const bool fax = img.Compression >= compCCITTRLE && img.Compression <= compCCITTFax4;
+      const bool ok = fax ? DecompressBlock(index, rows, 0, fBitmap.Scanline(y0),
+                                            fBitmap.Scanline(y0 + std::min(1, rows - 1)) - fBitmap.Scanline(y0),
+                                            fInverted)
+                          : DecompressBlock(index, rows, 0, region);
+      if (!ok) {
+        std::memset(region, 0, size_t(fRowBytes) * size_t(rows));  // a failed block leaves its rows as they were
         return false;
       }
-      ConvertInPlace(dst, rows, reversed);
+      if (!fax) ConvertInPlace(region, rows, reversed);
       return true;
     }
   }
