@@ -62,18 +62,26 @@ constexpr TCode kExtendedCodes[] = {
 
 constexpr int kPeek = 13;
 
-// A table over the next 13 bits: the run and code length (0: no code).
+constexpr int kShortPeek = 9;
+
+struct TRunCode {
+  uint16_t Run = 0;
+  uint8_t Length = 0;  // 0: no code
+};
+
+// Tables over the next 13 bits and, for the frequent codes of up to 9 bits,
+// a small one over the next 9 that stays in the first-level cache.
 struct TRunTable {
-  std::array<uint16_t, 1 << kPeek> Run{};
-  std::array<uint8_t, 1 << kPeek> Length{};
+  std::array<TRunCode, 1 << kShortPeek> Short{};
+  std::array<TRunCode, 1 << kPeek> Full{};
   template <size_t N>
   void Add(const TCode (&codes)[N]) {
     for (const TCode& c : codes) {
       const uint32_t first = uint32_t(c.Bits) << (kPeek - c.Length);
-      for (uint32_t i = 0; i < (1u << (kPeek - c.Length)); ++i) {
-        Run[first + i] = c.Run;
-        Length[first + i] = c.Length;
-      }
+      for (uint32_t i = 0; i < (1u << (kPeek - c.Length)); ++i) Full[first + i] = {c.Run, c.Length};
+      if (c.Length > kShortPeek) continue;
+      const uint32_t shortFirst = uint32_t(c.Bits) << (kShortPeek - c.Length);
+      for (uint32_t i = 0; i < (1u << (kShortPeek - c.Length)); ++i) Short[shortFirst + i] = {c.Run, c.Length};
     }
   }
 };
@@ -161,11 +169,12 @@ int ReadRun(TBitReader& in, bool black) {
   for (;;) {
     if (in.AtEnd()) return -1;
     const uint32_t peek = in.Peek(kPeek);
-    const int length = t.Length[peek];
-    if (length == 0) return -1;
-    in.Skip(length);
-    total += t.Run[peek];
-    if (t.Run[peek] < 64) return total;
+    TRunCode code = t.Short[peek >> (kPeek - kShortPeek)];
+    if (code.Length == 0) code = t.Full[peek];
+    if (code.Length == 0) return -1;
+    in.Skip(code.Length);
+    total += code.Run;
+    if (code.Run < 64) return total;
     if (total > (1 << 24)) return -1;
   }
 }
@@ -265,33 +274,31 @@ bool Decode1D(TBitReader& in, int width, uint8_t* row, TChanges& changes) {
   return ok;
 }
 
-enum class TMode { Pass, Horizontal, V0, VR1, VR2, VR3, VL1, VL2, VL3, Invalid };
+// The two-dimensional mode codes of T.4, looked up by their next 7 bits.
+// Vertical modes come first: they are by far the most frequent.
+enum class TMode : uint8_t { Vertical, Pass, Horizontal, Invalid };
 
-// The mode codes of T.4 by their next 7 bits: the mode and its code length.
 struct TModeCode {
   TMode Mode = TMode::Invalid;
   uint8_t Length = 0;
+  int8_t Offset = 0;  // a1 - b1, for vertical modes
 };
 
 constexpr std::array<TModeCode, 128> kModeCodes = [] {
   std::array<TModeCode, 128> t{};
   const struct {
     uint32_t Bits;
-    uint8_t Length;
-    TMode Mode;
-  } codes[] = {{1, 1, TMode::V0},   {0b011, 3, TMode::VR1},     {0b010, 3, TMode::VL1},
-               {0b001, 3, TMode::Horizontal}, {0b0001, 4, TMode::Pass}, {0b000011, 6, TMode::VR2},
-               {0b000010, 6, TMode::VL2}, {0b0000011, 7, TMode::VR3}, {0b0000010, 7, TMode::VL3}};
+    TModeCode Code;
+  } codes[] = {{1, {TMode::Vertical, 1, 0}},         {0b011, {TMode::Vertical, 3, 1}},
+               {0b010, {TMode::Vertical, 3, -1}},    {0b001, {TMode::Horizontal, 3, 0}},
+               {0b0001, {TMode::Pass, 4, 0}},        {0b000011, {TMode::Vertical, 6, 2}},
+               {0b000010, {TMode::Vertical, 6, -2}}, {0b0000011, {TMode::Vertical, 7, 3}},
+               {0b0000010, {TMode::Vertical, 7, -3}}};
   for (const auto& c : codes)
-    for (uint32_t i = 0; i < (1u << (7 - c.Length)); ++i) t[(c.Bits << (7 - c.Length)) + i] = {c.Mode, c.Length};
+    for (uint32_t i = 0; i < (1u << (7 - c.Code.Length)); ++i) t[(c.Bits << (7 - c.Code.Length)) + i] = c.Code;
   return t;
 }();
 
-TMode ReadMode(TBitReader& in) {
-  const TModeCode& c = kModeCodes[in.Peek(7)];
-  in.Skip(c.Length);
-  return c.Mode;
-}
 
 // A row coded against the reference line's changes.
 template <bool kWhiteIsOne>
@@ -317,12 +324,22 @@ bool Decode2D(TBitReader& in, int width, uint8_t* row, const TChanges& ref, TCha
       ok = false;
       break;
     }
-    const TMode mode = ReadMode(bits);
+    const TModeCode code = kModeCodes[bits.Peek(7)];
+    bits.Skip(code.Length);
     const int start = std::max(a0, 0);
-    if (mode == TMode::Pass) {
+    if (code.Mode == TMode::Vertical) {
+      const int a1 = std::clamp(b1 + code.Offset, start, width);
+      if (black) FillBlack<kWhiteIsOne>(row, width, start, a1);
+      if (a1 < width && !out.Add(a1)) {
+        ok = false;
+        break;
+      }
+      a0 = a1;
+      black = !black;
+    } else if (code.Mode == TMode::Pass) {
       if (black) FillBlack<kWhiteIsOne>(row, width, start, b2);
       a0 = b2;
-    } else if (mode == TMode::Horizontal) {
+    } else if (code.Mode == TMode::Horizontal) {
       const int run1 = ReadRun(bits, black);
       const int run2 = run1 < 0 ? -1 : ReadRun(bits, !black);
       if (run2 < 0) {
@@ -336,19 +353,9 @@ bool Decode2D(TBitReader& in, int width, uint8_t* row, const TChanges& ref, TCha
         break;
       }
       a0 = a2;
-    } else if (mode == TMode::Invalid) {
+    } else {
       ok = false;
       break;
-    } else {
-      static constexpr int kOffset[] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
-      const int a1 = std::clamp(b1 + kOffset[int(mode)], start, width);
-      if (black) FillBlack<kWhiteIsOne>(row, width, start, a1);
-      if (a1 < width && !out.Add(a1)) {
-        ok = false;
-        break;
-      }
-      a0 = a1;
-      black = !black;
     }
   }
   out.Finish(width);
