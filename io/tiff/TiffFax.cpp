@@ -404,21 +404,32 @@ void PutRun(TBitWriter& out, int run, bool black) {
 void PutEol(TBitWriter& out) { out.Put(1, 12); }
 
 // Where the colour changes along an ie1g row (1 white), then width three times.
+// The first pixel at or after x (or width) that is not of the colour given,
+// in an ie1g row (1 white): whole bytes and runs of eight bytes at a time.
+int NextChange(const uint8_t* row, int width, int x, bool black) {
+  const uint8_t flip = black ? 0x00 : 0xFF;  // the bits of pixels of the other colour become 1
+  const uint64_t flip8 = black ? 0 : ~uint64_t(0);
+  const int bytes = (width + 7) >> 3;
+  int i = x >> 3;
+  uint32_t d = uint8_t((row[i] ^ flip) & (0xFF >> (x & 7)));
+  for (;;) {
+    if (d != 0) return std::min(width, i * 8 + __builtin_clz(d) - 24);
+    ++i;
+    for (uint64_t w; i + 8 <= bytes; i += 8) {
+      std::memcpy(&w, row + i, 8);
+      if (w != flip8) break;
+    }
+    if (i >= bytes) return width;
+    d = uint8_t(row[i] ^ flip);
+  }
+}
+
 void RowChanges(const uint8_t* row, int width, std::vector<int>& changes) {
   changes.clear();
   bool black = false;
-  for (int x = 0; x < width;) {
-    // Whole bytes of the current colour are passed at once.
-    if ((x & 7) == 0 && x + 8 <= width && row[x >> 3] == (black ? 0x00 : 0xFF)) {
-      x += 8;
-      continue;
-    }
-    const bool pixelBlack = ((row[x >> 3] >> (7 - (x & 7))) & 1) == 0;
-    if (pixelBlack != black) {
-      changes.push_back(x);
-      black = pixelBlack;
-    }
-    ++x;
+  for (int x = NextChange(row, width, 0, black); x < width; x = NextChange(row, width, x, black)) {
+    changes.push_back(x);
+    black = !black;
   }
   changes.insert(changes.end(), 3, width);
 }
