@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -717,15 +718,24 @@ void TPixelDecoder::Run(int tile) {
   ParallelChunks(
       int(down), chunks,
       [&](int begin, int end) {
-        TPixelDecoder worker(*this);
-        for (int by = begin; by < end && !aborted.load() && by < failedRow.load(); ++by) {
-          if (worker.DecodeBlockRow(by)) continue;
+        auto fail = [&](int by, const std::string& why) {
           const std::lock_guard<std::mutex> lock(failure);
           if (by < failedRow.load()) {
             failedRow.store(by);
-            reason = worker.fError;
+            reason = why;
           }
-          return;
+        };
+        int by = begin;
+        // An exception must not leave a worker thread; it fails the block row.
+        try {
+          TPixelDecoder worker(*this);
+          for (; by < end && !aborted.load() && by < failedRow.load(); ++by) {
+            if (worker.DecodeBlockRow(by)) continue;
+            fail(by, worker.fError);
+            return;
+          }
+        } catch (const std::bad_alloc&) {
+          fail(by, "out of memory");
         }
       },
       [&](int done, int count) {
