@@ -127,6 +127,7 @@ void LzwEncode(const uint8_t* data, size_t n, std::vector<uint8_t>& out) {
 struct TDeflater::TState {
   z_stream Zs{};
   bool Open = false;
+  std::vector<uint8_t> Chunk = std::vector<uint8_t>(65536);  // zlib's output, appended to the caller's
 };
 
 TDeflater::TDeflater(int level) : fState(std::make_unique<TState>()) {
@@ -146,12 +147,11 @@ bool TDeflater::Run(const uint8_t* data, size_t n, int flush, std::vector<uint8_
   for (;;) {
     const uInt inChunk = uInt(std::min<size_t>(inLeft, UINT_MAX));
     zs.avail_in = inChunk;
-    const size_t used = out.size();
-    out.resize(used + 65536);
-    zs.next_out = out.data() + used;
-    zs.avail_out = 65536;
+    std::vector<uint8_t>& chunk = fState->Chunk;
+    zs.next_out = chunk.data();
+    zs.avail_out = uInt(chunk.size());
     const int rc = deflate(&zs, inLeft == inChunk ? flush : Z_NO_FLUSH);
-    out.resize(out.size() - zs.avail_out);
+    out.insert(out.end(), chunk.begin(), chunk.end() - zs.avail_out);
     inLeft -= inChunk - zs.avail_in;
     if (rc == Z_STREAM_END) return true;
     if (rc != Z_OK && rc != Z_BUF_ERROR) return false;

@@ -160,7 +160,7 @@ void PackInto(uint8_t* out, size_t x, int bits, uint32_t v) {
   out[bit >> 3] |= uint8_t(v << shift);
 }
 
-// Row y of the image as stored samples.
+// Row y of the image as stored samples, every byte of out written.
 void MakeRow(const TPlan& plan, int y, uint8_t* out, size_t rowBytes) {
   const TIEBitmap& src = *plan.Source;
   const int w = src.Width();
@@ -236,7 +236,7 @@ void WriteStrips(const TPlan& plan, const TIOParamsVals& params, TTiffFileWriter
     const int chunkRows = plan.Compression == compLZW || fax ? rows : int(std::clamp<size_t>(65536 / std::max<size_t>(rowBytes, 1), 1, size_t(rows)));
     for (int r0 = 0; r0 < rows && file.Ok(); r0 += chunkRows) {
       const int n = std::min(chunkRows, rows - r0);
-      raw.assign(rowBytes * size_t(n), 0);
+      raw.resize(rowBytes * size_t(n));  // MakeRow writes every byte of its row
       for (int r = 0; r < n; ++r) {
         uint8_t* row = raw.data() + size_t(r) * rowBytes;
         MakeRow(plan, y0 + r0 + r, row, rowBytes);
