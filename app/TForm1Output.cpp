@@ -6,6 +6,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include "app/BackgroundWork.h"
 #include "app/BitmapImage.h"
 #include "app/Clipboard.h"
 #include "app/TForm1.h"
@@ -69,12 +70,27 @@ bool TForm1::SaveDocument() {
 
 bool TForm1::SaveToFile(const QString& fileName) {
   if (fileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) return SavePosterSvgFile(fileName);
-  TWaitCursor wait;
   TImageIO& io = fImageView2->IO();
   io.Params().ResetInfo();
   io.Params().UpdateEXIFThumbnail();
-  io.SaveToFile(fileName.toStdString());
+  // The writers stop at their abort flag; the file is written beside the
+  // target and replaces it only when complete, so a cancel leaves no file.
+  const TIEProgressEvent relay = io.OnProgress();
+  io.SetOnProgress([this, &io](void*, int percent) {
+    if (Work().CancelRequested())
+      io.SetAborting(true);
+    else
+      Work().PostProgress(percent);
+  });
+  try {
+    RunInBackground(QStringLiteral("Saving, please wait ..."), [&] { io.SaveToFile(fileName.toStdString()); });
+  } catch (...) {
+    io.SetOnProgress(relay);
+    throw;
+  }
+  io.SetOnProgress(relay);
   ImageView1->setFocus();
+  if (io.Aborting() && Work().CancelRequested()) return false;  // cancelled: the document stays modified
   if (io.Aborting()) {
     ShowError(QStringLiteral("Save"), QStringLiteral("Cannot save \"%1\": %2")
                                           .arg(fileName, QString::fromStdString(io.ErrorMessage())));
