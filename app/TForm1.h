@@ -221,13 +221,16 @@ class TForm1 : public QMainWindow {
   // Runs op on every layer, keeping each layer's image for undo first.
   void ForEachLayer(const std::function<void(int index, TIEBitmap& image)>& op);
   bool HasDocument() const { return fDocState != TDocState::Empty; }
+  // FlattenToOutputView without the hourglass, for the worker.
+  void FlattenDocument();
   // Builds the progress panel's Cancel button and the worker behind it.
   void BuildBackgroundWork();
   // Runs work on the worker with every command disabled and the progress panel
   // showing message; false when it was cancelled. Errors are raised again here.
   bool RunInBackground(const QString& message, const std::function<void()>& work);
-  // As RunInBackground, for work on the document inside an open undo group: a
-  // cancelled command's changes are put back, so the group leaves no step.
+  // As RunInBackground, for work that reads or changes the document (the view
+  // keeps still meanwhile); inside an open undo group a cancelled command's
+  // changes are put back, so the group leaves no step.
   bool RunOnDocument(const QString& message, const std::function<void()>& work);
   // Loads fileName on the worker; false when cancelled.
   bool LoadInBackground(const QString& fileName, TLoadedPicture& picture);

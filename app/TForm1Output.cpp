@@ -35,6 +35,10 @@ void PrintPicture(QPrinter& printer, const QImage& picture) {
 
 void TForm1::FlattenToOutputView() {
   TWaitCursor wait;
+  FlattenDocument();
+}
+
+void TForm1::FlattenDocument() {
   const TImageView& view = ImageView1->View();
   FlattenOntoWhite(ImageView1->View(), *fImageView2->IEBitmap());
   // The output keeps the document's resolution, so that it prints at its size.
@@ -50,7 +54,6 @@ bool TForm1::SaveDocument() {
   EndContrastStep();
   bool saved = false;
   RunCommand(QStringLiteral("Save"), [&] {
-    FlattenToOutputView();
     const QString fileName = AskSaveFileName();
     if (fileName.isEmpty()) return;
     // The stacked SVG is an export of the conversion: the document keeps its own file.
@@ -71,8 +74,6 @@ bool TForm1::SaveDocument() {
 bool TForm1::SaveToFile(const QString& fileName) {
   if (fileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) return SavePosterSvgFile(fileName);
   TImageIO& io = fImageView2->IO();
-  io.Params().ResetInfo();
-  io.Params().UpdateEXIFThumbnail();
   // The writers stop at their abort flag; the file is written beside the
   // target and replaces it only when complete, so a cancel leaves no file.
   const TIEProgressEvent relay = io.OnProgress();
@@ -82,21 +83,26 @@ bool TForm1::SaveToFile(const QString& fileName) {
     else
       Work().PostProgress(percent);
   });
+  bool written = false;
   try {
-    RunInBackground(QStringLiteral("Saving, please wait ..."), [&] { io.SaveToFile(fileName.toStdString()); });
+    RunOnDocument(QStringLiteral("Saving, please wait ..."), [&] {
+      FlattenDocument();
+      io.Params().ResetInfo();
+      io.Params().UpdateEXIFThumbnail();
+      io.SaveToFile(fileName.toStdString());
+      written = !io.Aborting();
+    });
   } catch (...) {
     io.SetOnProgress(relay);
     throw;
   }
   io.SetOnProgress(relay);
   ImageView1->setFocus();
-  if (io.Aborting() && Work().CancelRequested()) return false;  // cancelled: the document stays modified
-  if (io.Aborting()) {
-    ShowError(QStringLiteral("Save"), QStringLiteral("Cannot save \"%1\": %2")
-                                          .arg(fileName, QString::fromStdString(io.ErrorMessage())));
-    return false;
-  }
-  return true;
+  if (written) return true;  // a cancel that came after the last row changes nothing
+  if (Work().CancelRequested()) return false;  // cancelled: the document stays modified
+  ShowError(QStringLiteral("Save"), QStringLiteral("Cannot save \"%1\": %2")
+                                        .arg(fileName, QString::fromStdString(io.ErrorMessage())));
+  return false;
 }
 
 void TForm1::Print1Click() {

@@ -106,7 +106,6 @@ TEST_F(BackgroundWorkTest, WhileWorkRunsTheWindowServesEventsAndEveryOtherComman
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Caption);
-    if (QString(c.Caption) == "Save") Form->FlattenToOutputView();
     WhileWorking(c.Run, [&] {
       EXPECT_TRUE(Form->BusyWithWork());
       EXPECT_TRUE(Form->ProgressPanel->isVisible());
@@ -186,14 +185,12 @@ TEST_F(BackgroundWorkTest, ACancelledSaveWritesNoFileAndKeepsTheOldOne) {
   ASSERT_TRUE(Form->OpenFile(MakePicture("photo.ppm", 60, 40)));
   Form->StartButtonClick();
   const QString kept = Dir.filePath("kept.png"), fresh = Dir.filePath("fresh.png");
-  Form->FlattenToOutputView();
   ASSERT_TRUE(Form->SaveToFile(kept));
   QFile file(kept);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray old = file.readAll();
   file.close();
   Form->RandomButtonClick();
-  Form->FlattenToOutputView();
   const QStringList filesBefore = QDir(Dir.path()).entryList(QDir::Files);
   for (const QString& target : {kept, fresh}) {
     SCOPED_TRACE(target.toStdString());
