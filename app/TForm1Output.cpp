@@ -87,6 +87,7 @@ bool TForm1::SaveToFile(const QString& fileName) {
   try {
     RunOnDocument(QStringLiteral("Saving, please wait ..."), [&] {
       FlattenDocument();
+      Work().Progress(0);  // a cancel asked for during the flatten stops here
       io.Params().ResetInfo();
       io.Params().UpdateEXIFThumbnail();
       io.SaveToFile(fileName.toStdString());
