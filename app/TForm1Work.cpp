@@ -5,7 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
-#include <QMenuBar>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -13,7 +13,6 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
 #include <QWidgetAction>
 #include <utility>
 #include <vector>
