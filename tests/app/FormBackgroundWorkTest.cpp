@@ -116,8 +116,9 @@ TEST_F(BackgroundWorkTest, WhileWorkRunsTheWindowServesEventsAndEveryOtherComman
                                                         Form->RandomButton, Form->ImageView1, Form->LayersPanel,
                                                         Form->menuBar()})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className() << " " << w->objectName().toStdString();
-      for (QAction* a : Form->findChildren<QAction*>())
+      for (QAction* a : Form->findChildren<QAction*>()) {
         if (!qobject_cast<QWidgetAction*>(a)) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+      }
       QMimeData drop;
       drop.setUrls({QUrl::fromLocalFile(photo)});
       QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &drop, Qt::LeftButton, Qt::NoModifier);
