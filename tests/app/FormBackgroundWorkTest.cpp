@@ -117,7 +117,9 @@ TEST_F(BackgroundWorkTest, WhileWorkRunsTheWindowServesEventsAndEveryOtherComman
                                                         Form->menuBar()})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className() << " " << w->objectName().toStdString();
       for (QAction* a : Form->findChildren<QAction*>()) {
-        if (!qobject_cast<QWidgetAction*>(a)) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        if (!qobject_cast<QWidgetAction*>(a)) {
+          EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        }
       }
       QMimeData drop;
       drop.setUrls({QUrl::fromLocalFile(photo)});
