@@ -409,8 +409,11 @@ TEST(TiffReader, GetTileReadsOneWholeTile) {
     ASSERT_EQ(load.bitmap.Width(), 4);
     ASSERT_EQ(load.bitmap.Height(), 2);
     // The edge tile comes whole, its padding beyond the image included.
-    for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 4; ++x) EXPECT_EQ(load.bitmap.Pixel8(x, y), tile * 10 + y * 4 + x);
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(load.bitmap.Pixel8(x, y), tile * 10 + y * 4 + x);
+      }
+    }
   }
   TLoad past;
   past.params.TIFF_GetTile = 4;

@@ -224,10 +224,9 @@ TEST(TiffWriter, DamagedMiddleStripLeavesLaterRowsEmpty) {
   for (int y = 0; y < 620; ++y) {
     const TRGB* row = back.Pixel24Ptr(0, y);
     const bool empty = std::all_of(row, row + 700, [](TRGB p) { return p.r == 0 && p.g == 0 && p.b == 0; });
-    if (y < 249) ASSERT_TRUE(std::equal(row, row + 700, bmp.Pixel24Ptr(0, y), [](TRGB p, TRGB q) {
-      return p.r == q.r && p.g == q.g && p.b == q.b;
-    })) << "row " << y;
-    else ASSERT_TRUE(empty) << "row " << y;
+    const bool same = std::equal(row, row + 700, bmp.Pixel24Ptr(0, y),
+                                 [](TRGB p, TRGB q) { return p.r == q.r && p.g == q.g && p.b == q.b; });
+    ASSERT_TRUE(y < 249 ? same : empty) << "row " << y;
   }
 }
 
