@@ -99,8 +99,11 @@ TEST(TiffWriter, EveryFormatAndCompressionReadsBack) {
       IEReadTIFF(file.data(), file.size(), back, readParams, readProgress.rec);
       ASSERT_FALSE(readProgress.aborting) << readProgress.reason;
       EXPECT_TRUE(SameImage(bmp, back));
-      if (c.format == ie8p)
-        for (int i = 0; i < 256; ++i) ASSERT_EQ(back.Palette(i), bmp.Palette(i));
+      if (c.format == ie8p) {
+        for (int i = 0; i < 256; ++i) {
+          ASSERT_EQ(back.Palette(i), bmp.Palette(i));
+        }
+      }
     }
   // Bilevel when asked for 1 bit and 1 sample, also with the fax codings
   // in both bit orders; rows wider than the longest run code included.
