@@ -1,6 +1,6 @@
-// The TIFF writer: every pixel format and compression reads back the same,
-// in our reader and (where libtiff's tools are installed) in libtiff; the
-// strip layout, the parameters written back and the refusals.
+// The TIFF writer: every pixel format and compression reads back the same in
+// both byte orders, in our reader and (where libtiff's tools are installed) in
+// libtiff; the strip layout, the parameters written back and the refusals.
 
 #include <gtest/gtest.h>
 
@@ -77,9 +77,10 @@ TEST(TiffWriter, EveryFormatAndCompressionReadsBack) {
   } cases[] = {{ie24RGB, false}, {ie24RGB, true}, {ie8g, false}, {ie16g, false}, {ie8p, false},
                {ie48RGB, false}, {ieCMYK, false}};
   for (const auto& c : cases)
-    for (TIOTIFFCompression compression : kCompressions) {
+    for (TIOTIFFCompression compression : kCompressions)
+      for (TIOByteOrder order : {TIOByteOrder::ioLittleEndian, TIOByteOrder::ioBigEndian}) {
       SCOPED_TRACE(::testing::Message() << "format " << int(c.format) << " alpha " << c.alpha << " compression "
-                                        << int(compression));
+                                        << int(compression) << " big-endian " << (order == TIOByteOrder::ioBigEndian));
       TIEBitmap bmp;
       Fill(bmp, c.format, 37, 29);
       if (c.alpha)
@@ -87,6 +88,7 @@ TEST(TiffWriter, EveryFormatAndCompressionReadsBack) {
           for (int x = 0; x < 37; ++x) bmp.AlphaChannel()->SetPixel8(x, y, uint8_t(x * 6));
       TIOParamsVals params;
       params.TIFF_Compression = compression;
+      params.TIFF_ByteOrder = order;
       TTestProgress progress;
       const std::vector<uint8_t> file = Save(bmp, params, progress);
       ASSERT_FALSE(progress.aborting) << progress.reason;
@@ -216,7 +218,7 @@ struct TNullBuf : std::streambuf {
 TEST(TiffWriter, FilesBeyondFourGibFail) {
   TNullBuf buf;
   std::ostream out(&buf);
-  tiff::TTiffFileWriter writer(out);
+  tiff::TTiffFileWriter writer(out, true);
   static const uint8_t chunk[1 << 16] = {};
   uint64_t written = 8;
   while (written + sizeof chunk <= 0xFFFFFFFFull) {
@@ -240,13 +242,16 @@ TEST(TiffWriter, LibtiffReadsOurFiles) {
     TIEBitmap bmp;
     Fill(bmp, format, 61, 47);
     std::vector<std::string> names;
-    for (TIOTIFFCompression compression : kCompressions) {
+    for (TIOTIFFCompression compression : kCompressions)
+      for (TIOByteOrder order : {TIOByteOrder::ioLittleEndian, TIOByteOrder::ioBigEndian}) {
       TIOParamsVals params;
       params.TIFF_Compression = compression;
+      params.TIFF_ByteOrder = order;
       TTestProgress progress;
       const std::vector<uint8_t> file = Save(bmp, params, progress);
       ASSERT_FALSE(progress.aborting);
-      names.push_back(dir.File("f" + std::to_string(int(format)) + "c" + std::to_string(int(compression)) + ".tif"));
+      names.push_back(dir.File("f" + std::to_string(int(format)) + "c" + std::to_string(int(compression)) + "o" +
+                               std::to_string(int(order)) + ".tif"));
       std::ofstream(names.back(), std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
                                                            std::streamsize(file.size()));
       const std::string info = "tiffinfo -D '" + names.back() + "' >/dev/null 2>" + dir.File("err.txt");
