@@ -103,11 +103,17 @@ std::vector<uint8_t> BuildExifBlock(const TIOParamsVals& params, bool withThumbn
   TProgressRec quiet;
   quiet.Aborting = &aborting;
   WriteTiffTags(tiff, params, quiet);
-  TIEBitmap* thumbnail = params.EXIF_Bitmap.get();
-  if (!aborting && withThumbnail && thumbnail != nullptr && !thumbnail->IsEmpty()) {
+  const TIEBitmap* upright = params.EXIF_Bitmap.get();
+  if (!aborting && withThumbnail && upright != nullptr && !upright->IsEmpty()) {
+    // The thumbnail is held upright; it is stored as the orientation tag
+    // says, so that a reader turning it upright gets it right.
+    TIEBitmap thumbnail;
+    thumbnail.Assign(*upright);
+    const int orientation = params.EXIF_Orientation();
+    ApplyExifOrientation(thumbnail, orientation == 6 ? 8 : orientation == 8 ? 6 : orientation);
     TIOParamsVals thumbnailParams;
     std::ostringstream jpeg(std::ios::binary);
-    WriteJpeg(jpeg, *thumbnail, thumbnailParams, quiet);
+    WriteJpeg(jpeg, thumbnail, thumbnailParams, quiet);
     const std::string coded = jpeg.str();
     thumbnailParams.SetTIFF_ImageIndex(1);
     tiff.seekg(0);

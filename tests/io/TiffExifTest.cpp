@@ -448,5 +448,38 @@ TEST(JpegExif, CameraFileKeepsItsExifThroughLoadAndSave) {
   EXPECT_GT(lines, 100);
 }
 
+// The thumbnail, held upright, comes back upright after a save whatever
+// the orientation tag says.
+TEST(JpegExif, ThumbnailStaysUprightThroughASave) {
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    TIOParamsVals params;
+    params.EXIF_HasEXIFData = true;
+    params.SetEXIF_Orientation(orientation);
+    auto thumbnail = std::make_unique<TIEBitmap>();
+    thumbnail->Allocate(32, 16, TIEPixelFormat::ie24RGB);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 32; ++x)
+        thumbnail->SetPixel24(x, y, x < 8 && y < 8 ? TRGB{0, 0, 255} : TRGB{255, 255, 255});
+    params.EXIF_Bitmap.reset(std::move(thumbnail));
+    TIEBitmap image;
+    image.Allocate(40, 30, TIEPixelFormat::ie24RGB);
+    std::stringstream file;
+    TImageIO io(&image);
+    io.Params().Assign(params);
+    io.SaveToStreamJpeg(file);
+    ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+    TImageIO back;
+    back.LoadFromStreamJpeg(file);
+    ASSERT_FALSE(back.Aborting()) << back.ErrorMessage();
+    const TIEBitmap* read = back.Params().EXIF_Bitmap.get();
+    ASSERT_NE(read, nullptr) << orientation;
+    EXPECT_EQ(read->Width(), 32) << orientation;
+    // The red corner stays top left.
+    EXPECT_GT(read->Pixel24(2, 2).r, 200) << orientation;
+    EXPECT_LT(read->Pixel24(2, 2).b, 60) << orientation;
+    EXPECT_GT(read->Pixel24(29, 13).b, 200) << orientation;
+  }
+}
+
 }  // namespace
 }  // namespace murolux
