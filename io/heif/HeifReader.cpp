@@ -11,7 +11,7 @@
 #include "io/ColorProfile.h"
 #include "io/TIOParamsVals.h"
 #include "io/TProgressRec.h"
-#include "io/exif/ExifTiffBlock.h"
+#include "io/exif/ExifBlock.h"
 #include "io/heif/HeifCodec.h"
 #include "io/heif/HeifLibrary.h"
 #include "proc/ParallelChunks.h"

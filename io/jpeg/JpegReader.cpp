@@ -9,7 +9,7 @@
 #include "image/TIEBitmap.h"
 #include "io/TIOParamsVals.h"
 #include "io/TProgressRec.h"
-#include "io/exif/ExifTiffBlock.h"
+#include "io/exif/ExifBlock.h"
 #include "io/exif/ExifOrientation.h"
 #include "io/jpeg/IptcStandardBuffer.h"
 #include "io/jpeg/JpegLibrary.h"

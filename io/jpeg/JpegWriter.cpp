@@ -11,7 +11,6 @@
 #include "io/TIOParamsVals.h"
 #include "io/TProgressRec.h"
 #include "io/exif/ExifBlock.h"
-#include "io/exif/ExifTiffBlock.h"
 #include "io/jpeg/IptcStandardBuffer.h"
 #include "io/jpeg/JpegLibrary.h"
 #include "io/jpeg/JpegMarkers.h"
