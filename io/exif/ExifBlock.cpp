@@ -27,6 +27,7 @@ using namespace tiff;
 constexpr size_t kTiffStart = 6;  // after "Exif", 0, 0
 constexpr uint16_t kTagThumbnailOffset = 513;
 constexpr uint16_t kTagThumbnailLength = 514;
+constexpr int kMaxThumbnailSide = 400;
 
 // The JPEG thumbnail of the second directory, decoded without its own
 // metadata; empty when there is none that decodes.
@@ -42,6 +43,11 @@ std::unique_ptr<TIEBitmap> ReadThumbnail(const TTiffDirectory& ifd1) {
   quiet.Aborting = &aborting;
   TJpegReadOptions options;
   options.ReadMetadata = false;
+  // Thumbnails are small: a larger image there is refused before decoding.
+  options.ParamsOnly = true;
+  ReadJpeg(bytes.Data() + offset, size_t(length), *image, scratch, quiet, options);
+  if (aborting || scratch.Width > kMaxThumbnailSide || scratch.Height > kMaxThumbnailSide) return nullptr;
+  options.ParamsOnly = false;
   ReadJpeg(bytes.Data() + offset, size_t(length), *image, scratch, quiet, options);
   if (aborting || image->IsEmpty()) return nullptr;
   return image;

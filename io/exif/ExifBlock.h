@@ -19,8 +19,9 @@ bool IsExifBlock(const uint8_t* data, size_t size);
 // EXIF and GPS directories with the maker note, the orientation (1 when
 // absent), the resolution in dots per inch with DpiX and DpiY truncated from
 // it (only when the block states one), and the thumbnail of the second
-// directory into EXIF_Bitmap, turned upright. False when the data are not an
-// EXIF block or its first directory is damaged.
+// directory into EXIF_Bitmap, turned upright (none larger than 400 pixels
+// either way). False when the data are not an EXIF block or its first
+// directory is damaged.
 bool ReadExifBlock(std::span<const uint8_t> block, TIOParamsVals& params);
 
 // The block for the EXIF fields, with EXIF_Bitmap as a JPEG thumbnail in a

@@ -301,13 +301,14 @@ TEST(JpegMetadataTest, ExifThumbnailLoadsWhenAsked) {
   broken.resize(20);
   const Bytes brokenFile = Encoded(64, 48, {{0xE1, MakeExif(1, 72, 2, broken)}});
   const Bytes turnedFile = Encoded(64, 48, {{0xE1, MakeExif(6, 72, 2, thumbnail)}});
+  const Bytes oversizedFile = Encoded(64, 48, {{0xE1, MakeExif(1, 72, 2, Encoded(401, 8))}});
   struct Case {
     const Bytes* file;
     bool ask;
     int w;
   };
   for (const Case c : {Case{&file, true, 16}, Case{&file, false, 64}, Case{&brokenFile, true, 64},
-                       Case{&turnedFile, true, 12}}) {
+                       Case{&turnedFile, true, 12}, Case{&oversizedFile, true, 64}}) {
     TIEBitmap bmp;
     TIOParamsVals params;
     params.SetGetThumbnail(c.ask);
