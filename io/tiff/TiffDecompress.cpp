@@ -1,6 +1,5 @@
 #include "io/tiff/TiffDecompress.h"
 
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -163,14 +162,6 @@ int64_t TInflater::Read(uint8_t* dst, size_t n) {
 }
 
 int64_t InflateStrip(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen) {
-  thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> whole(
-      libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-  if (whole != nullptr) {
-    size_t written = 0;
-    if (libdeflate_zlib_decompress_ex(whole.get(), src, srcLen, dst, dstLen, nullptr, &written) ==
-        LIBDEFLATE_SUCCESS)
-      return int64_t(written);
-  }
   return TInflater(src, srcLen).Read(dst, dstLen);
 }
 

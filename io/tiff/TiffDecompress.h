@@ -40,10 +40,8 @@ class TInflater {
   std::unique_ptr<TState> fState;
 };
 
-// A whole zlib stream into dst[0, dstLen): the bytes written, or -1 when it
-// is damaged. Complete streams go through libdeflate's faster whole-buffer
-// decoder; the rest (cut short, or longer than dst) through zlib, which
-// decodes as far as the data go.
+// A whole zlib stream into dst[0, dstLen): the bytes written (as far as the
+// data go), or -1 when it is damaged.
 int64_t InflateStrip(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen);
 
 // Undoes horizontal differencing on one row of pixels samples each.

@@ -632,6 +632,12 @@ void TPixelDecoder::ConvertInPlace(uint8_t* p, int rows, bool reversed) {
 bool TPixelDecoder::DecodeBlock(size_t index, int rows, int visibleRows, int y0, int x0, int w) {
   const TTiffImage& img = fImg;
   if (img.Compression == compJPEG) return DecodeJpegBlock(index, y0, x0, w, visibleRows);
+  // A large Deflate block is inflated a cache-sized piece at a time and
+  // converted from there, so that its bytes cross memory once.
+  const int planes = img.Planes();
+  const bool deflate = img.Compression == compDeflate || img.Compression == compAdobeDeflate;
+  if (deflate && planes == 1 && !img.YCbCrUnits() && fRowBytes * rows > (int64_t(16) << 20))
+    return DecodeDeflateInChunks(index, rows, visibleRows, y0, x0, w);
   if (fInPlace && x0 == 0 && w == fBitmap.Width() && img.BlockWidth() == w && visibleRows == rows) {
     bool reversed = false;
     if (uint8_t* region = RowsInPlace(y0, rows, reversed)) {
@@ -651,10 +657,6 @@ bool TPixelDecoder::DecodeBlock(size_t index, int rows, int visibleRows, int y0,
       return true;
     }
   }
-  const int planes = img.Planes();
-  const bool deflate = img.Compression == compDeflate || img.Compression == compAdobeDeflate;
-  if (deflate && planes == 1 && !img.YCbCrUnits() && fRowBytes * rows > (int64_t(16) << 20))
-    return DecodeDeflateInChunks(index, rows, visibleRows, y0, x0, w);
   const size_t perPlane = size_t(img.BlocksAcross() * img.BlocksDown());
   for (int p = 0; p < std::min(planes, fUsedSamples); ++p)
     if (!DecompressBlock(index + size_t(p) * perPlane, rows, p, nullptr)) return false;
