@@ -185,10 +185,17 @@ void TForm1::BuildOptionsPanel() {
                                       {OpacityText, OpacityTrackBar, OpacityValue}}) {
     row->addSpacing(8);
     row->addWidget(label);
-    row->addWidget(slider, 1);
-    // Room for the widest value, so the sliders keep their places.
-    value->setFixedWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("255")) + 2);
-    row->addWidget(value);
+    // The value in small type under the slider's end: the bar has no width to spare.
+    QFont small = value->font();
+    small.setPixelSize(9);
+    value->setFont(small);
+    value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    auto* withValue = new QVBoxLayout;
+    withValue->setSpacing(0);
+    withValue->setContentsMargins(0, 4, 0, 0);
+    withValue->addWidget(slider);
+    withValue->addWidget(value);
+    row->addLayout(withValue, 1);
     connect(slider, &QSlider::valueChanged, this, &TForm1::ShowSliderValues);
   }
   row->addSpacing(8);
