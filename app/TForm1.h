@@ -57,7 +57,7 @@ class TForm1 : public QMainWindow {
   QCheckBox* PreviewBox = nullptr;  // shows the conversion's result live before it is started
   QLabel *ColoursText = nullptr, *SmoothingText = nullptr, *OpacityText = nullptr,
          *RandomText = nullptr;
-  // The sliders' values, beside them.
+  // The sliders' values, under their ends.
   QLabel *ColoursValue = nullptr, *SmoothingValue = nullptr, *OpacityValue = nullptr;
   QSlider *ColoursTrackBar = nullptr, *SmoothingTrackbar = nullptr, *OpacityTrackBar = nullptr,
           *RandomTrackbar = nullptr, *RandomSatTrackbar = nullptr;
@@ -230,7 +230,7 @@ class TForm1 : public QMainWindow {
   TPosterOptions PosterOptions() const;
   // Shows or drops the live preview as the Preview choice and the state ask.
   void UpdateLivePreview(bool photoMayHaveChanged);
-  // The numbers beside the sliders, greyed with them.
+  // The numbers under the sliders, greyed with them.
   void ShowSliderValues();
   // FlattenToOutputView without the hourglass, for the worker.
   void FlattenDocument();

@@ -1,5 +1,5 @@
 // The live preview's place in the window: the settings it follows, when it
-// shows, and the numbers beside the sliders.
+// shows, and the numbers under the sliders.
 
 #include <QCheckBox>
 #include <QLabel>

@@ -138,7 +138,7 @@ TEST_F(LivePreviewTest, ANewPhotoDropsThePreviewOfTheOldOne) {
   EXPECT_EQ(ShownDocument(), CorePreview(TPosterOptions{3, 0, 0, false}));
 }
 
-TEST_F(LivePreviewTest, SliderValuesShowBesideTheSliders) {
+TEST_F(LivePreviewTest, SliderValuesShowWithTheSliders) {
   Form->ColoursTrackBar->setValue(11);
   Form->SmoothingTrackbar->setValue(4);
   EXPECT_EQ(Form->ColoursValue->text(), "11");
