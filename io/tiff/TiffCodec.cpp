@@ -100,12 +100,8 @@ bool IETryTIFF(const uint8_t* data, size_t size) {
                        (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && data[3] == 42));
 }
 
-namespace {
-
-// The image directory's parameters into params and, unless bitmap is null,
-// its pixels into bitmap.
-void ReadTiff(const uint8_t* data, size_t size, TIEBitmap* bitmap, TIOParamsVals& params,
-              TProgressRec& progress) {
+void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
+                TProgressRec& progress) {
   TTiffHeader header;
   if (!ReadTiffHeader(data, size, header)) {
     progress.Fail("not a TIFF file");
@@ -161,19 +157,7 @@ void ReadTiff(const uint8_t* data, size_t size, TIEBitmap* bitmap, TIOParamsVals
     progress.Fail(error);
     return;
   }
-  if (bitmap == nullptr) return;
-  DecodeTiffImage(data, size, img, tile, *bitmap, params, progress);
-}
-
-}  // namespace
-
-void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
-                TProgressRec& progress) {
-  ReadTiff(data, size, &bitmap, params, progress);
-}
-
-void IEReadTIFFParams(const uint8_t* data, size_t size, TIOParamsVals& params, TProgressRec& progress) {
-  ReadTiff(data, size, nullptr, params, progress);
+  DecodeTiffImage(data, size, img, tile, bitmap, params, progress);
 }
 
 }  // namespace murolux

@@ -20,10 +20,6 @@ struct TProgressRec;
 void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
                 TProgressRec& progress);
 
-// Only the parameters IEReadTIFF reports (size, depth, compression, tags and
-// metadata), without decoding the pixels.
-void IEReadTIFFParams(const uint8_t* data, size_t size, TIOParamsVals& params, TProgressRec& progress);
-
 // Uncompressed, LZW, PackBits, Deflate or (1-bit images) a CCITT coding by
 // TIFF_Compression; see WriteTiff.
 void IEWriteTIFF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);

@@ -427,35 +427,6 @@ TEST(TiffReader, GetTileReadsOneWholeTile) {
   EXPECT_FALSE(notTiled.ok());
 }
 
-TEST(TiffReader, ParametersOnlyFillsWhatAFullReadFills) {
-  for (const char* file : {"tiff/libtiff/palette-1c-4b.tiff", "tiff/seq/seq-3c-8b-lzw-8743c999.tiff"}) {
-    SCOPED_TRACE(file);
-    const std::vector<uint8_t> data = ReadBytes(DataPath(file));
-    TLoad full;
-    LoadTiffBytes(data, full);
-    ASSERT_TRUE(full.ok()) << full.progress.reason;
-    TIOParamsVals params;
-    TTestProgress progress;
-    IEReadTIFFParams(data.data(), data.size(), params, progress.rec);
-    ASSERT_FALSE(progress.aborting) << progress.reason;
-    EXPECT_EQ(params.FilledFields(), full.params.FilledFields());
-    EXPECT_EQ(params.Width, full.params.Width);
-    EXPECT_EQ(params.Height, full.params.Height);
-    EXPECT_EQ(params.BitsPerSample, full.params.BitsPerSample);
-    EXPECT_EQ(params.SamplesPerPixel, full.params.SamplesPerPixel);
-    EXPECT_EQ(params.TIFF_Compression, full.params.TIFF_Compression);
-    EXPECT_EQ(params.TIFF_PhotometInterpret, full.params.TIFF_PhotometInterpret);
-    EXPECT_EQ(params.ImageCount(), full.params.ImageCount());
-    EXPECT_EQ(params.DpiX(), full.params.DpiX());
-    EXPECT_EQ(params.ColorMap.size(), full.params.ColorMap.size());
-  }
-  TIOParamsVals params;
-  TTestProgress progress;
-  const uint8_t notTiff[] = {'I', 'I', 0, 0};
-  IEReadTIFFParams(notTiff, sizeof notTiff, params, progress.rec);
-  EXPECT_TRUE(progress.aborting);
-}
-
 TEST(TiffReader, StripCutShortByTheFileDecodesWhatItHas) {
   // The directory (9 entries at offset 8) ends at 122; the strip follows it
   // and claims 16 bytes of which the file holds 8.
