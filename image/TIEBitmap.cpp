@@ -280,6 +280,55 @@ void TIEBitmap::SwitchTo(TIEBitmap& Target) {
   fFullReallocate = true;
 }
 
+bool TIEBitmap::AllocateKeepingStore(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePixelFormat) {
+  const bool plainMemory = fRealMemory && !fEncapsulatedFromMemory && fFragments.empty() &&
+                           !fmemmap.IsAllocated() && fLocation == TIELocation::ieMemory;
+  if (!plainMemory || ImageWidth <= 0 || ImageHeight <= 0 || ImagePixelFormat == ienull ||
+      !ImageSizeAllowed(ImageWidth, ImageHeight))
+    return Allocate(ImageWidth, ImageHeight, ImagePixelFormat);
+  const int bits = BitsPerPixelOf(ImagePixelFormat);
+  const auto rowLen = CheckedRowLen(ImageWidth, bits, fBitAlignment);
+  const auto size = rowLen ? CheckedMul(*rowLen, ImageHeight) : std::nullopt;
+  if (!size || *size != int64_t(fRowLen) * fHeight) return Allocate(ImageWidth, ImageHeight, ImagePixelFormat);
+  fRGBPalette.clear();
+  fAlphaChannel.reset();
+  if (ImagePixelFormat == ie8p) fRGBPalette.assign(256, TRGB{});
+  fPendingWidth = fPendingHeight = 0;
+  fPixelFormat = ImagePixelFormat;
+  fWidth = ImageWidth;
+  fHeight = ImageHeight;
+  fBitCount = bits;
+  fChannelCount = ChannelsOf(ImagePixelFormat);
+  fRowLen = int(*rowLen);
+  BuildRowTable();
+  fFull = false;
+  fFullReallocate = false;
+  return true;
+}
+
+void TIEBitmap::ExchangeStore(TIEBitmap& Other) {
+  if (&Other == this) return;
+  std::swap(fmemmap, Other.fmemmap);
+  std::swap(fMemory, Other.fMemory);
+  std::swap(fRealMemory, Other.fRealMemory);
+  std::swap(fFragments, Other.fFragments);
+  std::swap(fRowsPerFragment, Other.fRowsPerFragment);
+  std::swap(fRows, Other.fRows);
+  std::swap(fWidth, Other.fWidth);
+  std::swap(fHeight, Other.fHeight);
+  std::swap(fBitCount, Other.fBitCount);
+  std::swap(fChannelCount, Other.fChannelCount);
+  std::swap(fRowLen, Other.fRowLen);
+  std::swap(fPixelFormat, Other.fPixelFormat);
+  std::swap(fLocation, Other.fLocation);
+  std::swap(fOrigin, Other.fOrigin);
+  std::swap(fBitAlignment, Other.fBitAlignment);
+  std::swap(fEncapsulatedFromMemory, Other.fEncapsulatedFromMemory);
+  std::swap(fEncapsulatedFromTBitmap, Other.fEncapsulatedFromTBitmap);
+  std::swap(fFull, Other.fFull);
+  std::swap(fFullReallocate, Other.fFullReallocate);
+}
+
 // ---------------------------------------------------------------- geometry setters
 
 namespace {
