@@ -13,13 +13,7 @@
 namespace murolux {
 namespace {
 
-bool SamePixels(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
-  const size_t bytes = size_t(a.Width() * a.BitCount() + 7) / 8;
-  for (int y = 0; y < a.Height(); ++y)
-    if (std::memcmp(a.Scanline(y), b.Scanline(y), bytes) != 0) return false;
-  return true;
-}
+using testing::SamePixels;
 
 TEST(Rotate, QuarterTurnOfThreeByTwo) {
   TIEBitmap bmp(3, 2, TIEPixelFormat::ie8g);
