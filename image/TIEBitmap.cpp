@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "image/ColorSpace.h"
@@ -38,11 +40,11 @@ int64_t InitialMinFileSize() {
   return ClampToInt64(double(mem) / 1.3);
 }
 
-// Zeroed block of size bytes plus slack, or null; requests above the
-// configured contiguous limit fail as an allocator would.
-void* AllocateZeroed(int64_t size) {
+// Block of size bytes plus slack, zeroed unless asked otherwise, or null;
+// requests above the configured contiguous limit fail as an allocator would.
+void* AllocateBlock(int64_t size, bool zeroed = true) {
   if (size <= 0 || size > IEGlobalSettings().MaxContiguousBlock) return nullptr;
-  return std::calloc(size_t(size), 1);
+  return zeroed ? std::calloc(size_t(size), 1) : std::malloc(size_t(size));
 }
 
 // Floor division by 256 for values that may be negative.
@@ -122,12 +124,16 @@ bool TIEBitmap::Allocate(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePi
   if (!fFullReallocate && !IsEmpty() && ImageWidth == fWidth && ImageHeight == fHeight &&
       ImagePixelFormat == fPixelFormat)
     return true;
+  return AllocateNew(ImageWidth, ImageHeight, ImagePixelFormat, true);
+}
+
+bool TIEBitmap::AllocateNew(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePixelFormat, bool zeroed) {
   FreeImage(true);
   fPendingWidth = fPendingHeight = 0;
   fPixelFormat = ImagePixelFormat;
   fWidth = ImageWidth;
   fHeight = ImageHeight;
-  const bool ok = AllocateStore();
+  const bool ok = AllocateStore(zeroed);
   if (!ok) {
     FreeImage(true);
   }
@@ -135,7 +141,7 @@ bool TIEBitmap::Allocate(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePi
   return ok;
 }
 
-bool TIEBitmap::AllocateStore() {
+bool TIEBitmap::AllocateStore(bool zeroed) {
   if (fWidth <= 0 || fHeight <= 0 || fPixelFormat == ienull || !ImageSizeAllowed(fWidth, fHeight))
     return false;
   if (fLocation == TIELocation::ieTBitmap) {
@@ -166,7 +172,7 @@ bool TIEBitmap::AllocateStore() {
     if (!ok) fLocation = TIELocation::ieMemory;
   }
   if (!ok) {
-    ok = AllocateMemoryStore(*size);
+    ok = AllocateMemoryStore(*size, zeroed);
     if (!ok && fLocation == TIELocation::ieMemory && IEGlobalSettings().AutoFragmentBitmap)
       ok = AllocateFragments();
     if (!ok && fLocation == TIELocation::ieMemory && IEGlobalSettings().UseDiskOnMemoryFailure) {
@@ -182,9 +188,9 @@ bool TIEBitmap::AllocateStore() {
   return true;
 }
 
-bool TIEBitmap::AllocateMemoryStore(int64_t size) {
+bool TIEBitmap::AllocateMemoryStore(int64_t size, bool zeroed) {
   // 128 spare bytes: 64 for the alignment step and at least 64 after the last row.
-  void* block = AllocateZeroed(size + 128);
+  void* block = AllocateBlock(size + 128, zeroed);
   if (!block) return false;
   fRealMemory = block;
   const uintptr_t p = reinterpret_cast<uintptr_t>(block);
@@ -200,7 +206,7 @@ bool TIEBitmap::AllocateFragments() {
     const int64_t blocks = (fHeight + rowsPerFragment - 1) / rowsPerFragment;
     bool ok = true;
     for (int64_t i = 0; i < blocks && ok; ++i) {
-      void* b = AllocateZeroed(fragmentSize);
+      void* b = AllocateBlock(fragmentSize);
       if (b) fFragments.push_back(b); else ok = false;
     }
     if (ok) {
@@ -237,7 +243,23 @@ void TIEBitmap::BuildRowTable() {
 void TIEBitmap::CopyRowsFrom(const TIEBitmap& other) {
   const int rows = std::min(fHeight, other.fHeight);
   const size_t len = size_t(std::min(fRowLen, other.fRowLen));
-  for (int y = 0; y < rows; ++y) std::memcpy(Scanline(y), other.Scanline(y), len);
+  auto copy = [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) std::memcpy(Scanline(y), other.Scanline(y), len);
+  };
+  // One core alone does not fill the memory's bandwidth, so a large copy is shared with a second.
+  constexpr size_t kSharedCopyBytes = size_t(16) << 20;
+  if (size_t(rows) * len >= kSharedCopyBytes && std::thread::hardware_concurrency() > 1) {
+    std::thread lower;
+    try {
+      lower = std::thread(copy, rows / 2, rows);
+    } catch (const std::system_error&) {
+      // No thread to be had: this one copies every row.
+    }
+    copy(0, lower.joinable() ? rows / 2 : rows);
+    if (lower.joinable()) lower.join();
+    return;
+  }
+  copy(0, rows);
 }
 
 void TIEBitmap::FlipRowsInPlace() {
@@ -717,7 +739,8 @@ void TIEBitmap::Assign(const TIEBitmap& Source) {
   if (&Source == this) return;
   FreeImage(true);
   fBitAlignment = Source.fBitAlignment;
-  if (Allocate(Source.fWidth, Source.fHeight, Source.fPixelFormat)) {
+  // Every row is copied over whole (the same alignment gives the same row length).
+  if (AllocateNew(Source.fWidth, Source.fHeight, Source.fPixelFormat, false)) {
     CopyRowsFrom(Source);
     fFull = Source.fFull;
   } else {

@@ -241,8 +241,10 @@ class TIEBitmap {
 
  private:
   void ResetStoreFields();
-  bool AllocateStore();
-  bool AllocateMemoryStore(int64_t size);
+  // Allocate without keeping anything; a memory store is left uncleared unless zeroed.
+  bool AllocateNew(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePixelFormat, bool zeroed);
+  bool AllocateStore(bool zeroed);
+  bool AllocateMemoryStore(int64_t size, bool zeroed);
   bool AllocateFragments();
   bool AllocateFileStore(int64_t size);
   void BuildRowTable();
