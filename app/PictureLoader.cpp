@@ -5,12 +5,20 @@
 
 namespace murolux::app {
 
-TLoadedPicture LoadPicture(const QString& fileName, bool keepProfile, const std::function<void(int)>& progress) {
+TLoadedPicture LoadPicture(const QString& fileName, bool keepProfile, const std::function<void(int)>& progress,
+                           const std::function<bool()>& cancelled) {
   TLoadedPicture result;
   auto bitmap = std::make_unique<TIEBitmap>();
   TImageIO io(bitmap.get());
   io.Params().KeepInputICCProfile = keepProfile;
-  if (progress) io.SetOnProgress([&progress](void*, int percent) { progress(percent); });
+  if (progress || cancelled)
+    io.SetOnProgress([&](void*, int percent) {
+      // The codecs stop at their abort flag.
+      if (cancelled && cancelled())
+        io.SetAborting(true);
+      else if (progress)
+        progress(percent);
+    });
   io.LoadFromFile(fileName.toStdString());
   if (io.Aborting() || bitmap->IsEmpty()) {
     result.Error = io.ErrorMessage().empty() ? QStringLiteral("the file holds no picture")

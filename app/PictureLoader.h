@@ -19,6 +19,9 @@ struct TLoadedPicture {
 };
 
 // keepProfile: the pixels as stored, not converted from their colour profile to sRGB.
-TLoadedPicture LoadPicture(const QString& fileName, bool keepProfile, const std::function<void(int)>& progress);
+// cancelled, when given, is asked at each progress report; true stops the load
+// (the result then holds no picture).
+TLoadedPicture LoadPicture(const QString& fileName, bool keepProfile, const std::function<void(int)>& progress,
+                           const std::function<bool()>& cancelled = {});
 
 }  // namespace murolux::app

@@ -1,6 +1,5 @@
 #include "app/TColourDialog.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,13 +10,8 @@
 
 namespace murolux::app {
 
-TColourDialog::TColourDialog(const TIEBitmap& Image, QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Colour"));
-  auto* row = new QHBoxLayout(this);
-  fPreview = new TProcPreview(Image, this);
-  row->addWidget(fPreview);
-  auto* column = new QVBoxLayout;
-  auto* form = new QFormLayout;
+TColourDialog::TColourDialog(const TIEBitmap& Image, QWidget* parent)
+    : TProcPreviewDialog(QStringLiteral("Colour"), Image, parent) {
   auto slider = [&](const char* name, int lo, int hi) {
     auto* s = new QSlider(Qt::Horizontal, this);
     s->setRange(lo, hi);
@@ -28,7 +22,7 @@ TColourDialog::TColourDialog(const TIEBitmap& Image, QWidget* parent) : QDialog(
     auto* line = new QHBoxLayout;
     line->addWidget(s);
     line->addWidget(value);
-    form->addRow(QString::fromLatin1(name), line);
+    fForm->addRow(QString::fromLatin1(name), line);
     connect(s, &QSlider::valueChanged, value, [value](int v) { value->setNum(v); });
     connect(s, &QSlider::valueChanged, this, &TColourDialog::UpdatePreview);
     return s;
@@ -36,13 +30,6 @@ TColourDialog::TColourDialog(const TIEBitmap& Image, QWidget* parent) : QDialog(
   Hue = slider("Hue", -180, 180);
   Saturation = slider("Saturation", -100, 100);
   Luminosity = slider("Luminosity", -100, 100);
-  column->addLayout(form);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  column->addStretch();
-  column->addWidget(buttons);
-  row->addLayout(column);
   UpdatePreview();
 }
 

@@ -1,19 +1,13 @@
 #pragma once
 // Image > Adjust > Colour...: hue, saturation and luminosity shifts with a live preview.
 
-#include <QDialog>
+#include "app/ProcPreviewDialog.h"
 
 class QSlider;
 
-namespace murolux {
-class TIEBitmap;
-}
-
 namespace murolux::app {
 
-class TProcPreview;
-
-class TColourDialog : public QDialog {
+class TColourDialog : public TProcPreviewDialog {
   Q_OBJECT
  public:
   TColourDialog(const TIEBitmap& Image, QWidget* parent = nullptr);
@@ -21,7 +15,6 @@ class TColourDialog : public QDialog {
 
  private:
   void UpdatePreview();
-  TProcPreview* fPreview = nullptr;
 };
 
 }  // namespace murolux::app

@@ -1,10 +1,8 @@
 #include "app/TEffectsDialog.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 
 #include "app/ProcPreview.h"
 #include "proc/PosterConversion.h"
@@ -31,27 +29,15 @@ const TEffect kEffects[] = {
 
 }  // namespace
 
-TEffectsDialog::TEffectsDialog(const TIEBitmap& Image, QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Effects"));
-  auto* row = new QHBoxLayout(this);
-  fPreview = new TProcPreview(Image, this);
-  row->addWidget(fPreview);
-  auto* column = new QVBoxLayout;
-  auto* form = new QFormLayout;
+TEffectsDialog::TEffectsDialog(const TIEBitmap& Image, QWidget* parent)
+    : TProcPreviewDialog(QStringLiteral("Effects"), Image, parent) {
   Effect = new QComboBox(this);
   Effect->setAccessibleName(QStringLiteral("Effect"));
   for (const TEffect& e : kEffects) Effect->addItem(QString::fromLatin1(e.Name));
   Value = new QDoubleSpinBox(this);
   Value->setAccessibleName(QStringLiteral("Value"));
-  form->addRow(QStringLiteral("Effect"), Effect);
-  form->addRow(QStringLiteral("Value"), Value);
-  column->addLayout(form);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  column->addStretch();
-  column->addWidget(buttons);
-  row->addLayout(column);
+  fForm->addRow(QStringLiteral("Effect"), Effect);
+  fForm->addRow(QStringLiteral("Value"), Value);
   connect(Effect, &QComboBox::currentIndexChanged, this, &TEffectsDialog::EffectChanged);
   connect(Value, &QDoubleSpinBox::valueChanged, this, [this] { fPreview->ShowWith(Operation()); });
   EffectChanged();

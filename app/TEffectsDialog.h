@@ -2,22 +2,20 @@
 // Filter > Effects...: one of the engine's own operations with its value and a
 // live preview; the editor applies it to the current layer or the selection.
 
-#include <QDialog>
 #include <functional>
+
+#include "app/ProcPreviewDialog.h"
 
 class QComboBox;
 class QDoubleSpinBox;
 
 namespace murolux {
-class TIEBitmap;
 class TImageProc;
-}  // namespace murolux
+}
 
 namespace murolux::app {
 
-class TProcPreview;
-
-class TEffectsDialog : public QDialog {
+class TEffectsDialog : public TProcPreviewDialog {
   Q_OBJECT
  public:
   TEffectsDialog(const TIEBitmap& Image, QWidget* parent = nullptr);
@@ -30,7 +28,6 @@ class TEffectsDialog : public QDialog {
 
  private:
   void EffectChanged();
-  TProcPreview* fPreview = nullptr;
 };
 
 }  // namespace murolux::app

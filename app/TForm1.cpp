@@ -256,6 +256,8 @@ void TForm1::BuildCentralArea() {
   sProgressBar1->hide();
   progressColumn->addWidget(wait);
   progressColumn->addWidget(sProgressBar1, 0, Qt::AlignHCenter);
+  ProgressText = wait;
+  BuildBackgroundWork();
   ProgressPanel->hide();
 
   connect(ImageView1, &TImageViewWidget::ZoomIn, this, &TForm1::ImageView1ZoomIn);
@@ -417,12 +419,14 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (BusyWithWork()) return;
   const QList<QUrl> urls = event->mimeData()->urls();
   if (!urls.isEmpty() && urls.front().isLocalFile()) event->acceptProposedAction();
 }
 
 // A dropped file is opened as by Open.
 void TForm1::dropEvent(QDropEvent* event) {
+  if (BusyWithWork()) return;
   const QList<QUrl> urls = event->mimeData()->urls();
   if (urls.isEmpty() || !urls.front().isLocalFile()) return;
   event->acceptProposedAction();
@@ -430,6 +434,16 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // The work has the document: stop it first (the window closes once it has
+  // stopped) or let it finish.
+  if (BusyWithWork()) {
+    event->ignore();
+    if (AskCancelWorkOnClose()) {
+      fCloseAfterWork = true;
+      CancelWork();
+    }
+    return;
+  }
   if (!ConfirmDiscard()) {
     event->ignore();
     return;

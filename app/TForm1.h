@@ -32,7 +32,9 @@ class TIEBitmap;
 
 namespace murolux::app {
 
+class TBackgroundWork;
 class TImageViewWidget;
+struct TLoadedPicture;
 class TLayerPanel;
 
 class TForm1 : public QMainWindow {
@@ -61,6 +63,8 @@ class TForm1 : public QMainWindow {
   QLabel* StatusBar = nullptr;
   QWidget* ProgressPanel = nullptr;
   QProgressBar* sProgressBar1 = nullptr;
+  QLabel* ProgressText = nullptr;         // what the progress panel says is under way
+  QPushButton* CancelButton = nullptr;    // on the progress panel; Escape does the same
   QMenu* PopupMenu1 = nullptr;
   QAction *ViewToolbarItem = nullptr, *ViewSidebarItem = nullptr, *ViewStatusbarItem = nullptr;
   QAction* KeepColourProfilesItem = nullptr;  // open files without converting them to sRGB
@@ -89,6 +93,15 @@ class TForm1 : public QMainWindow {
   std::function<TSaveChangesAnswer(const QString& name)> AskSaveChanges;
   // Runs the save dialog and returns the chosen name (empty: cancelled); tests replace it.
   std::function<QString()> AskSaveFileName;
+
+  // Asked when the window is closed during long work: true cancels the work
+  // (the window closes once it has stopped), false waits. Tests replace it.
+  std::function<bool()> AskCancelWorkOnClose;
+
+  // Open, Start Conversion, Randomize, Rotate and Flip, and Save work off the
+  // window's thread; meanwhile no other command can start.
+  bool BusyWithWork() const;
+  TBackgroundWork& Work() { return *fWork; }
 
   // The document changed since it was opened, made or saved.
   bool Modified() const;
@@ -161,6 +174,8 @@ class TForm1 : public QMainWindow {
   void PrintPosterClick();
   void About1Click();
   void RefreshLayerViewer();
+  // Asks the long work under way to stop; what it changed is put back.
+  void CancelWork();
 
  protected:
   bool event(QEvent* event) override;
@@ -206,6 +221,19 @@ class TForm1 : public QMainWindow {
   // Runs op on every layer, keeping each layer's image for undo first.
   void ForEachLayer(const std::function<void(int index, TIEBitmap& image)>& op);
   bool HasDocument() const { return fDocState != TDocState::Empty; }
+  // FlattenToOutputView without the hourglass, for the worker.
+  void FlattenDocument();
+  // Builds the progress panel's Cancel button and the worker behind it.
+  void BuildBackgroundWork();
+  // Runs work on the worker with every command disabled and the progress panel
+  // showing message; false when it was cancelled. Errors are raised again here.
+  bool RunInBackground(const QString& message, const std::function<void()>& work);
+  // As RunInBackground, for work that reads or changes the document (the view
+  // keeps still meanwhile); inside an open undo group a cancelled command's
+  // changes are put back, so the group leaves no step.
+  bool RunOnDocument(const QString& message, const std::function<void()>& work);
+  // Loads fileName on the worker; false when cancelled.
+  bool LoadInBackground(const QString& fileName, TLoadedPicture& picture);
 
   QString fIniPath;
   QString fFileName;
@@ -217,6 +245,8 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<TImageView> fImageView2;
   std::unique_ptr<QPrinter> fPrinter;  // shared by Printer Setup and Print Preview
   std::mt19937 fRandom;
+  TBackgroundWork* fWork = nullptr;
+  bool fCloseAfterWork = false;  // the user chose to cancel the work and close
 };
 
 }  // namespace murolux::app

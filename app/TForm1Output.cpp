@@ -6,6 +6,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include "app/BackgroundWork.h"
 #include "app/BitmapImage.h"
 #include "app/Clipboard.h"
 #include "app/TForm1.h"
@@ -34,6 +35,10 @@ void PrintPicture(QPrinter& printer, const QImage& picture) {
 
 void TForm1::FlattenToOutputView() {
   TWaitCursor wait;
+  FlattenDocument();
+}
+
+void TForm1::FlattenDocument() {
   const TImageView& view = ImageView1->View();
   FlattenOntoWhite(ImageView1->View(), *fImageView2->IEBitmap());
   // The output keeps the document's resolution, so that it prints at its size.
@@ -49,7 +54,6 @@ bool TForm1::SaveDocument() {
   EndContrastStep();
   bool saved = false;
   RunCommand(QStringLiteral("Save"), [&] {
-    FlattenToOutputView();
     const QString fileName = AskSaveFileName();
     if (fileName.isEmpty()) return;
     // The stacked SVG is an export of the conversion: the document keeps its own file.
@@ -69,18 +73,37 @@ bool TForm1::SaveDocument() {
 
 bool TForm1::SaveToFile(const QString& fileName) {
   if (fileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) return SavePosterSvgFile(fileName);
-  TWaitCursor wait;
   TImageIO& io = fImageView2->IO();
-  io.Params().ResetInfo();
-  io.Params().UpdateEXIFThumbnail();
-  io.SaveToFile(fileName.toStdString());
-  ImageView1->setFocus();
-  if (io.Aborting()) {
-    ShowError(QStringLiteral("Save"), QStringLiteral("Cannot save \"%1\": %2")
-                                          .arg(fileName, QString::fromStdString(io.ErrorMessage())));
-    return false;
+  // The writers stop at their abort flag; the file is written beside the
+  // target and replaces it only when complete, so a cancel leaves no file.
+  const TIEProgressEvent relay = io.OnProgress();
+  io.SetOnProgress([this, &io](void*, int percent) {
+    if (Work().CancelRequested())
+      io.SetAborting(true);
+    else
+      Work().PostProgress(percent);
+  });
+  bool written = false;
+  try {
+    RunOnDocument(QStringLiteral("Saving, please wait ..."), [&] {
+      FlattenDocument();
+      Work().Progress(0);  // a cancel asked for during the flatten stops here
+      io.Params().ResetInfo();
+      io.Params().UpdateEXIFThumbnail();
+      io.SaveToFile(fileName.toStdString());
+      written = !io.Aborting();
+    });
+  } catch (...) {
+    io.SetOnProgress(relay);
+    throw;
   }
-  return true;
+  io.SetOnProgress(relay);
+  ImageView1->setFocus();
+  if (written) return true;  // a cancel that came after the last row changes nothing
+  if (Work().CancelRequested()) return false;  // cancelled: the document stays modified
+  ShowError(QStringLiteral("Save"), QStringLiteral("Cannot save \"%1\": %2")
+                                        .arg(fileName, QString::fromStdString(io.ErrorMessage())));
+  return false;
 }
 
 void TForm1::Print1Click() {

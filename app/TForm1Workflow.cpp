@@ -128,11 +128,7 @@ bool TForm1::OpenFile(const QString& fileName) {
   RunCommand(QStringLiteral("Open"), [&] {
     // Load first: a file that cannot be read leaves the document as it was.
     TLoadedPicture picture;
-    {
-      TWaitCursor wait;
-      picture = LoadPicture(fileName, KeepColourProfilesItem->isChecked(),
-                            [this](int percent) { ImageView1Progress(percent); });
-    }
+    if (!LoadInBackground(fileName, picture)) return;  // cancelled: the document stays
     if (!picture.Bitmap) {
       ShowError(QStringLiteral("Open"),
                 QStringLiteral("Cannot open \"%1\": %2").arg(fileName, picture.Error));
@@ -175,29 +171,24 @@ bool TForm1::OpenFile(const QString& fileName) {
 
 void TForm1::StartButtonClick() {
   RunUndoable(QStringLiteral("Start Conversion"), [this] {
-    PlaceProgressPanel();
-    ProgressPanel->show();
-    sProgressBar1->show();
     StartButton->setText(QStringLiteral("Converting ..."));
     TImageView& view = ImageView1->View();
     {
-      TWaitCursor wait;
-      {
-        const QSignalBlocker quiet(LayersPanel->LayerModeBox);
-        LayersPanel->LayerModeBox->setCurrentIndex(kStampModeIndex);
-      }
-      TPosterOptions options;
-      options.Colours = ColoursTrackBar->value();
-      options.Smoothing = SmoothingTrackbar->value();
-      options.Contrast = OpacityTrackBar->value();
-      options.AutoEnhance = AutoEnhance->isChecked();
-      {
-        TPaintFreeze freeze(*ImageView1);
-        StartConversion(view, options);
-      }
-      view.Update();
-      RefreshLayerViewer();
+      const QSignalBlocker quiet(LayersPanel->LayerModeBox);
+      LayersPanel->LayerModeBox->setCurrentIndex(kStampModeIndex);
     }
+    TPosterOptions options;
+    options.Colours = ColoursTrackBar->value();
+    options.Smoothing = SmoothingTrackbar->value();
+    options.Contrast = OpacityTrackBar->value();
+    options.AutoEnhance = AutoEnhance->isChecked();
+    if (!RunOnDocument(QStringLiteral("Conversion in progress, please wait ..."),
+                       [&] { StartConversion(view, options); })) {
+      // Cancelled: the document is as before; the layer panel follows it.
+      StartButton->setText(QStringLiteral("Start Conversion"));
+      return;
+    }
+    RefreshLayerViewer();
     sProgressBar1->setValue(0);
     SetConvertedState();
     fDocState = TDocState::Converted;
@@ -209,11 +200,7 @@ void TForm1::RevertButtonClick() {
   RunCommand(QStringLiteral("Revert"), [this] {
     // Load first: if the file has moved or broken, the work is kept.
     TLoadedPicture picture;
-    {
-      TWaitCursor wait;
-      picture = LoadPicture(fFileName, KeepColourProfilesItem->isChecked(),
-                            [this](int percent) { ImageView1Progress(percent); });
-    }
+    if (!LoadInBackground(fFileName, picture)) return;  // cancelled: the work is kept
     if (!picture.Bitmap) {
       ShowError(QStringLiteral("Revert"),
                 QStringLiteral("Cannot open \"%1\": %2").arg(fFileName, picture.Error));
@@ -253,12 +240,15 @@ void TForm1::SmoothingTrackbarChange(int position) {
 
 void TForm1::RandomButtonClick() {
   RunUndoable(QStringLiteral("Randomize"), [this] {
-    TWaitCursor wait;
     const TRandomShifts shifts = DrawRandomShifts(fRandom);
+    const int hueBefore = RandomTrackbar->value(), saturationBefore = RandomSatTrackbar->value();
     RandomTrackbar->setValue(shifts.Hue);
     RandomSatTrackbar->setValue(shifts.Saturation);
-    TPaintFreeze freeze(*ImageView1);
-    Randomize(ImageView1->View(), shifts);
+    if (!RunOnDocument(QStringLiteral("Randomizing, please wait ..."),
+                       [&] { Randomize(ImageView1->View(), shifts); })) {
+      RandomTrackbar->setValue(hueBefore);
+      RandomSatTrackbar->setValue(saturationBefore);
+    }
   });
 }
 
@@ -300,17 +290,17 @@ void TForm1::ImageView1ImageChange() { RefreshLayerViewer(); }
 void TForm1::ForEachTransformedLayer(const std::function<void()>& op) {
   TImageView& view = ImageView1->View();
   SelectNone(view);  // the selection would no longer match the turned picture
-  TWaitCursor wait;
-  TPaintFreeze freeze(*ImageView1);
-  if (view.LayersCount() == 1) {
-    op();
-    return;
-  }
-  // Every layer once, whatever the count: the conversion's three and any others.
-  for (int i = 0; i < view.LayersCount(); ++i) {
-    view.SetLayersCurrent(i);
-    op();
-  }
+  RunOnDocument(QStringLiteral("Turning the picture, please wait ..."), [&] {
+    if (view.LayersCount() == 1) {
+      op();
+      return;
+    }
+    // Every layer once, whatever the count: the conversion's three and any others.
+    for (int i = 0; i < view.LayersCount(); ++i) {
+      view.SetLayersCurrent(i);
+      op();
+    }
+  });
 }
 
 void TForm1::Rotate90cwClick() {

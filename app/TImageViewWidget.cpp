@@ -71,7 +71,9 @@ void TImageViewWidget::SetBackground(TColor color) { fView->SetBackground(color)
 
 void TImageViewWidget::SetPaintFrozen(bool frozen) {
   fPaintFrozen = frozen;
-  if (!frozen) viewport()->update();
+  if (frozen) return;
+  SyncScrollBars();
+  viewport()->update();
 }
 
 void TImageViewWidget::Refresh() {
@@ -82,7 +84,8 @@ void TImageViewWidget::Refresh() {
 // The scroll range is the zoomed document less the view; the core keeps the
 // position within it.
 void TImageViewWidget::SyncScrollBars() {
-  if (fSyncing) return;
+  // While frozen the document may be at work on another thread: leave it alone.
+  if (fSyncing || fPaintFrozen) return;
   fSyncing = true;
   fView->SetViewSize(viewport()->width(), viewport()->height());
   const double scale = fView->Zoom() / 100.0;
@@ -101,7 +104,7 @@ void TImageViewWidget::SyncScrollBars() {
 }
 
 void TImageViewWidget::scrollContentsBy(int, int) {
-  if (fSyncing) return;
+  if (fSyncing || fPaintFrozen) return;
   fView->SetViewXY(horizontalScrollBar()->value(), verticalScrollBar()->value());
   viewport()->update();
 }

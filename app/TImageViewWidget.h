@@ -37,7 +37,8 @@ class TImageViewWidget : public QAbstractScrollArea {
   // Repaints the composite at the next frame (the view's Refresh).
   void Refresh();
   // While frozen the widget shows its last picture instead of drawing the
-  // layers, so no repaint sees a document half way through a command.
+  // layers, so no repaint sees a document half way through a command (or
+  // being worked on by another thread); the scroll bars wait too.
   void SetPaintFrozen(bool frozen);
   // The last painted screen, for tests and screenshots.
   const QImage& Screen() const { return fScreen; }

@@ -29,9 +29,17 @@ void ParallelChunks(int count, int chunkCount, const std::function<void(int, int
   std::vector<std::thread> threads;
   const int extra = std::min(ExtraWorkerCount(), chunkCount - 1);
   for (int i = 0; i < extra; ++i) threads.emplace_back(worker);
-  for (int c = next.fetch_add(1); c < chunkCount; c = next.fetch_add(1)) {
-    runChunk(c);
-    if (onProgress) onProgress(done.load(), chunkCount);
+  try {
+    for (int c = next.fetch_add(1); c < chunkCount; c = next.fetch_add(1)) {
+      runChunk(c);
+      if (onProgress) onProgress(done.load(), chunkCount);
+    }
+  } catch (...) {
+    // A cancelling progress handler (or a failed chunk): hand out no more
+    // chunks and let the workers finish theirs before the stack unwinds.
+    next.store(chunkCount);
+    for (std::thread& t : threads) t.join();
+    throw;
   }
   for (std::thread& t : threads) t.join();
   if (onProgress) onProgress(chunkCount, chunkCount);

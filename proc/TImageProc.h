@@ -167,6 +167,10 @@ class TImageProc {
   void BeginUndoGroup(const std::string& Caption, int UserState = 0);
   void EndUndoGroup();
   bool UndoGroupOpen() const { return fGroupDepth > 0; }
+  // A cancelled command: puts the view back as the open group recorded it, so
+  // that the group ends leaving no step; the redo stack and HistoryState stay
+  // as they were. Nothing happens without an open group.
+  void RevertUndoGroup();
   // Keeps layer Index's image in the open group before the caller changes it
   // outside the engine; without a group, an ordinary snapshot of that layer.
   void SaveUndoLayer(int Index);

@@ -218,6 +218,15 @@ void TImageProc::EndUndoGroup() {
   }
 }
 
+void TImageProc::RevertUndoGroup() {
+  TLayerStackSnapshot* group = OpenGroup();
+  if (!group) return;
+  group->Restore(*fImageView);
+  // Recorded afresh, the group finds nothing changed when it ends.
+  const int userState = group->UserState();
+  fUndo.AtPosition(0)->Stack = std::make_unique<TLayerStackSnapshot>(*fImageView, fUndoLocation, userState);
+}
+
 uint64_t TImageProc::HistoryState() const {
   const TIEUndoEntry* top = fUndo.AtPosition(0);
   return top ? top->Step : fTrimmedState;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/IETypes.h"
+#include "io/LittleEndian.h"
 #include "io/TIOParamsVals.h"
 
 namespace murolux::bmp {
@@ -19,17 +20,6 @@ constexpr uint32_t kOS2V2HeaderSize = 64;
 
 // How the pixel data is stored, whatever the header version calls it.
 enum class TEncoding : uint8_t { Rgb, Rle8, Rle4, Rle24, BitFields };
-
-inline void Put16(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-inline void Put32(uint8_t* p, uint32_t v) {
-  Put16(p, v);
-  Put16(p + 2, v >> 16);
-}
-inline uint32_t Get16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-inline uint32_t Get32(const uint8_t* p) { return Get16(p) | Get16(p + 2) << 16; }
 
 struct THeader {
   uint32_t HeaderSize = 0;

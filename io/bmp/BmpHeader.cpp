@@ -83,15 +83,15 @@ bool ReadMasks(const uint8_t* data, size_t size, const uint8_t* fields, uint32_t
     return true;
   }
   if (h.HeaderSize >= 52) {
-    for (int i = 0; i < 3; ++i) h.Masks[size_t(i)] = Get32(fields + 40 + 4 * i);
-    if (h.HeaderSize >= 56) h.Masks[3] = Get32(fields + 52);
+    for (int i = 0; i < 3; ++i) h.Masks[size_t(i)] = GetLE32(fields + 40 + 4 * i);
+    if (h.HeaderSize >= 56) h.Masks[3] = GetLE32(fields + 52);
   } else {
     const size_t count = compression == kBiAlphaBitFields ? 4 : 3;
     if (size - pos < 4 * count) {
       error = "file ends inside the colour masks";
       return false;
     }
-    for (size_t i = 0; i < count; ++i) h.Masks[i] = Get32(data + pos + 4 * i);
+    for (size_t i = 0; i < count; ++i) h.Masks[i] = GetLE32(data + pos + 4 * i);
     pos += 4 * count;
   }
   for (size_t i = 0; i < 3; ++i)
@@ -149,9 +149,9 @@ constexpr int64_t kMaxRleExpansion = 1024;
 // its place from the start of the header; one that lies outside the data is ignored.
 void FindProfile(size_t base, size_t size, const uint8_t* header, THeader& h) {
   constexpr uint32_t kProfileEmbedded = 0x4D424544;
-  if (h.HeaderSize < 124 || Get32(header + 56) != kProfileEmbedded) return;
-  const uint64_t offset = uint64_t(base) + Get32(header + 112);
-  const uint64_t length = Get32(header + 116);
+  if (h.HeaderSize < 124 || GetLE32(header + 56) != kProfileEmbedded) return;
+  const uint64_t offset = uint64_t(base) + GetLE32(header + 112);
+  const uint64_t length = GetLE32(header + 116);
   if (length == 0 || offset > size || length > size - offset) return;
   h.ProfileOffset = size_t(offset);
   h.ProfileSize = size_t(length);
@@ -195,17 +195,17 @@ bool ParseHeader(const uint8_t* data, size_t size, bool withoutFileHeader, THead
       return false;
     }
     // The last row may lack its padding, nothing more.
-    if (Get32(data + 2) > uint64_t(size) + 3) {
+    if (GetLE32(data + 2) > uint64_t(size) + 3) {
       error = "the file is shorter than its header says";
       return false;
     }
-    pixelOffset = Get32(data + 10);
+    pixelOffset = GetLE32(data + 10);
   } else if (size < 4) {
     error = "the data is shorter than a bitmap header";
     return false;
   }
 
-  h.HeaderSize = Get32(data + base);
+  h.HeaderSize = GetLE32(data + base);
   if (!KnownHeaderSize(h.HeaderSize)) {
     error = "unknown bitmap header size " + std::to_string(h.HeaderSize);
     return false;
@@ -221,21 +221,21 @@ bool ParseHeader(const uint8_t* data, size_t size, bool withoutFileHeader, THead
   uint32_t planes, compression = kBiRgb, imageSize = 0, colorsUsed = 0;
   const bool os2v2 = IsOS2V2Size(h.HeaderSize);
   if (h.HeaderSize == kCoreHeaderSize) {
-    width = Get16(p + 4);
-    height = Get16(p + 6);
-    planes = Get16(p + 8);
-    h.BitCount = int(Get16(p + 10));
+    width = GetLE16(p + 4);
+    height = GetLE16(p + 6);
+    planes = GetLE16(p + 8);
+    h.BitCount = int(GetLE16(p + 10));
     h.Version = TIOBMPVersion::ioBMP_BMOS2V1;
   } else {
-    width = int32_t(Get32(fields + 4));
-    height = int32_t(Get32(fields + 8));
-    planes = Get16(fields + 12);
-    h.BitCount = int(Get16(fields + 14));
-    compression = Get32(fields + 16);
-    imageSize = Get32(fields + 20);
-    h.XPelsPerMeter = int32_t(Get32(fields + 24));
-    h.YPelsPerMeter = int32_t(Get32(fields + 28));
-    colorsUsed = Get32(fields + 32);
+    width = int32_t(GetLE32(fields + 4));
+    height = int32_t(GetLE32(fields + 8));
+    planes = GetLE16(fields + 12);
+    h.BitCount = int(GetLE16(fields + 14));
+    compression = GetLE32(fields + 16);
+    imageSize = GetLE32(fields + 20);
+    h.XPelsPerMeter = int32_t(GetLE32(fields + 24));
+    h.YPelsPerMeter = int32_t(GetLE32(fields + 28));
+    colorsUsed = GetLE32(fields + 32);
     h.Version = h.HeaderSize == kOS2V2HeaderSize ? TIOBMPVersion::ioBMP_BMOS2V2
                 : h.HeaderSize == kInfoHeaderSize ? TIOBMPVersion::ioBMP_BM3
                                                   : TIOBMPVersion::ioBMP_BM;

@@ -155,7 +155,7 @@ class TRowStore {
     } else {
       TRGB* out = reinterpret_cast<TRGB*>(row);
       for (int x = 0; x < w; ++x) {
-        const uint32_t p = fH.BitCount == 16 ? bmp::Get16(src + 2 * x) : bmp::Get32(src + 4 * x);
+        const uint32_t p = fH.BitCount == 16 ? GetLE16(src + 2 * x) : GetLE32(src + 4 * x);
         out[x] = TRGB{fBlue.Of(p), fGreen.Of(p), fRed.Of(p)};
         if (a != nullptr) a[x] = fAlphaChannel.Of(p);
       }
@@ -259,7 +259,7 @@ bool DecodeCompressed(const uint8_t* data, size_t size, const THeader& h, TRowSt
 
 bool IETryBMP(const uint8_t* data, size_t size) {
   if (size < 18 || data[0] != 'B' || data[1] != 'M') return false;
-  const uint32_t hs = bmp::Get32(data + 14);
+  const uint32_t hs = GetLE32(data + 14);
   return hs == 12 || (hs >= 16 && hs <= 64) || hs == 108 || hs == 124;
 }
 

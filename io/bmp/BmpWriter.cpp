@@ -9,6 +9,7 @@
 #include "image/TIEBitmap.h"
 #include "io/TIOParamsVals.h"
 #include "io/TProgressRec.h"
+#include "io/WriterConversions.h"
 #include "io/bmp/BmpCodec.h"
 #include "io/bmp/BmpFormat.h"
 #include "io/bmp/BmpRle.h"
@@ -18,22 +19,12 @@ namespace murolux {
 
 namespace {
 
-using bmp::Put16;
-using bmp::Put32;
 
 int BitCountFor(const TIEBitmap& bitmap, const TIOParamsVals& params) {
   if (params.BitsPerSample == 1) return 1;
   if (params.BitsPerSample == 4) return 4;
   if (params.SamplesPerPixel == 1) return 8;
   return bitmap.HasAlphaChannel() ? 32 : 24;
-}
-
-// A copy of source in format, or nothing when it cannot be made.
-std::unique_ptr<TIEBitmap> ConvertedCopy(const TIEBitmap& source, TIEPixelFormat format) {
-  auto copy = std::make_unique<TIEBitmap>(source);
-  copy->SetPixelFormat(format);
-  if (copy->IsEmpty() || copy->PixelFormat() != format) return nullptr;
-  return copy;
 }
 
 // The rows of an image as palette indexes (one per byte), with their palette.
@@ -150,26 +141,26 @@ std::vector<uint8_t> BuildHeaders(const TIEBitmap& bitmap, const TIOParamsVals& 
   std::vector<uint8_t> h(offset, 0);
   h[0] = 'B';
   h[1] = 'M';
-  Put32(&h[2], uint32_t(offset + pixelBytes));
-  Put32(&h[10], uint32_t(offset));
+  PutLE32(&h[2], uint32_t(offset + pixelBytes));
+  PutLE32(&h[10], uint32_t(offset));
   uint8_t* info = &h[bmp::kFileHeaderSize];
-  Put32(info, f.InfoSize);
+  PutLE32(info, f.InfoSize);
   if (f.Core) {
-    Put16(info + 4, uint32_t(bitmap.Width()));
-    Put16(info + 6, uint32_t(bitmap.Height()));
-    Put16(info + 8, 1);
-    Put16(info + 10, uint32_t(f.BitCount));
+    PutLE16(info + 4, uint32_t(bitmap.Width()));
+    PutLE16(info + 6, uint32_t(bitmap.Height()));
+    PutLE16(info + 8, 1);
+    PutLE16(info + 10, uint32_t(f.BitCount));
   } else {
-    Put32(info + 4, uint32_t(bitmap.Width()));
-    Put32(info + 8, uint32_t(bitmap.Height()));
-    Put16(info + 12, 1);
-    Put16(info + 14, uint32_t(f.BitCount));
-    Put32(info + 16, f.Compression);
-    Put32(info + 20, uint32_t(pixelBytes));
-    Put32(info + 24, uint32_t(RoundClamp(params.DpiX() / 2.54 * 100, INT32_MIN, INT32_MAX)));
-    Put32(info + 28, uint32_t(RoundClamp(params.DpiY() / 2.54 * 100, INT32_MIN, INT32_MAX)));
-    Put32(info + 32, uint32_t(colours));
-    Put32(info + 36, uint32_t(1) << (f.BitCount % 32));
+    PutLE32(info + 4, uint32_t(bitmap.Width()));
+    PutLE32(info + 8, uint32_t(bitmap.Height()));
+    PutLE16(info + 12, 1);
+    PutLE16(info + 14, uint32_t(f.BitCount));
+    PutLE32(info + 16, f.Compression);
+    PutLE32(info + 20, uint32_t(pixelBytes));
+    PutLE32(info + 24, uint32_t(RoundClamp(params.DpiX() / 2.54 * 100, INT32_MIN, INT32_MAX)));
+    PutLE32(info + 28, uint32_t(RoundClamp(params.DpiY() / 2.54 * 100, INT32_MIN, INT32_MAX)));
+    PutLE32(info + 32, uint32_t(colours));
+    PutLE32(info + 36, uint32_t(1) << (f.BitCount % 32));
   }
   uint8_t* p = info + f.InfoSize;
   for (size_t i = 0; i < colours; ++i, p += entry) {

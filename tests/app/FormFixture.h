@@ -18,6 +18,8 @@
 #include "QtTestApp.h"
 #include "app/TForm1.h"
 #include "app/TImageViewWidget.h"
+#include "image/TIEBitmap.h"
+#include "image/TIEMask.h"
 #include "layers/TImageView.h"
 
 namespace murolux::app {
@@ -77,6 +79,28 @@ inline std::string StateOf(TForm1& f) {
   s += on(f.RandomButton);
   s += f.ProgressPanel->isVisible() || f.sProgressBar1->isVisible() ? 'P' : '-';
   return s + " " + f.StartButton->text().toStdString();
+}
+
+// Everything a step must give back: each layer's identity, place, settings and
+// bytes, the current layer, the selection's box, the controls and the slider.
+inline std::string DocumentOf(TForm1& form) {
+  const TImageView& view = form.ImageView1->View();
+  std::string s = StateOf(form) + " contrast " + std::to_string(form.OpacityTrackBar->value());
+  for (int i = 0; i < view.LayersCount(); ++i) {
+    const TIELayer& l = *view.Layers(i);
+    const auto bytes = l.Bitmap()->SaveRAWToBuffer();
+    s += " | " + std::to_string(l.GUID()[0]) + std::to_string(l.GUID()[1]) + " at " + std::to_string(l.PosX()) +
+         "," + std::to_string(l.PosY()) + " t" + std::to_string(l.Transparency()) + " op" +
+         std::to_string(int(l.Operation())) + " " + std::to_string(l.Bitmap()->Width()) + "x" +
+         std::to_string(l.Bitmap()->Height()) + " " + std::string(bytes.begin(), bytes.end());
+  }
+  s += " current " + std::to_string(view.LayersCurrent());
+  if (view.Selected()) {
+    const TIEMask& m = *view.SelectionMask();
+    s += " selected " + std::to_string(m.X1()) + "," + std::to_string(m.Y1()) + "-" + std::to_string(m.X2()) + "," +
+         std::to_string(m.Y2());
+  }
+  return s;
 }
 
 inline const std::string kEmpty = "0000000000000- Start Conversion";

@@ -23,28 +23,6 @@
 namespace murolux::app {
 namespace {
 
-// Everything a step must give back: each layer's identity, place, settings and
-// bytes, the current layer, the selection's box, the controls and the slider.
-std::string DocumentOf(TForm1& form) {
-  const TImageView& view = form.ImageView1->View();
-  std::string s = StateOf(form) + " contrast " + std::to_string(form.OpacityTrackBar->value());
-  for (int i = 0; i < view.LayersCount(); ++i) {
-    const TIELayer& l = *view.Layers(i);
-    const auto bytes = l.Bitmap()->SaveRAWToBuffer();
-    s += " | " + std::to_string(l.GUID()[0]) + std::to_string(l.GUID()[1]) + " at " + std::to_string(l.PosX()) +
-         "," + std::to_string(l.PosY()) + " t" + std::to_string(l.Transparency()) + " op" +
-         std::to_string(int(l.Operation())) + " " + std::to_string(l.Bitmap()->Width()) + "x" +
-         std::to_string(l.Bitmap()->Height()) + " " + std::string(bytes.begin(), bytes.end());
-  }
-  s += " current " + std::to_string(view.LayersCurrent());
-  if (view.Selected()) {
-    const TIEMask& m = *view.SelectionMask();
-    s += " selected " + std::to_string(m.X1()) + "," + std::to_string(m.Y1()) + "-" + std::to_string(m.X2()) + "," +
-         std::to_string(m.Y2());
-  }
-  return s;
-}
-
 // Answers the dialog a command is about to open.
 template <class Dialog>
 void WhenShown(const std::function<void(Dialog&)>& fill) {

@@ -17,9 +17,6 @@ namespace murolux {
 namespace {
 
 using namespace murolux::testing;
-using bmp::Get32;
-using bmp::Put16;
-using bmp::Put32;
 
 // A file with a 40-byte header (or headerSize bytes, zero-filled), the masks,
 // a palette of 4-byte entries and the given pixel bytes.
@@ -30,17 +27,17 @@ std::vector<uint8_t> MakeBmp(int32_t w, int32_t h, int bits, uint32_t compressio
   std::vector<uint8_t> f(offset, 0);
   f[0] = 'B';
   f[1] = 'M';
-  Put32(&f[2], uint32_t(offset + pixels.size()));
-  Put32(&f[10], uint32_t(offset));
-  Put32(&f[14], headerSize);
-  Put32(&f[18], uint32_t(w));
-  Put32(&f[22], uint32_t(h));
-  Put16(&f[26], 1);
-  Put16(&f[28], uint32_t(bits));
-  Put32(&f[30], compression);
-  Put32(&f[46], uint32_t(palette.size()));
+  PutLE32(&f[2], uint32_t(offset + pixels.size()));
+  PutLE32(&f[10], uint32_t(offset));
+  PutLE32(&f[14], headerSize);
+  PutLE32(&f[18], uint32_t(w));
+  PutLE32(&f[22], uint32_t(h));
+  PutLE16(&f[26], 1);
+  PutLE16(&f[28], uint32_t(bits));
+  PutLE32(&f[30], compression);
+  PutLE32(&f[46], uint32_t(palette.size()));
   size_t p = 14 + headerSize;
-  for (uint32_t m : masks) Put32(&f[p], m), p += 4;
+  for (uint32_t m : masks) PutLE32(&f[p], m), p += 4;
   for (TRGB c : palette) f[p] = c.b, f[p + 1] = c.g, f[p + 2] = c.r, p += 4;
   f.insert(f.end(), pixels.begin(), pixels.end());
   return f;
@@ -167,11 +164,11 @@ TEST(BmpCodecTest, EveryWrittenFormatReadsBackToTheSamePixels) {
     const std::vector<uint8_t> file = Write(source, params, &reason);
     ASSERT_TRUE(reason.empty()) << c.name << ": " << reason;
     ASSERT_GT(file.size(), 26u) << c.name;
-    EXPECT_EQ(Get32(&file[2]), file.size()) << c.name;
-    EXPECT_EQ(Get32(&file[14]), c.headerSize) << c.name;
-    EXPECT_EQ(int(bmp::Get16(&file[c.headerSize == 12 ? 24 : 28])), c.fileBits) << c.name;
+    EXPECT_EQ(GetLE32(&file[2]), file.size()) << c.name;
+    EXPECT_EQ(GetLE32(&file[14]), c.headerSize) << c.name;
+    EXPECT_EQ(int(GetLE16(&file[c.headerSize == 12 ? 24 : 28])), c.fileBits) << c.name;
     if (c.headerSize != 12) {
-      EXPECT_EQ(Get32(&file[30]), c.fileCompression) << c.name;
+      EXPECT_EQ(GetLE32(&file[30]), c.fileCompression) << c.name;
     }
 
     TRead back;
@@ -217,10 +214,10 @@ TEST(BmpCodecTest, WrittenHeadersCarryTheFieldsOtherProgramsRead) {
   TIOParamsVals params;  // defaults, 300 dpi
   const std::vector<uint8_t> file = Write(rgb, params);
   ASSERT_EQ(file.size(), 54u + 2 * 12);  // 3 pixels of 24 bits: 12-byte rows
-  EXPECT_EQ(Get32(&file[10]), 54u);
-  EXPECT_EQ(Get32(&file[34]), 24u);        // image size
-  EXPECT_EQ(Get32(&file[38]), 11811u);     // 300 dpi in pixels per metre
-  EXPECT_EQ(Get32(&file[50]), 16777216u);  // important colours
+  EXPECT_EQ(GetLE32(&file[10]), 54u);
+  EXPECT_EQ(GetLE32(&file[34]), 24u);        // image size
+  EXPECT_EQ(GetLE32(&file[38]), 11811u);     // 300 dpi in pixels per metre
+  EXPECT_EQ(GetLE32(&file[50]), 16777216u);  // important colours
   TRead back;
   Read(file, back);
   EXPECT_EQ(back.params.DpiX(), 300);
@@ -289,7 +286,7 @@ TEST(BmpCodecTest, DamagedOrHostileFilesFailWithAReason) {
   std::vector<uint8_t> hugeHeight = MakeBmp(1, 0x7FFFFFFF, 24, 0, {}, {0, 0, 0, 0});
   std::vector<uint8_t> minHeight = MakeBmp(1, INT32_MIN, 24, 0, {}, {0, 0, 0, 0});
   std::vector<uint8_t> absurdPalette = MakeBmp(4, 2, 8, 0, two, std::vector<uint8_t>(8, 1));
-  Put32(&absurdPalette[46], 0x40000000);
+  PutLE32(&absurdPalette[46], 0x40000000);
   struct TCase {
     const char* name;
     std::vector<uint8_t> file;

@@ -42,7 +42,9 @@ TEST(SelectionOps, ApplyToTheSelectedRectangleOnlyOrToAllWithout) {
       view.SetSelectionMaskDepth(8);
       view.IEBitmap()->Allocate(5, 4, ie24RGB);
       testing::FillRGB(*view.IEBitmap(), Distinct);
-      if (selected) ASSERT_TRUE(SelectRect(view, 1, 1, 3, 2));
+      if (selected) {
+        ASSERT_TRUE(SelectRect(view, 1, 1, 3, 2));
+      }
       (view.Proc().*c.op)();
       for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "image/TIEBitmap.h"
@@ -200,6 +201,66 @@ TEST(UndoGroup, HistoryStateNamesTheSameStateAcrossUndoRedoAndTrimming) {
   EXPECT_FALSE(proc.CanUndo());
   EXPECT_EQ(proc.HistoryState(), converted);
   EXPECT_NE(proc.HistoryState(), 0u);
+}
+
+// A progress handler cancels part way; reverting the open group gives back the
+// document, the history and the redo stack as they were before the command.
+TEST(UndoGroup, ACommandCancelledPartWayIsRevertedWithoutAStep) {
+  struct Case {
+    const char* caption;
+    void (*command)(TImageView&);
+  } cases[] = {
+      {"Start Conversion",
+       [](TImageView& v) {
+         v.LayersRemove(2);
+         v.LayersRemove(1);
+         v.SetLayersCurrent(0);
+         StartConversion(v, TPosterOptions{4, 2, 30, true});
+       }},
+      {"Randomize", [](TImageView& v) { Randomize(v, TRandomShifts{70, 30}); }},
+      {"Rotate 90 CW",
+       [](TImageView& v) {
+         for (int i = 0; i < v.LayersCount(); ++i) {
+           v.SetLayersCurrent(i);
+           v.Proc().Rotate(-90, false, TIEAntialiasMode::ierFast);
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    for (int cancelAt : {1, 3}) {
+      SCOPED_TRACE(std::string(c.caption) + " cancelled at report " + std::to_string(cancelAt));
+      TImageView view;
+      MakeConvertedDocument(view);
+      TImageProc& proc = view.Proc();
+      {
+        TUndoGroup group(proc, "Flip");
+        proc.Flip(TFlipDir::fdVertical);
+      }
+      {
+        TUndoGroup group(proc, "Flip");
+        proc.Flip(TFlipDir::fdHorizontal);
+      }
+      ASSERT_TRUE(proc.UndoStep());  // one step to redo
+      const TDocState before = StateOf(view);
+      const uint64_t history = proc.HistoryState();
+      int reports = 0;
+      view.SetOnProgress([&](int) {
+        if (++reports == cancelAt) throw TIEOperationCancelled();
+      });
+      {
+        TUndoGroup group(proc, c.caption);
+        EXPECT_THROW(c.command(view), TIEOperationCancelled);
+        proc.RevertUndoGroup();
+      }
+      view.SetOnProgress({});
+      EXPECT_EQ(StateOf(view), before);
+      EXPECT_EQ(proc.HistoryState(), history);
+      EXPECT_EQ(proc.UndoCount(), 2);
+      EXPECT_EQ(proc.UndoCaptions(0), "Flip");
+      ASSERT_EQ(proc.RedoCount(), 1);
+      ASSERT_TRUE(proc.RedoStep());  // the kept redo step still applies
+    }
+  }
 }
 
 }  // namespace

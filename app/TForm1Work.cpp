@@ -1,0 +1,164 @@
+// Long work off the window's thread: Open, Start Conversion, Randomize, Rotate
+// and Flip, and Save run on a worker while the window repaints, the progress
+// bar moves and every other command waits; Escape or Cancel stops the work.
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolBar>
+#include <QWidgetAction>
+#include <utility>
+#include <vector>
+
+#include "app/BackgroundWork.h"
+#include "app/PictureLoader.h"
+#include "app/TForm1.h"
+#include "app/TImageViewWidget.h"
+#include "layers/TImageView.h"
+#include "proc/TImageProc.h"
+
+namespace murolux::app {
+
+namespace {
+
+// While the worker has the document, the view neither paints its layers nor
+// tells the window about changes (the worker may not touch widgets), and its
+// progress goes to the worker's relay, which also raises a cancel.
+class TDocumentOnWorker {
+ public:
+  TDocumentOnWorker(TImageViewWidget& widget, TBackgroundWork& work)
+      : fWidget(widget), fImageChange(widget.View().OnImageChange()), fProgress(widget.View().OnProgress()) {
+    TImageView& view = fWidget.View();
+    fWidget.SetPaintFrozen(true);
+    view.LockUpdate();
+    view.SetOnImageChange({});
+    view.SetOnProgress([&work](int percent) { work.Progress(percent); });
+  }
+  ~TDocumentOnWorker() {
+    TImageView& view = fWidget.View();
+    view.SetOnProgress(std::move(fProgress));
+    view.SetOnImageChange(std::move(fImageChange));
+    view.UnLockUpdateEx();
+    fWidget.SetPaintFrozen(false);
+  }
+  TDocumentOnWorker(const TDocumentOnWorker&) = delete;
+  TDocumentOnWorker& operator=(const TDocumentOnWorker&) = delete;
+
+ private:
+  TImageViewWidget& fWidget;
+  std::function<void()> fImageChange;
+  std::function<void(int)> fProgress;
+};
+
+}  // namespace
+
+void TForm1::BuildBackgroundWork() {
+  fWork = new TBackgroundWork(this);
+  CancelButton = new QPushButton(QStringLiteral("Cancel"), ProgressPanel);
+  CancelButton->setAccessibleName(QStringLiteral("Cancel"));
+  CancelButton->setToolTip(QStringLiteral("Stop the work and keep the document as it was (Esc)"));
+  CancelButton->setFocusPolicy(Qt::NoFocus);
+  CancelButton->setFixedHeight(22);
+  // Label, bar and button share the panel's 90 pixels.
+  QLayout* column = ProgressPanel->layout();
+  column->setContentsMargins(6, 4, 6, 4);
+  column->setSpacing(4);
+  column->addWidget(CancelButton);
+  column->setAlignment(CancelButton, Qt::AlignHCenter);
+  connect(CancelButton, &QPushButton::clicked, this, &TForm1::CancelWork);
+  // Escape cancels at once (a button's own shortcut would click it only after its animation);
+  // it is live while the panel shows.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), ProgressPanel);
+  connect(escape, &QShortcut::activated, this, &TForm1::CancelWork);
+  connect(fWork, &TBackgroundWork::ProgressChanged, sProgressBar1, &QProgressBar::setValue);
+  AskCancelWorkOnClose = [this] {
+    return QMessageBox::question(this, QStringLiteral("Murolux"),
+                                 QStringLiteral("Work is still under way. Cancel it and close?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  };
+}
+
+bool TForm1::BusyWithWork() const { return fWork->Running(); }
+
+void TForm1::CancelWork() {
+  if (!BusyWithWork()) return;
+  fWork->Cancel();
+  CancelButton->setEnabled(false);
+  ProgressText->setText(QStringLiteral("Cancelling ..."));
+}
+
+bool TForm1::RunInBackground(const QString& message, const std::function<void()>& work) {
+  // One command at a time: every action and control but the progress panel waits.
+  std::vector<std::pair<QPointer<QAction>, bool>> actions;
+  for (QAction* action : findChildren<QAction*>()) {
+    // A tool bar's widget follows its action: the disabled bar covers those.
+    if (qobject_cast<QWidgetAction*>(action)) continue;
+    actions.emplace_back(action, action->isEnabled());
+    action->setEnabled(false);
+  }
+  const std::vector<QPointer<QWidget>> parts{menuWidget(), TopBar, centralWidget()};
+  for (QWidget* part : parts) part->setEnabled(false);
+  const QString before = ProgressText->text();
+  ProgressText->setText(message);
+  sProgressBar1->setValue(0);
+  PlaceProgressPanel();
+  ProgressPanel->show();
+  sProgressBar1->show();
+  CancelButton->setEnabled(true);
+  QApplication::setOverrideCursor(Qt::BusyCursor);  // an arrow still, so Cancel can be clicked
+
+  auto finish = [&] {
+    QApplication::restoreOverrideCursor();
+    ProgressPanel->hide();
+    sProgressBar1->hide();
+    sProgressBar1->setValue(0);
+    ProgressText->setText(before);
+    for (QWidget* part : parts)
+      if (part) part->setEnabled(true);
+    for (auto& [action, enabled] : actions)
+      if (action) action->setEnabled(enabled);
+    if (fCloseAfterWork) {
+      fCloseAfterWork = false;
+      QTimer::singleShot(0, this, &QWidget::close);
+    }
+  };
+  bool completed = false;
+  try {
+    completed = fWork->Run(work);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return completed;
+}
+
+bool TForm1::RunOnDocument(const QString& message, const std::function<void()>& work) {
+  TImageView& view = ImageView1->View();
+  bool completed = false;
+  {
+    TDocumentOnWorker onWorker(*ImageView1, *fWork);
+    completed = RunInBackground(message, work);
+    if (!completed) view.Proc().RevertUndoGroup();
+  }
+  view.Update();
+  return completed;
+}
+
+bool TForm1::LoadInBackground(const QString& fileName, TLoadedPicture& picture) {
+  const bool keepProfile = KeepColourProfilesItem->isChecked();
+  return RunInBackground(QStringLiteral("Opening, please wait ..."), [&] {
+    picture = LoadPicture(
+        fileName, keepProfile, [this](int percent) { fWork->PostProgress(percent); },
+        [this] { return fWork->CancelRequested(); });
+  });
+}
+
+}  // namespace murolux::app
