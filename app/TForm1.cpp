@@ -24,9 +24,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <chrono>
+#include <tuple>
 
 #include "app/DarkStyle.h"
 #include "app/LayerPanel.h"
+#include "app/LivePreview.h"
 #include "app/OpenDialog.h"
 #include "app/SaveDialog.h"
 #include "app/TImageViewWidget.h"
@@ -155,6 +157,10 @@ void TForm1::BuildOptionsPanel() {
   AutoEnhance = new QCheckBox(QStringLiteral("Auto Enhance"), OptionsPanel);
   AutoEnhance->setFocusPolicy(Qt::ClickFocus);
   MakeSilver(AutoEnhance);
+  PreviewBox = new QCheckBox(QStringLiteral("Preview"), OptionsPanel);
+  PreviewBox->setFocusPolicy(Qt::ClickFocus);
+  PreviewBox->setAccessibleName(PreviewBox->text());
+  MakeSilver(PreviewBox);
   ColoursText = SilverLabel(QStringLiteral("Colours :"), OptionsPanel);
   ColoursTrackBar = MakeSlider(3, 16, OptionsPanel);
   ColoursTrackBar->setToolTip(QStringLiteral("3"));
@@ -163,6 +169,9 @@ void TForm1::BuildOptionsPanel() {
   SmoothingTrackbar->setToolTip(QStringLiteral("0"));
   OpacityText = SilverLabel(QStringLiteral("Contrast :"), OptionsPanel);
   OpacityTrackBar = MakeSlider(0, 255, OptionsPanel);
+  ColoursValue = SilverLabel(QString(), OptionsPanel);
+  SmoothingValue = SilverLabel(QString(), OptionsPanel);
+  OpacityValue = SilverLabel(QString(), OptionsPanel);
   RandomText = SilverLabel(QStringLiteral("Random Hue :"), OptionsPanel);
   RandomButton = new QToolButton(OptionsPanel);
   RandomButton->setToolTip(QStringLiteral("Randomize"));
@@ -170,12 +179,24 @@ void TForm1::BuildOptionsPanel() {
   RandomButton->setFixedSize(22, 22);
 
   row->addWidget(AutoEnhance);
-  for (auto [label, slider] : {std::pair{ColoursText, ColoursTrackBar},
-                               {SmoothingText, SmoothingTrackbar},
-                               {OpacityText, OpacityTrackBar}}) {
+  row->addWidget(PreviewBox);
+  for (auto [label, slider, value] : {std::tuple{ColoursText, ColoursTrackBar, ColoursValue},
+                                      {SmoothingText, SmoothingTrackbar, SmoothingValue},
+                                      {OpacityText, OpacityTrackBar, OpacityValue}}) {
     row->addSpacing(8);
     row->addWidget(label);
-    row->addWidget(slider, 1);
+    // The value in small type under the slider's end: the bar has no width to spare.
+    QFont small = value->font();
+    small.setPixelSize(9);
+    value->setFont(small);
+    value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    auto* withValue = new QVBoxLayout;
+    withValue->setSpacing(0);
+    withValue->setContentsMargins(0, 4, 0, 0);
+    withValue->addWidget(slider);
+    withValue->addWidget(value);
+    row->addLayout(withValue, 1);
+    connect(slider, &QSlider::valueChanged, this, &TForm1::ShowSliderValues);
   }
   row->addSpacing(8);
   row->addWidget(RandomText);
@@ -186,6 +207,11 @@ void TForm1::BuildOptionsPanel() {
   connect(SmoothingTrackbar, &QSlider::valueChanged, this, &TForm1::SmoothingTrackbarChange);
   connect(OpacityTrackBar, &QSlider::valueChanged, this, &TForm1::OpacityTrackBarChange);
   connect(RandomButton, &QToolButton::clicked, this, &TForm1::RandomButtonClick);
+  connect(AutoEnhance, &QCheckBox::toggled, this, [this] { UpdateLivePreview(false); });
+  connect(PreviewBox, &QCheckBox::toggled, this, [this](bool checked) {
+    WritePreviewChoice(fIniPath, checked);
+    UpdateLivePreview(false);
+  });
 }
 
 void TForm1::BuildCentralArea() {
@@ -409,6 +435,11 @@ void TForm1::FormCreate() {
   view.SetLayersAutoUndo(true);
   view.SetLayersSync(false);
   fImageView2->SetBackground(clWhite);
+  fLivePreview = new TLivePreview(*ImageView1);
+  {
+    const QSignalBlocker quiet(PreviewBox);  // read, not written back
+    PreviewBox->setChecked(ReadPreviewChoice(fIniPath));
+  }
   fContrastTimer = new QTimer(this);
   fContrastTimer->setSingleShot(true);
   connect(fContrastTimer, &QTimer::timeout, this, &TForm1::EndContrastStep);

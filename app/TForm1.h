@@ -28,6 +28,7 @@ class QToolButton;
 namespace murolux {
 class TImageView;
 class TIEBitmap;
+struct TPosterOptions;
 }  // namespace murolux
 
 namespace murolux::app {
@@ -36,6 +37,7 @@ class TBackgroundWork;
 class TImageViewWidget;
 struct TLoadedPicture;
 class TLayerPanel;
+class TLivePreview;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -52,8 +54,11 @@ class TForm1 : public QMainWindow {
               *StartButton = nullptr;
   QWidget* OptionsPanel = nullptr;
   QCheckBox* AutoEnhance = nullptr;
+  QCheckBox* PreviewBox = nullptr;  // shows the conversion's result live before it is started
   QLabel *ColoursText = nullptr, *SmoothingText = nullptr, *OpacityText = nullptr,
          *RandomText = nullptr;
+  // The sliders' values, under their ends.
+  QLabel *ColoursValue = nullptr, *SmoothingValue = nullptr, *OpacityValue = nullptr;
   QSlider *ColoursTrackBar = nullptr, *SmoothingTrackbar = nullptr, *OpacityTrackBar = nullptr,
           *RandomTrackbar = nullptr, *RandomSatTrackbar = nullptr;
   QToolButton* RandomButton = nullptr;
@@ -221,6 +226,12 @@ class TForm1 : public QMainWindow {
   // Runs op on every layer, keeping each layer's image for undo first.
   void ForEachLayer(const std::function<void(int index, TIEBitmap& image)>& op);
   bool HasDocument() const { return fDocState != TDocState::Empty; }
+  // The conversion's settings as the option bar shows them.
+  TPosterOptions PosterOptions() const;
+  // Shows or drops the live preview as the Preview choice and the state ask.
+  void UpdateLivePreview(bool photoMayHaveChanged);
+  // The numbers under the sliders, greyed with them.
+  void ShowSliderValues();
   // FlattenToOutputView without the hourglass, for the worker.
   void FlattenDocument();
   // Builds the progress panel's Cancel button and the worker behind it.
@@ -243,6 +254,7 @@ class TForm1 : public QMainWindow {
   bool fContrastStepOpen = false;
   QString fStatusBeforeTip;  // the status line a status tip covers; null when none does
   std::unique_ptr<TImageView> fImageView2;
+  TLivePreview* fLivePreview = nullptr;  // owned by the view
   std::unique_ptr<QPrinter> fPrinter;  // shared by Printer Setup and Print Preview
   std::mt19937 fRandom;
   TBackgroundWork* fWork = nullptr;

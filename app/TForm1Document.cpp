@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/LivePreview.h"
 #include "app/TForm1.h"
 #include "app/TImageViewWidget.h"
 #include "io/TIOParamsVals.h"
@@ -92,6 +93,7 @@ bool TForm1::ConfirmDiscard() {
 void TForm1::NewBtnClick() {
   if (!ConfirmDiscard()) return;
   RunCommand(QStringLiteral("New"), [this] {
+    fLivePreview->Stop();
     TImageView& view = ImageView1->View();
     view.LayersClear();
     view.SetSelectionMask(nullptr);
@@ -171,6 +173,8 @@ void TForm1::UpdateCommands() {
   else
     setWindowTitle((fFileName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(fFileName).fileName()) +
                    (Modified() ? QStringLiteral("*") : QString()) + QStringLiteral(" - Murolux"));
+  ShowSliderValues();
+  UpdateLivePreview(true);  // after any command: the photograph may have changed
 }
 
 void TForm1::ForEachLayer(const std::function<void(int index, TIEBitmap& image)>& op) {

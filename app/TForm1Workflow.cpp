@@ -12,6 +12,7 @@
 
 #include "app/Clipboard.h"
 #include "app/LayerPanel.h"
+#include "app/LivePreview.h"
 #include "app/OpenDialog.h"
 #include "app/PictureLoader.h"
 #include "app/TAboutBox.h"
@@ -135,6 +136,7 @@ bool TForm1::OpenFile(const QString& fileName) {
       return;
     }
     EndContrastStep();
+    fLivePreview->Stop();
     fFileName = fileName;
     sProgressBar1->show();
     StartButton->setText(QStringLiteral("Start Conversion"));
@@ -171,17 +173,14 @@ bool TForm1::OpenFile(const QString& fileName) {
 
 void TForm1::StartButtonClick() {
   RunUndoable(QStringLiteral("Start Conversion"), [this] {
+    fLivePreview->Stop();
     StartButton->setText(QStringLiteral("Converting ..."));
     TImageView& view = ImageView1->View();
     {
       const QSignalBlocker quiet(LayersPanel->LayerModeBox);
       LayersPanel->LayerModeBox->setCurrentIndex(kStampModeIndex);
     }
-    TPosterOptions options;
-    options.Colours = ColoursTrackBar->value();
-    options.Smoothing = SmoothingTrackbar->value();
-    options.Contrast = OpacityTrackBar->value();
-    options.AutoEnhance = AutoEnhance->isChecked();
+    const TPosterOptions options = PosterOptions();
     if (!RunOnDocument(QStringLiteral("Conversion in progress, please wait ..."),
                        [&] { StartConversion(view, options); })) {
       // Cancelled: the document is as before; the layer panel follows it.
@@ -211,6 +210,7 @@ void TForm1::RevertButtonClick() {
       OpacityTrackBar->setValue(0);
       EndContrastStep();
     }
+    fLivePreview->Stop();
     TImageView& view = ImageView1->View();
     view.Proc().ClearAllUndo();
     view.Proc().ClearAllRedo();
@@ -232,10 +232,14 @@ void TForm1::RevertButtonClick() {
   });
 }
 
-void TForm1::ColoursTrackBarChange(int position) { ColoursTrackBar->setToolTip(QString::number(position)); }
+void TForm1::ColoursTrackBarChange(int position) {
+  ColoursTrackBar->setToolTip(QString::number(position));
+  UpdateLivePreview(false);
+}
 
 void TForm1::SmoothingTrackbarChange(int position) {
   SmoothingTrackbar->setToolTip(QString::number(position));
+  UpdateLivePreview(false);
 }
 
 void TForm1::RandomButtonClick() {

@@ -76,6 +76,11 @@ void TImageViewWidget::SetPaintFrozen(bool frozen) {
   viewport()->update();
 }
 
+void TImageViewWidget::SetOverlay(const QImage& picture) {
+  fOverlay = picture;
+  viewport()->update();
+}
+
 void TImageViewWidget::Refresh() {
   SyncScrollBars();
   viewport()->update();  // coalesced: a dragged slider paints once per frame
@@ -101,6 +106,11 @@ void TImageViewWidget::SyncScrollBars() {
   fView->SetViewSize(viewport()->width(), viewport()->height());
   fView->SetViewXY(horizontalScrollBar()->value(), verticalScrollBar()->value());
   fSyncing = false;
+  if (viewport()->size() != fDisplayedViewport || fView->Zoom() != fDisplayedZoom) {
+    fDisplayedViewport = viewport()->size();
+    fDisplayedZoom = fView->Zoom();
+    emit DisplayChanged();
+  }
 }
 
 void TImageViewWidget::scrollContentsBy(int, int) {
@@ -167,8 +177,18 @@ void TImageViewWidget::paintEvent(QPaintEvent* event) {
   else RenderScreen();
   if (fDisplay.isNull()) return;
   painter.drawImage(event->rect(), fDisplay, event->rect());
+  if (!fPaintFrozen && !fOverlay.isNull()) PaintOverlay(painter);
   if (!fPaintFrozen && fView->BackgroundStyle() == TIEBackgroundStyle::iebsSoftShadow) PaintShadow(painter);
   if (!fPaintFrozen) PaintSelection(painter);
+}
+
+void TImageViewWidget::PaintOverlay(QPainter& painter) const {
+  const double scale = fView->Zoom() / 100.0;
+  const QRectF document(fView->OffsetX(), fView->OffsetY(), fView->MaxLayerWidth() * scale,
+                        fView->MaxLayerHeight() * scale);
+  // A picture made at another size (the zoom just changed) is smoothed until its successor comes.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, fOverlay.size() != document.size().toSize());
+  painter.drawImage(document, fOverlay);
 }
 
 QPoint TImageViewWidget::DocumentPoint(const QPoint& viewPoint) const {

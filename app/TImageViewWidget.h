@@ -40,6 +40,10 @@ class TImageViewWidget : public QAbstractScrollArea {
   // layers, so no repaint sees a document half way through a command (or
   // being worked on by another thread); the scroll bars wait too.
   void SetPaintFrozen(bool frozen);
+  // A picture drawn over the document in place of its layers, stretched to the
+  // document's place on screen (a live preview); a null image shows the layers.
+  void SetOverlay(const QImage& picture);
+  const QImage& Overlay() const { return fOverlay; }
   // The last painted screen, for tests and screenshots.
   const QImage& Screen() const { return fScreen; }
 
@@ -50,6 +54,8 @@ class TImageViewWidget : public QAbstractScrollArea {
   void ImageChange();
   // A rectangle dragged with the left button, in document pixels (not empty).
   void AreaSelected(const QRect& documentArea);
+  // The zoom or the visible area changed.
+  void DisplayChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -64,6 +70,7 @@ class TImageViewWidget : public QAbstractScrollArea {
   void SyncScrollBars();
   void RenderScreen();
   void PaintShadow(QPainter& painter) const;
+  void PaintOverlay(QPainter& painter) const;
   static QImage ToDisplayLayout(const QImage& screen);
   // The selection's box, or the rectangle being dragged, drawn with moving dashes.
   void PaintSelection(QPainter& painter);
@@ -81,6 +88,9 @@ class TImageViewWidget : public QAbstractScrollArea {
   QPoint fDragStart, fDragEnd;  // document pixels
   int fDashOffset = 0;
   QTimer fDashTimer;  // moves the dashes while something is selected
+  QImage fOverlay;
+  QSize fDisplayedViewport;  // what DisplayChanged was last raised for
+  double fDisplayedZoom = 0;
 };
 
 }  // namespace murolux::app

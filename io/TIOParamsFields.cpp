@@ -79,6 +79,8 @@ TIEParamValue ToValue(const TIEDateTime& v) {
   return std::string(text);
 }
 TIEParamValue ToValue(const TIEIPTCInfoList& v) { return int64_t(v.Count()); }
+// A maker note by its entry count.
+TIEParamValue ToValue(const TIETagsHandler& v) { return int64_t(v.fEntries.size()); }
 TIEParamValue ToValue(const TIEMarkerList& v) {
   std::vector<std::string> out;
   for (int i = 0; i < v.Count(); ++i)

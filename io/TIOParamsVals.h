@@ -19,6 +19,7 @@
 #include "image/IETypes.h"
 #include "io/TIEIPTCInfoList.h"
 #include "io/TIEMarkerList.h"
+#include "io/TIETagsHandler.h"
 
 namespace murolux {
 
@@ -140,7 +141,7 @@ struct TIEEXIFFields {
   std::string EXIF_ImageUniqueID;
   std::string EXIF_UserCommentCode;  // the 8-byte character code prefix
   std::string EXIF_UserComment;      // UTF-8
-  std::vector<uint8_t> EXIF_MakerNote;  // the maker note's bytes as read
+  TIETagsHandler EXIF_MakerNote;
   // GPS directory; written whenever EXIF_GPSVersionID is not empty.
   std::string EXIF_GPSVersionID;
   std::string EXIF_GPSLatitudeRef;

@@ -9,7 +9,8 @@ namespace murolux {
 namespace {
 
 TIEGUID NewGUID() {
-  static std::mt19937_64 generator{std::random_device{}()};
+  // One generator per thread: layers are also made on worker threads (previews).
+  thread_local std::mt19937_64 generator{std::random_device{}()};
   TIEGUID id;
   for (size_t i = 0; i < id.size(); i += 8) {
     const uint64_t v = generator();

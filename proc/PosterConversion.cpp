@@ -20,7 +20,7 @@ void StartConversion(TImageView& View, const TPosterOptions& Options,
   }
   View.LayersCreateFromSelection();
   Tell(onStep, "smooth");
-  proc.Blur(double(Options.Smoothing));
+  proc.Blur(Options.Smoothing * Options.SmoothingScale);
   Tell(onStep, "reduce");
   proc.ConvertTo(Options.Colours, TIEDitherMethod::ieOrdered);
   View.LayersCreateFromSelection();

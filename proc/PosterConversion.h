@@ -19,6 +19,9 @@ struct TPosterOptions {
   int Smoothing = 0;   // blur radius, 0 to 16
   int Contrast = 0;    // opacity of the stamped layer, 0 to 255
   bool AutoEnhance = false;
+  // The blur radius is Smoothing times this: a preview on a reduced copy
+  // scales it by the reduction.
+  double SmoothingScale = 1.0;
 };
 
 // The steps run on the view's current layer (layer 0 after a load) through the

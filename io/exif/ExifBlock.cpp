@@ -2,88 +2,70 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "image/Limits.h"
+#include "image/TIEBitmap.h"
+#include "io/TIOParamsVals.h"
+#include "io/TProgressRec.h"
+#include "io/exif/ExifOrientation.h"
+#include "io/jpeg/JpegReader.h"
+#include "io/jpeg/JpegWriter.h"
+#include "io/tiff/TiffDirectory.h"
+#include "io/tiff/TiffImage.h"
+#include "io/tiff/TiffMetadata.h"
+#include "io/tiff/TiffWriter.h"
 
 namespace murolux {
 
 namespace {
 
+using namespace tiff;
+
 constexpr size_t kTiffStart = 6;  // after "Exif", 0, 0
-constexpr uint16_t kTagOrientation = 0x0112;
-constexpr uint16_t kTagXResolution = 0x011A;
-constexpr uint16_t kTagYResolution = 0x011B;
-constexpr uint16_t kTagResolutionUnit = 0x0128;
-constexpr uint16_t kTagThumbnailOffset = 0x0201;
-constexpr uint16_t kTagThumbnailLength = 0x0202;
-constexpr uint16_t kTypeShort = 3;
-constexpr uint16_t kTypeLong = 4;
-constexpr uint16_t kTypeRational = 5;
+constexpr uint16_t kTagThumbnailOffset = 513;
+constexpr uint16_t kTagThumbnailLength = 514;
+constexpr int kMaxThumbnailSide = 400;
 
-// A bounds-checked view of the TIFF structure inside the block.
-class TTiffView {
- public:
-  TTiffView(const uint8_t* data, size_t size) : fData(data), fSize(size) {}
+// The JPEG thumbnail of the second directory, decoded without its own
+// metadata; empty when there is none that decodes.
+std::unique_ptr<TIEBitmap> ReadThumbnail(const TTiffDirectory& ifd1) {
+  const int64_t offset = ifd1.Integer(kTagThumbnailOffset, 0);
+  const int64_t length = ifd1.Integer(kTagThumbnailLength, 0);
+  const TTiffBytes& bytes = ifd1.Bytes();
+  if (length <= 0 || offset <= 0 || !bytes.Holds(uint64_t(offset), uint64_t(length))) return nullptr;
+  auto image = std::make_unique<TIEBitmap>();
+  TIOParamsVals scratch;
+  bool aborting = false;
+  TProgressRec quiet;
+  quiet.Aborting = &aborting;
+  TJpegReadOptions options;
+  options.ReadMetadata = false;
+  // Thumbnails are small: a larger image there is refused before decoding.
+  options.ParamsOnly = true;
+  ReadJpeg(bytes.Data() + offset, size_t(length), *image, scratch, quiet, options);
+  if (aborting || scratch.Width > kMaxThumbnailSide || scratch.Height > kMaxThumbnailSide) return nullptr;
+  options.ParamsOnly = false;
+  ReadJpeg(bytes.Data() + offset, size_t(length), *image, scratch, quiet, options);
+  if (aborting || image->IsEmpty()) return nullptr;
+  return image;
+}
 
-  bool ReadHeader() {
-    if (fSize < 8) return false;
-    if (fData[0] == 'I' && fData[1] == 'I') fBigEndian = false;
-    else if (fData[0] == 'M' && fData[1] == 'M') fBigEndian = true;
-    else return false;
-    return U16(2).value_or(0) == 42;
-  }
-  std::optional<uint16_t> U16(size_t pos) const {
-    if (pos > fSize || fSize - pos < 2) return std::nullopt;
-    const uint8_t* p = fData + pos;
-    return fBigEndian ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]);
-  }
-  std::optional<uint32_t> U32(size_t pos) const {
-    if (pos > fSize || fSize - pos < 4) return std::nullopt;
-    const uint8_t* p = fData + pos;
-    return fBigEndian ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
-                      : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-  }
-  // Position of the entry with this tag in the directory at ifd, if any.
-  std::optional<size_t> FindEntry(size_t ifd, uint16_t tag) const {
-    std::optional<uint16_t> count = U16(ifd);
-    if (!count) return std::nullopt;
-    for (size_t i = 0; i < *count; ++i) {
-      size_t entry = ifd + 2 + i * 12;
-      std::optional<uint16_t> t = U16(entry);
-      if (!t || entry + 12 > fSize) return std::nullopt;
-      if (*t == tag) return entry;
-    }
-    return std::nullopt;
-  }
-  // A SHORT or LONG value stored in the entry itself.
-  std::optional<uint32_t> Integer(size_t ifd, uint16_t tag) const {
-    std::optional<size_t> e = FindEntry(ifd, tag);
-    if (!e) return std::nullopt;
-    uint16_t type = *U16(*e + 2);
-    if (type == kTypeShort) return U16(*e + 8);
-    if (type == kTypeLong) return U32(*e + 8);
-    return std::nullopt;
-  }
-  std::optional<double> Rational(size_t ifd, uint16_t tag) const {
-    std::optional<size_t> e = FindEntry(ifd, tag);
-    if (!e || *U16(*e + 2) != kTypeRational) return std::nullopt;
-    std::optional<uint32_t> at = U32(*e + 8);
-    if (!at) return std::nullopt;
-    std::optional<uint32_t> num = U32(*at), den = U32(size_t(*at) + 4);
-    if (!num || !den || *den == 0) return std::nullopt;
-    return double(*num) / double(*den);
-  }
-  // Offset of the directory after the one at ifd (0 when none).
-  uint32_t NextIfd(size_t ifd) const {
-    std::optional<uint16_t> count = U16(ifd);
-    if (!count) return 0;
-    return U32(ifd + 2 + size_t(*count) * 12).value_or(0);
-  }
-  bool BigEndian() const { return fBigEndian; }
-
- private:
-  const uint8_t* fData;
-  size_t fSize;
-  bool fBigEndian = false;
-};
+void ReadResolution(const TTiffDirectory& ifd0, TIOParamsVals& params) {
+  const int64_t unit = ifd0.Integer(tagResolutionUnit, 2);
+  const double x = ifd0.Number(tagXResolution, 0), y = ifd0.Number(tagYResolution, 0);
+  if (!(x > 0 && y > 0 && std::isfinite(x) && std::isfinite(y)) || (unit != 2 && unit != 3)) return;
+  // Kept in dots per inch, as the writer states them.
+  const double f = unit == 3 ? 2.54 : 1;
+  params.SetEXIF_XResolution(x * f);
+  params.SetEXIF_YResolution(y * f);
+  params.EXIF_ResolutionUnit = int32_t(unit);
+  params.MarkFilled("EXIF_XResolution");
+  params.MarkFilled("EXIF_YResolution");
+  params.MarkFilled("EXIF_ResolutionUnit");
+}
 
 }  // namespace
 
@@ -91,46 +73,68 @@ bool IsExifBlock(const uint8_t* data, size_t size) {
   return size >= 5 && std::memcmp(data, "Exif\0", 5) == 0;
 }
 
-std::optional<TExifSummary> ReadExifSummary(const uint8_t* data, size_t size) {
-  if (!IsExifBlock(data, size) || size < kTiffStart) return std::nullopt;
-  TTiffView tiff(data + kTiffStart, size - kTiffStart);
-  if (!tiff.ReadHeader()) return std::nullopt;
-  uint32_t ifd0 = tiff.U32(4).value_or(0);
-  TExifSummary s;
-  if (std::optional<uint32_t> o = tiff.Integer(ifd0, kTagOrientation); o && *o >= 1 && *o <= 8)
-    s.Orientation = int(*o);
-  std::optional<double> xr = tiff.Rational(ifd0, kTagXResolution);
-  std::optional<double> yr = tiff.Rational(ifd0, kTagYResolution);
-  s.ResolutionUnit = int(tiff.Integer(ifd0, kTagResolutionUnit).value_or(2));
-  s.HasResolution = xr && yr && *xr > 0 && *yr > 0 && std::isfinite(*xr) && std::isfinite(*yr) &&
-                    (s.ResolutionUnit == 2 || s.ResolutionUnit == 3);
-  if (s.HasResolution) {
-    s.XResolution = *xr;
-    s.YResolution = *yr;
+bool ReadExifBlock(std::span<const uint8_t> block, TIOParamsVals& params) {
+  if (!IsExifBlock(block.data(), block.size()) || block.size() < kTiffStart) return false;
+  const uint8_t* data = block.data() + kTiffStart;
+  const size_t size = block.size() - kTiffStart;
+  TTiffHeader header;
+  if (!ReadTiffHeader(data, size, header)) return false;
+  const TTiffBytes bytes(data, size, header.Intel);
+  bool looped = false;
+  const std::vector<uint32_t> chain = WalkDirectoryChain(bytes, header.FirstIFD, looped);
+  TTiffDirectory ifd0(bytes);
+  if (chain.empty() || !ifd0.Load(chain[0])) return false;
+
+  params.EXIF_HasEXIFData = true;
+  params.MarkFilled("EXIF_HasEXIFData");
+  if (ifd0.Has(tagImageDescription)) {
+    params.EXIF_ImageDescription = ifd0.Text(tagImageDescription);
+    params.MarkFilled("EXIF_ImageDescription");
   }
-  uint32_t ifd1 = tiff.NextIfd(ifd0);
-  if (ifd1 != 0 && ifd1 != ifd0) {
-    std::optional<uint32_t> off = tiff.Integer(ifd1, kTagThumbnailOffset);
-    std::optional<uint32_t> len = tiff.Integer(ifd1, kTagThumbnailLength);
-    size_t tiffSize = size - kTiffStart;
-    if (off && len && *len > 0 && *off < tiffSize && *len <= tiffSize - *off) {
-      s.ThumbnailOffset = kTiffStart + *off;
-      s.ThumbnailLength = *len;
+  const int64_t orientation = ifd0.Integer(tagOrientation, 1);
+  params.SetEXIF_Orientation(orientation >= 1 && orientation <= 8 ? int32_t(orientation) : 1);
+  ReadResolution(ifd0, params);
+  ReadExifImageTags(ifd0, params);
+  TTiffDirectory ifd1(bytes);
+  if (chain.size() > 1 && ifd1.Load(chain[1])) {
+    if (std::unique_ptr<TIEBitmap> thumbnail = ReadThumbnail(ifd1)) {
+      // Thumbnails are shown upright.
+      ApplyExifOrientation(*thumbnail, params.EXIF_Orientation());
+      params.EXIF_Bitmap.reset(std::move(thumbnail));
     }
   }
-  return s;
+  return true;
 }
 
-bool SetExifOrientation(std::vector<uint8_t>& block, int orientation) {
-  if (!IsExifBlock(block.data(), block.size()) || block.size() < kTiffStart) return false;
-  TTiffView tiff(block.data() + kTiffStart, block.size() - kTiffStart);
-  if (!tiff.ReadHeader()) return false;
-  std::optional<size_t> e = tiff.FindEntry(tiff.U32(4).value_or(0), kTagOrientation);
-  if (!e || tiff.U16(*e + 2) != kTypeShort) return false;
-  uint8_t* value = block.data() + kTiffStart + *e + 8;
-  value[tiff.BigEndian() ? 0 : 1] = 0;
-  value[tiff.BigEndian() ? 1 : 0] = uint8_t(orientation);
-  return true;
+std::vector<uint8_t> BuildExifBlock(const TIOParamsVals& params, bool withThumbnail) {
+  std::stringstream tiff(std::ios::in | std::ios::out | std::ios::binary);
+  bool aborting = false;
+  TProgressRec quiet;
+  quiet.Aborting = &aborting;
+  WriteTiffTags(tiff, params, quiet);
+  const TIEBitmap* upright = params.EXIF_Bitmap.get();
+  if (!aborting && withThumbnail && upright != nullptr && !upright->IsEmpty()) {
+    // The thumbnail is held upright; it is stored as the orientation tag
+    // says, so that a reader turning it upright gets it right.
+    TIEBitmap thumbnail;
+    thumbnail.Assign(*upright);
+    const int orientation = params.EXIF_Orientation();
+    ApplyExifOrientation(thumbnail, orientation == 6 ? 8 : orientation == 8 ? 6 : orientation);
+    TIOParamsVals thumbnailParams;
+    std::ostringstream jpeg(std::ios::binary);
+    WriteJpeg(jpeg, thumbnail, thumbnailParams, quiet);
+    const std::string coded = jpeg.str();
+    thumbnailParams.SetTIFF_ImageIndex(1);
+    tiff.seekg(0);
+    if (!aborting)
+      AppendTiffJpegInterchange(tiff, {reinterpret_cast<const uint8_t*>(coded.data()), coded.size()},
+                                thumbnailParams, quiet);
+  }
+  if (aborting) return {};
+  const std::string structure = tiff.str();
+  std::vector<uint8_t> block{'E', 'x', 'i', 'f', 0, 0};
+  block.insert(block.end(), structure.begin(), structure.end());
+  return block;
 }
 
 }  // namespace murolux

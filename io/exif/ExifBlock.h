@@ -1,36 +1,31 @@
 #pragma once
-// The few EXIF tags the core needs, read from a JPEG APP1 EXIF block
-// ("Exif", 0, 0, then a TIFF structure). The block itself is kept as a marker
-// and carried through a save; only its orientation is ever rewritten.
+// The EXIF block of a JPEG APP1 segment ("Exif", 0, 0, then a TIFF
+// structure) read into the EXIF fields and written from them, through the
+// TIFF structure reader and writer.
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <span>
 #include <vector>
 
 namespace murolux {
 
-struct TExifSummary {
-  int Orientation = 0;  // 1..8, 0 when absent or out of range
-  // Both resolutions positive and finite, with a unit of inches or centimetres.
-  bool HasResolution = false;
-  double XResolution = 0;
-  double YResolution = 0;
-  int ResolutionUnit = 2;  // 2 inches (the EXIF default), 3 centimetres
-  // The JPEG thumbnail of the second directory, as offset and length within
-  // the block (both 0 when there is none or it lies outside the block).
-  size_t ThumbnailOffset = 0;
-  size_t ThumbnailLength = 0;
-};
+class TIOParamsVals;
 
 // True when the data begin with "Exif" and a zero byte.
 bool IsExifBlock(const uint8_t* data, size_t size);
 
-// Empty when the block is not EXIF or its TIFF header is damaged; tags that
-// lie outside the block are treated as absent.
-std::optional<TExifSummary> ReadExifSummary(const uint8_t* data, size_t size);
+// Fills the EXIF fields from the block: the first directory's EXIF tags, the
+// EXIF and GPS directories with the maker note, the orientation (1 when
+// absent), the resolution in dots per inch with DpiX and DpiY truncated from
+// it (only when the block states one), and the thumbnail of the second
+// directory into EXIF_Bitmap, turned upright (none larger than 400 pixels
+// either way). False when the data are not an EXIF block or its first
+// directory is damaged.
+bool ReadExifBlock(std::span<const uint8_t> block, TIOParamsVals& params);
 
-// Rewrites an existing orientation tag in place; false when the block has none.
-bool SetExifOrientation(std::vector<uint8_t>& block, int orientation);
+// The block for the EXIF fields, with EXIF_Bitmap as a JPEG thumbnail in a
+// second directory when it is set and withThumbnail. Empty on failure.
+std::vector<uint8_t> BuildExifBlock(const TIOParamsVals& params, bool withThumbnail);
 
 }  // namespace murolux

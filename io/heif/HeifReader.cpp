@@ -50,7 +50,7 @@ std::vector<uint8_t> ReadProfile(const heif_image_handle* handle, const heif_ima
                           "colour primaries " + std::to_string(primaries) + ", transfer " + std::to_string(transfer));
 }
 
-// The EXIF block as a JPEG APP1 marker; libheif's block starts with the
+// The EXIF block into the EXIF fields; libheif's block starts with the
 // offset of the TIFF header.
 void ReadExif(const heif_image_handle* handle, TIOParamsVals& params) {
   heif_item_id id = 0;
@@ -63,22 +63,9 @@ void ReadExif(const heif_image_handle* handle, TIOParamsVals& params) {
   std::vector<uint8_t> app1(6 + block.size() - tiff);
   std::memcpy(app1.data(), "Exif\0", 6);
   std::copy(block.begin() + std::ptrdiff_t(tiff), block.end(), app1.begin() + 6);
-  const std::optional<TExifSummary> summary = ReadExifSummary(app1.data(), app1.size());
-  if (!summary || app1.size() > 65533) return;
-  // The pixels come upright: a later JPEG save must not turn them again.
-  SetExifOrientation(app1, 1);
-  params.JPEG_MarkerList.AddMarker(0xE1, app1.data(), app1.size());
-  params.EXIF_HasEXIFData = true;
+  if (!ReadExifBlock(app1, params)) return;
+  // The pixels come upright: a later save must not turn them again.
   params.SetEXIF_Orientation(1);
-  if (summary->HasResolution) {
-    const double f = summary->ResolutionUnit == 3 ? 2.54 : 1.0;
-    params.SetEXIF_XResolution(summary->XResolution);
-    params.SetEXIF_YResolution(summary->YResolution);
-    params.EXIF_ResolutionUnit = summary->ResolutionUnit;
-    params.SetDpiX(TruncClamp(summary->XResolution * f, 0, INT32_MAX));
-    params.SetDpiY(TruncClamp(summary->YResolution * f, 0, INT32_MAX));
-  }
-  for (const char* field : {"EXIF_HasEXIFData", "JPEG_MarkerList"}) params.MarkFilled(field);
 }
 
 // Samples of bits bits to 8 (rounded) or to 16 (bits repeated).

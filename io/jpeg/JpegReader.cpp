@@ -64,31 +64,6 @@ void ReadJfifResolution(const jpeg_decompress_struct& cinfo, TIOParamsVals& para
   }
 }
 
-// The EXIF block: orientation and resolution. A block without a resolution
-// keeps the JFIF one.
-const std::vector<uint8_t>* ReadExif(TIOParamsVals& params, TExifSummary& summary) {
-  const TIEMarkerList& list = params.JPEG_MarkerList;
-  for (int i = 0; i < list.Count(); ++i) {
-    if (list.MarkerType(i) != JPEG_APP0 + 1) continue;
-    const std::vector<uint8_t>& data = list.MarkerData(i);
-    std::optional<TExifSummary> s = ReadExifSummary(data.data(), data.size());
-    if (!s) continue;
-    summary = *s;
-    params.EXIF_HasEXIFData = true;
-    params.SetEXIF_Orientation(s->Orientation != 0 ? s->Orientation : 1);
-    if (s->HasResolution) {
-      const double f = s->ResolutionUnit == 3 ? 2.54 : 1.0;
-      params.SetEXIF_XResolution(s->XResolution);
-      params.SetEXIF_YResolution(s->YResolution);
-      params.EXIF_ResolutionUnit = s->ResolutionUnit;
-      params.SetDpiX(TruncClamp(s->XResolution * f, 0, INT32_MAX));
-      params.SetDpiY(TruncClamp(s->YResolution * f, 0, INT32_MAX));
-    }
-    return &data;
-  }
-  return nullptr;
-}
-
 void ReadMetadata(TIEBitmap& bitmap, TIOParamsVals& params, bool pixelsRead) {
   const TIEMarkerList& list = params.JPEG_MarkerList;
   for (int i = 0; i < list.Count(); ++i) {
@@ -96,9 +71,13 @@ void ReadMetadata(TIEBitmap& bitmap, TIOParamsVals& params, bool pixelsRead) {
     const std::vector<uint8_t>& data = list.MarkerData(i);
     if (LoadIptcFromStandardBuffer(params.IPTC_Info, data.data(), data.size())) break;
   }
-  TExifSummary exif;
-  if (ReadExif(params, exif) != nullptr && pixelsRead && params.JPEG_EnableAdjustOrientation &&
-      params.EXIF_Orientation() != 1 && !bitmap.IsEmpty()) {
+  bool exif = false;
+  for (int i = 0; i < list.Count() && !exif; ++i) {
+    const std::vector<uint8_t>& data = list.MarkerData(i);
+    exif = list.MarkerType(i) == JPEG_APP0 + 1 && ReadExifBlock(data, params);
+  }
+  if (exif && pixelsRead && params.JPEG_EnableAdjustOrientation && params.EXIF_Orientation() != 1 &&
+      !bitmap.IsEmpty()) {
     ApplyExifOrientation(bitmap, params.EXIF_Orientation());
     params.SetEXIF_Orientation(1);
     params.Width = bitmap.Width();
@@ -145,30 +124,16 @@ bool DataCanHoldImage(const jpeg_decompress_struct& cinfo, size_t size) {
 bool ReadExifThumbnail(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
                        TProgressRec& progress) {
   const int width = params.Width, height = params.Height;
+  params.EXIF_Bitmap.reset();
   TJpegReadOptions headerOnly;
   headerOnly.ParamsOnly = true;
   ReadJpeg(data, size, bitmap, params, progress, headerOnly);
-  TExifSummary exif;
-  const std::vector<uint8_t>* block = ReadExif(params, exif);
-  if (!progress.IsAborting() && block != nullptr && exif.ThumbnailLength > 0) {
-    const std::vector<uint8_t> thumbnail(block->begin() + ptrdiff_t(exif.ThumbnailOffset),
-                                         block->begin() + ptrdiff_t(exif.ThumbnailOffset +
-                                                                    exif.ThumbnailLength));
-    TIOParamsVals scratch;
-    TIEBitmap image;
-    bool aborting = false;
-    TProgressRec quiet;
-    quiet.Aborting = &aborting;
-    ReadJpeg(thumbnail.data(), thumbnail.size(), image, scratch, quiet);
-    if (!aborting && !image.IsEmpty()) {
-      // The thumbnail is always shown upright.
-      ApplyExifOrientation(image, exif.Orientation);
-      bitmap.Assign(image);
-      params.EXIF_Bitmap.reset(std::make_unique<TIEBitmap>(image));
-      params.Width = image.Width();
-      params.Height = image.Height();
-      return true;
-    }
+  const TIEBitmap* thumbnail = params.EXIF_Bitmap.get();
+  if (!progress.IsAborting() && thumbnail != nullptr) {
+    bitmap.Assign(*thumbnail);
+    params.Width = thumbnail->Width();
+    params.Height = thumbnail->Height();
+    return true;
   }
   params.Width = params.OriginalWidth = width;
   params.Height = params.OriginalHeight = height;
@@ -330,7 +295,7 @@ int ReadJpeg(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
     params.JPEG_WarningTot = int32_t(dec.err.pub.num_warnings);
     params.JPEG_WarningCode = dec.err.pub.msg_code;
   }
-  ReadMetadata(bitmap, params, started);
+  if (options.ReadMetadata) ReadMetadata(bitmap, params, started);
   return rows;
 }
 

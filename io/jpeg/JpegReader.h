@@ -13,6 +13,7 @@ struct TProgressRec;
 struct TJpegReadOptions {
   bool ParamsOnly = false;  // fill Params from the header, decode no rows
   int MaxRows = -1;         // rows to decode, -1 for all
+  bool ReadMetadata = true;  // IPTC, EXIF (with its thumbnail) and XMP from the markers
 };
 
 // Fills Params (size, colour space, resolution, markers, EXIF, XMP, IPTC,

@@ -123,13 +123,13 @@ void PrepareJpegSave(TIOParamsVals& params) {
     if (!block.empty()) ReplaceOrAdd(list, i, kApp13, block);
     else if (i >= 0) list.DeleteMarker(i);
   }
-  // The EXIF block read is carried through; only its orientation follows the
-  // image, which a load may have turned upright.
+  // The EXIF block is written anew from the EXIF fields; when the thumbnail
+  // would not fit in one segment, it is left out.
   if (params.EXIF_HasEXIFData) {
-    if (int i = FirstApp1(list, IsExif); i >= 0) {
-      std::vector<uint8_t> data = list.MarkerData(i);
-      if (SetExifOrientation(data, params.EXIF_Orientation())) list.SetMarker(i, kApp1, data.data(), data.size());
-    }
+    std::vector<uint8_t> block = BuildExifBlock(params, true);
+    if (block.size() > kMaxMarkerPayload) block = BuildExifBlock(params, false);
+    if (int i = FirstApp1(list, IsExif); i >= 0) list.DeleteMarker(i);
+    if (!block.empty()) list.AddMarker(kApp1, block.data(), block.size());
   }
   // A kept colour profile from another format goes out as APP2 chunks.
   if (!params.InputICCProfile.empty() && !HasIccChunks(list)) AddIccChunks(list, params.InputICCProfile);

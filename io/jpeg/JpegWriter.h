@@ -10,7 +10,7 @@ class TIOParamsVals;
 struct TProgressRec;
 
 // Brings the marker list of Params up to date before a save: the Photoshop
-// resolution, the IPTC block, the orientation inside a kept EXIF block, XMP.
+// resolution, the IPTC block, the EXIF block built from the EXIF fields, XMP.
 void PrepareJpegSave(TIOParamsVals& params);
 
 // Writes with the JPEG_ settings of Params and its markers. Failure (a

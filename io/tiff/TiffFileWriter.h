@@ -1,8 +1,8 @@
 #pragma once
-// Writes a little-endian TIFF structure to a stream: out-of-line tag data and
-// strips as they come, then the directory, sorted by tag, and the header's
-// offset to it. Offsets count from where the stream stood at the start; a
-// structure that would pass 4 GiB fails instead of wrapping its offsets.
+// Writes a TIFF structure to a stream, in either byte order: out-of-line tag
+// data and strips as they come, then each directory, sorted by tag, linked in
+// where it belongs. Offsets count from the structure's start; a structure
+// that would pass 4 GiB fails instead of wrapping its offsets.
 
 #include <cstdint>
 #include <ostream>
@@ -14,29 +14,46 @@ namespace murolux::tiff {
 
 class TTiffFileWriter {
  public:
-  // Writes the 8-byte header with a placeholder directory offset.
-  explicit TTiffFileWriter(std::ostream& out);
+  // A new structure: writes the 8-byte header with a placeholder directory offset.
+  TTiffFileWriter(std::ostream& out, bool intel);
+  // Continues the structure that starts at base and ends where the stream
+  // stands: the finished directory's offset goes into the 4 bytes at
+  // pointerField, and its own next-directory offset is next.
+  TTiffFileWriter(std::ostream& out, bool intel, std::streampos base, uint32_t pointerField, uint32_t next);
 
   bool Ok() const { return fOk; }
   const std::string& Error() const { return fError; }
+  bool Intel() const { return fIntel; }
   // Position relative to the structure's start.
   uint64_t Position() const { return fPos; }
 
   // Raw bytes (strip data); false once the stream failed or 4 GiB passed.
   bool Write(const uint8_t* data, size_t n);
+  // Out-of-line data start at even offsets.
+  void PadEven();
 
   void AddShorts(uint16_t tag, std::span<const uint16_t> values);
   void AddShort(uint16_t tag, uint16_t value) { AddShorts(tag, {&value, 1}); }
   void AddLongs(uint16_t tag, std::span<const uint32_t> values);
   void AddLong(uint16_t tag, uint32_t value) { AddLongs(tag, {&value, 1}); }
-  // Rationals (type 5) or signed rationals (type 10), each approximated by a fraction.
+  // Rationals (type 5) or signed rationals (type 10), each approximated by a
+  // fraction; always out of line.
   void AddRationals(uint16_t tag, std::span<const double> values, bool isSigned = false);
   void AddRational(uint16_t tag, double value, bool isSigned = false) { AddRationals(tag, {&value, 1}, isSigned); }
   // Text with its terminating zero; nothing for empty text.
   void AddAscii(uint16_t tag, const std::string& text);
+  // Bytes as they stand (undefined, byte or ASCII data); nothing when empty.
   void AddBytes(uint16_t tag, uint16_t type, std::span<const uint8_t> bytes);
+  // Bytes holding count values of type, already in the structure's byte order.
+  void AddData(uint16_t tag, uint16_t type, uint32_t count, std::span<const uint8_t> bytes);
 
-  // Writes the directory and points the header at it.
+  // The entries added from here on form a directory of their own (EXIF,
+  // GPS) until EndDirectory, which writes it with a next offset of 0 and
+  // returns its offset; the enclosing directory's entries then continue.
+  void BeginDirectory();
+  uint32_t EndDirectory();
+
+  // Writes the directory and links it in (the header, or the append point).
   void Finish();
 
  private:
@@ -45,16 +62,22 @@ class TTiffFileWriter {
     uint32_t Count;
     uint8_t Value[4];
   };
-  void AddEntry(uint16_t tag, uint16_t type, uint32_t count, const std::vector<uint8_t>& data);
-  void PadEven();
+  void AddEntry(uint16_t tag, uint16_t type, uint32_t count, std::span<const uint8_t> data, bool outOfLine);
+  uint32_t WriteDirectory(std::vector<TEntry>& entries, uint32_t next);
+  void Put16(std::vector<uint8_t>& v, uint16_t x) const;
+  void Put32(std::vector<uint8_t>& v, uint32_t x) const;
   void Fail(const std::string& why);
 
   std::ostream& fOut;
+  bool fIntel;
   std::streampos fBase;
   uint64_t fPos = 0;
+  uint32_t fPointerField = 4;
+  uint32_t fNext = 0;
   bool fOk = true;
   std::string fError;
   std::vector<TEntry> fEntries;
+  std::vector<std::vector<TEntry>> fEnclosing;  // directories waiting while a sub-directory is filled
 };
 
 }  // namespace murolux::tiff

@@ -9,6 +9,7 @@
 #include "io/jpeg/IptcStandardBuffer.h"
 #include "io/tiff/TiffDirectory.h"
 #include "io/tiff/TiffImage.h"
+#include "io/tiff/TiffMakerNote.h"
 
 namespace murolux::tiff {
 
@@ -174,24 +175,30 @@ void ReadExifDirectory(const TTiffDirectory& exif, TIOParamsVals& params) {
   }
   ReadUserComment(exif, params);
   // The maker note's bytes, kept only when they lie wholly inside the data.
-  std::span<const uint8_t> note = exif.Raw(37500);
-  if (!note.empty()) {
-    params.EXIF_MakerNote.assign(note.begin(), note.end());
+  const TTiffEntry* note = exif.Find(37500);
+  if (note != nullptr && ParseMakerNote(exif.DataOf(*note), note->ValueField, exif.Bytes().Intel(),
+                                        params.EXIF_MakerNote))
     params.MarkFilled("EXIF_MakerNote");
-  }
 }
 
 void ReadGpsDirectory(const TTiffDirectory& gps, TIOParamsVals& params) {
-  auto text = [&](uint16_t tag, std::string& field) {
-    if (gps.Has(tag)) field = gps.Text(tag);
+  auto text = [&](uint16_t tag, std::string& field, const char* name) {
+    if (!gps.Has(tag)) return;
+    field = gps.Text(tag);
+    params.MarkFilled(name);
   };
-  auto number = [&](uint16_t tag, double& field, uint32_t i = 0) {
-    if (gps.Has(tag)) field = gps.Number(tag, 0, i);
+  auto number = [&](uint16_t tag, double& field, const char* name) {
+    if (!gps.Has(tag)) return;
+    field = gps.Number(tag, 0);
+    params.MarkFilled(name);
   };
-  auto dms = [&](uint16_t tag, double& d, double& m, double& s) {
-    number(tag, d, 0);
-    number(tag, m, 1);
-    number(tag, s, 2);
+  // Degrees, minutes and seconds (or hours, minutes and seconds), each filled field named.
+  auto triple = [&](uint16_t tag, std::array<double*, 3> fields, std::array<const char*, 3> names) {
+    if (!gps.Has(tag)) return;
+    for (uint32_t i = 0; i < 3; ++i) {
+      *fields[i] = gps.Number(tag, 0, i);
+      params.MarkFilled(names[i]);
+    }
   };
   if (gps.Has(0)) {
     std::string version;
@@ -200,64 +207,47 @@ void ReadGpsDirectory(const TTiffDirectory& gps, TIOParamsVals& params) {
       version += std::to_string(gps.Integer(0, 0, i));
     }
     params.EXIF_GPSVersionID = version;
+    params.MarkFilled("EXIF_GPSVersionID");
   }
-  text(1, params.EXIF_GPSLatitudeRef);
-  dms(2, params.EXIF_GPSLatitudeDegrees, params.EXIF_GPSLatitudeMinutes, params.EXIF_GPSLatitudeSeconds);
-  text(3, params.EXIF_GPSLongitudeRef);
-  dms(4, params.EXIF_GPSLongitudeDegrees, params.EXIF_GPSLongitudeMinutes, params.EXIF_GPSLongitudeSeconds);
-  if (gps.Has(5)) params.EXIF_GPSAltitudeRef = std::to_string(gps.Integer(5, 0));
-  number(6, params.EXIF_GPSAltitude);
-  dms(7, params.EXIF_GPSTimeStampHour, params.EXIF_GPSTimeStampMinute, params.EXIF_GPSTimeStampSecond);
-  text(8, params.EXIF_GPSSatellites);
-  text(9, params.EXIF_GPSStatus);
-  text(10, params.EXIF_GPSMeasureMode);
-  number(11, params.EXIF_GPSDOP);
-  text(12, params.EXIF_GPSSpeedRef);
-  number(13, params.EXIF_GPSSpeed);
-  text(14, params.EXIF_GPSTrackRef);
-  number(15, params.EXIF_GPSTrack);
-  text(16, params.EXIF_GPSImgDirectionRef);
-  number(17, params.EXIF_GPSImgDirection);
-  text(18, params.EXIF_GPSMapDatum);
-  text(19, params.EXIF_GPSDestLatitudeRef);
-  dms(20, params.EXIF_GPSDestLatitudeDegrees, params.EXIF_GPSDestLatitudeMinutes,
-      params.EXIF_GPSDestLatitudeSeconds);
-  text(21, params.EXIF_GPSDestLongitudeRef);
-  dms(22, params.EXIF_GPSDestLongitudeDegrees, params.EXIF_GPSDestLongitudeMinutes,
-      params.EXIF_GPSDestLongitudeSeconds);
-  text(23, params.EXIF_GPSDestBearingRef);
-  number(24, params.EXIF_GPSDestBearing);
-  text(25, params.EXIF_GPSDestDistanceRef);
-  number(26, params.EXIF_GPSDestDistance);
-  text(29, params.EXIF_GPSDateStamp);
-  if (!params.EXIF_GPSVersionID.empty()) params.MarkFilled("EXIF_GPSVersionID");
-  if (gps.Has(2)) params.MarkFilled("EXIF_GPSLatitudeDegrees");
-  if (gps.Has(4)) params.MarkFilled("EXIF_GPSLongitudeDegrees");
+  TIOParamsVals& p = params;
+  text(1, p.EXIF_GPSLatitudeRef, "EXIF_GPSLatitudeRef");
+  triple(2, {&p.EXIF_GPSLatitudeDegrees, &p.EXIF_GPSLatitudeMinutes, &p.EXIF_GPSLatitudeSeconds},
+         {"EXIF_GPSLatitudeDegrees", "EXIF_GPSLatitudeMinutes", "EXIF_GPSLatitudeSeconds"});
+  text(3, p.EXIF_GPSLongitudeRef, "EXIF_GPSLongitudeRef");
+  triple(4, {&p.EXIF_GPSLongitudeDegrees, &p.EXIF_GPSLongitudeMinutes, &p.EXIF_GPSLongitudeSeconds},
+         {"EXIF_GPSLongitudeDegrees", "EXIF_GPSLongitudeMinutes", "EXIF_GPSLongitudeSeconds"});
+  if (gps.Has(5)) {
+    p.EXIF_GPSAltitudeRef = std::to_string(gps.Integer(5, 0));
+    p.MarkFilled("EXIF_GPSAltitudeRef");
+  }
+  number(6, p.EXIF_GPSAltitude, "EXIF_GPSAltitude");
+  triple(7, {&p.EXIF_GPSTimeStampHour, &p.EXIF_GPSTimeStampMinute, &p.EXIF_GPSTimeStampSecond},
+         {"EXIF_GPSTimeStampHour", "EXIF_GPSTimeStampMinute", "EXIF_GPSTimeStampSecond"});
+  text(8, p.EXIF_GPSSatellites, "EXIF_GPSSatellites");
+  text(9, p.EXIF_GPSStatus, "EXIF_GPSStatus");
+  text(10, p.EXIF_GPSMeasureMode, "EXIF_GPSMeasureMode");
+  number(11, p.EXIF_GPSDOP, "EXIF_GPSDOP");
+  text(12, p.EXIF_GPSSpeedRef, "EXIF_GPSSpeedRef");
+  number(13, p.EXIF_GPSSpeed, "EXIF_GPSSpeed");
+  text(14, p.EXIF_GPSTrackRef, "EXIF_GPSTrackRef");
+  number(15, p.EXIF_GPSTrack, "EXIF_GPSTrack");
+  text(16, p.EXIF_GPSImgDirectionRef, "EXIF_GPSImgDirectionRef");
+  number(17, p.EXIF_GPSImgDirection, "EXIF_GPSImgDirection");
+  text(18, p.EXIF_GPSMapDatum, "EXIF_GPSMapDatum");
+  text(19, p.EXIF_GPSDestLatitudeRef, "EXIF_GPSDestLatitudeRef");
+  triple(20, {&p.EXIF_GPSDestLatitudeDegrees, &p.EXIF_GPSDestLatitudeMinutes, &p.EXIF_GPSDestLatitudeSeconds},
+         {"EXIF_GPSDestLatitudeDegrees", "EXIF_GPSDestLatitudeMinutes", "EXIF_GPSDestLatitudeSeconds"});
+  text(21, p.EXIF_GPSDestLongitudeRef, "EXIF_GPSDestLongitudeRef");
+  triple(22, {&p.EXIF_GPSDestLongitudeDegrees, &p.EXIF_GPSDestLongitudeMinutes, &p.EXIF_GPSDestLongitudeSeconds},
+         {"EXIF_GPSDestLongitudeDegrees", "EXIF_GPSDestLongitudeMinutes", "EXIF_GPSDestLongitudeSeconds"});
+  text(23, p.EXIF_GPSDestBearingRef, "EXIF_GPSDestBearingRef");
+  number(24, p.EXIF_GPSDestBearing, "EXIF_GPSDestBearing");
+  text(25, p.EXIF_GPSDestDistanceRef, "EXIF_GPSDestDistanceRef");
+  number(26, p.EXIF_GPSDestDistance, "EXIF_GPSDestDistance");
+  text(29, p.EXIF_GPSDateStamp, "EXIF_GPSDateStamp");
 }
 
-void ReadTiffMetadata(const TTiffDirectory& dir, TIOParamsVals& params) {
-  SetText(dir, tagDocumentName, params.TIFF_DocumentName, "TIFF_DocumentName", params);
-  SetText(dir, tagImageDescription, params.TIFF_ImageDescription, "TIFF_ImageDescription", params);
-  SetText(dir, tagPageName, params.TIFF_PageName, "TIFF_PageName", params);
-  if (dir.Has(tagPageNumber)) {
-    params.TIFF_PageNumber = int32_t(dir.Integer(tagPageNumber, 0, 0));
-    params.TIFF_PageCount = int32_t(dir.Integer(tagPageNumber, 0, 1));
-    params.MarkFilled("TIFF_PageNumber");
-    params.MarkFilled("TIFF_PageCount");
-  }
-
-  // Resolution, in inches; centimetres are converted.
-  const double f = dir.Integer(tagResolutionUnit, 2) == 3 ? 2.54 : 1;
-  const double x = dir.Number(tagXResolution, IEDefaultDpi().X) * f;
-  const double y = dir.Number(tagYResolution, IEDefaultDpi().Y) * f;
-  params.SetFileResolution(x, y);
-  params.EXIF_ResolutionUnit = int32_t(dir.Integer(tagResolutionUnit, 2));
-  params.TIFF_XPos = TruncClamp(dir.Number(tagXPosition, 0) * f, INT32_MIN, INT32_MAX);
-  params.TIFF_YPos = TruncClamp(dir.Number(tagYPosition, 0) * f, INT32_MIN, INT32_MAX);
-  if (dir.Has(tagXPosition)) params.MarkFilled("TIFF_XPos");
-  if (dir.Has(tagYPosition)) params.MarkFilled("TIFF_YPos");
-
-  params.EXIF_ImageDescription = params.TIFF_ImageDescription;
+void ReadExifImageTags(const TTiffDirectory& dir, TIOParamsVals& params) {
   SetText(dir, tagMake, params.EXIF_Make, "EXIF_Make", params);
   SetText(dir, tagModel, params.EXIF_Model, "EXIF_Model", params);
   SetText(dir, tagDateTime, params.EXIF_DateTime, "EXIF_DateTime", params);
@@ -301,6 +291,32 @@ void ReadTiffMetadata(const TTiffDirectory& dir, TIOParamsVals& params) {
     else ReadGpsDirectory(sub, params);
   }
   if (params.EXIF_HasEXIFData) params.MarkFilled("EXIF_HasEXIFData");
+}
+
+void ReadTiffMetadata(const TTiffDirectory& dir, TIOParamsVals& params) {
+  SetText(dir, tagDocumentName, params.TIFF_DocumentName, "TIFF_DocumentName", params);
+  SetText(dir, tagImageDescription, params.TIFF_ImageDescription, "TIFF_ImageDescription", params);
+  SetText(dir, tagPageName, params.TIFF_PageName, "TIFF_PageName", params);
+  if (dir.Has(tagPageNumber)) {
+    params.TIFF_PageNumber = int32_t(dir.Integer(tagPageNumber, 0, 0));
+    params.TIFF_PageCount = int32_t(dir.Integer(tagPageNumber, 0, 1));
+    params.MarkFilled("TIFF_PageNumber");
+    params.MarkFilled("TIFF_PageCount");
+  }
+
+  // Resolution, in inches; centimetres are converted.
+  const double f = dir.Integer(tagResolutionUnit, 2) == 3 ? 2.54 : 1;
+  const double x = dir.Number(tagXResolution, IEDefaultDpi().X) * f;
+  const double y = dir.Number(tagYResolution, IEDefaultDpi().Y) * f;
+  params.SetFileResolution(x, y);
+  params.EXIF_ResolutionUnit = int32_t(dir.Integer(tagResolutionUnit, 2));
+  params.TIFF_XPos = TruncClamp(dir.Number(tagXPosition, 0) * f, INT32_MIN, INT32_MAX);
+  params.TIFF_YPos = TruncClamp(dir.Number(tagYPosition, 0) * f, INT32_MIN, INT32_MAX);
+  if (dir.Has(tagXPosition)) params.MarkFilled("TIFF_XPos");
+  if (dir.Has(tagYPosition)) params.MarkFilled("TIFF_YPos");
+
+  params.EXIF_ImageDescription = params.TIFF_ImageDescription;
+  ReadExifImageTags(dir, params);
 
   std::span<const uint8_t> iptc = dir.Raw(tagIPTC);
   if (!iptc.empty() && LoadIptcFromStandardBuffer(params.IPTC_Info, iptc.data(), iptc.size()))

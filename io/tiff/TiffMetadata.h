@@ -13,6 +13,11 @@ class TTiffDirectory;
 
 void ReadTiffMetadata(const TTiffDirectory& dir, TIOParamsVals& params);
 
+// The EXIF fields of an image directory (names, XP texts, colour tags) and
+// of the EXIF and GPS directories it points to; EXIF_HasEXIFData is set when
+// one of those directories loads.
+void ReadExifImageTags(const TTiffDirectory& dir, TIOParamsVals& params);
+
 // The fields of an EXIF directory and of a GPS directory alone (as the
 // TIFF structure inside a JPEG EXIF block also holds them).
 void ReadExifDirectory(const TTiffDirectory& exif, TIOParamsVals& params);

@@ -1,7 +1,9 @@
 #include "io/tiff/TiffWriter.h"
 
 #include <algorithm>
+#include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "io/WriterConversions.h"
 #include "io/jpeg/IptcStandardBuffer.h"
 #include "io/tiff/TiffCompress.h"
+#include "io/tiff/TiffExifWriter.h"
 #include "io/tiff/TiffDecompress.h"
 #include "io/tiff/TiffFax.h"
 #include "io/tiff/TiffFileWriter.h"
@@ -25,6 +28,9 @@ namespace {
 using enum TIEPixelFormat;
 using enum TIOTIFFCompression;
 using enum TIOTIFFPhotometInterpret;
+
+constexpr uint16_t tagJPEGInterchangeFormat = 513;
+constexpr uint16_t tagJPEGInterchangeFormatLength = 514;
 
 enum class TKind { Bilevel, Gray, Palette, RGB, CMYK, CIELab };
 
@@ -159,6 +165,11 @@ void PackInto(uint8_t* out, size_t x, int bits, uint32_t v) {
   out[bit >> 3] |= uint8_t(v << shift);
 }
 
+// 16-bit samples of a big-endian file.
+void SwapWords(uint8_t* row, size_t n) {
+  for (size_t i = 0; i + 1 < n; i += 2) std::swap(row[i], row[i + 1]);
+}
+
 // Row y of the image as stored samples.
 void MakeRow(const TPlan& plan, int y, uint8_t* out, size_t rowBytes) {
   const TIEBitmap& src = *plan.Source;
@@ -242,6 +253,7 @@ void WriteStrips(const TPlan& plan, const TIOParamsVals& params, TTiffFileWriter
       for (int r = 0; r < n; ++r) {
         uint8_t* row = raw.data() + size_t(r) * rowBytes;
         MakeRow(plan, y0 + r0 + r, row, rowBytes);
+        if (plan.Bits == 16 && !file.Intel()) SwapWords(row, rowBytes);
         if (plan.Predictor) ApplyPredictor8(row, size_t(src.Width()), plan.Samples);
         progress.Progress(y0 + r0 + r + 1);
       }
@@ -280,24 +292,21 @@ void WriteStrips(const TPlan& plan, const TIOParamsVals& params, TTiffFileWriter
   file.AddLongs(tagStripByteCounts, counts);
 }
 
-}  // namespace
-
-void WriteTiff(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress) {
-  if (bitmap.IsEmpty()) {
-    progress.Fail("no image to save");
+// The tags written whatever the image: EXIF data, or the plain description and resolution.
+void AddDescriptiveTags(TTiffFileWriter& file, const TIOParamsVals& params) {
+  if (params.EXIF_HasEXIFData) {
+    AddExifTags(file, params);
     return;
   }
-  TPlan plan;
-  std::string error;
-  if (!MakePlan(bitmap, params, plan, error)) {
-    progress.Fail(error);
-    return;
-  }
-  TTiffFileWriter file(out);
   file.AddAscii(tagImageDescription, params.TIFF_ImageDescription);
   file.AddRational(tagXResolution, params.DpiX());
   file.AddRational(tagYResolution, params.DpiY());
   file.AddShort(tagResolutionUnit, 2);
+}
+
+// The image's tags and strips; the directory is left for the caller to finish.
+void WriteImage(TTiffFileWriter& file, const TPlan& plan, TIOParamsVals& params, TProgressRec& progress) {
+  AddDescriptiveTags(file, params);
   const TIEBitmap& src = *plan.Source;
   file.AddLong(tagImageWidth, uint32_t(src.Width()));
   file.AddLong(tagImageLength, uint32_t(src.Height()));
@@ -336,13 +345,9 @@ void WriteTiff(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TPro
   }
   std::vector<uint8_t> iptc = SaveIptcToStandardBuffer(params.IPTC_Info, false);
   if (!iptc.empty()) {
-    // Stored as longs: the bytes padded to whole 4-byte units.
+    // Typed long: the bytes padded to whole 4-byte units, kept in their order.
     iptc.resize((iptc.size() + 3) / 4 * 4, 0);
-    std::vector<uint32_t> units(iptc.size() / 4);
-    for (size_t i = 0; i < units.size(); ++i)
-      units[i] = uint32_t(iptc[4 * i]) | uint32_t(iptc[4 * i + 1]) << 8 | uint32_t(iptc[4 * i + 2]) << 16 |
-                 uint32_t(iptc[4 * i + 3]) << 24;
-    file.AddLongs(tagIPTC, units);
+    file.AddData(tagIPTC, ttLong, uint32_t(iptc.size() / 4), iptc);
   }
   if (!params.XMP_Info.empty())
     file.AddBytes(tagXMP, ttByte, {reinterpret_cast<const uint8_t*>(params.XMP_Info.data()), params.XMP_Info.size()});
@@ -358,8 +363,116 @@ void WriteTiff(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TPro
     }
     file.AddShorts(tagColorMap, map);
   }
+}
+
+bool MakeImagePlan(TIEBitmap& bitmap, TIOParamsVals& params, TPlan& plan, TProgressRec& progress) {
+  if (bitmap.IsEmpty()) {
+    progress.Fail("no image to save");
+    return false;
+  }
+  std::string error;
+  if (!MakePlan(bitmap, params, plan, error)) {
+    progress.Fail(error);
+    return false;
+  }
+  return true;
+}
+
+void Finish(TTiffFileWriter& file, TProgressRec& progress) {
+  if (progress.IsAborting()) return;
   file.Finish();
   if (!file.Ok()) progress.Fail(file.Error());
+}
+
+// Where a new directory goes into an existing structure: the field that will
+// point at it and the offset that field held.
+struct TAppendPoint {
+  bool Intel = true;
+  uint32_t PointerField = 4;
+  uint32_t Next = 0;
+  int ImageCount = 0;
+};
+
+std::optional<TAppendPoint> FindAppendPoint(std::iostream& stream, std::streampos base, int32_t index,
+                                            TProgressRec& progress) {
+  stream.seekg(0, std::ios::end);
+  const std::streampos end = stream.tellg();
+  stream.seekg(base);
+  if (!stream || end == std::streampos(-1) || end < base) {
+    progress.Fail("cannot read the TIFF file to append to");
+    return std::nullopt;
+  }
+  std::vector<uint8_t> data(size_t(end - base));
+  stream.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()));
+  TTiffHeader header;
+  if (!stream || !ReadTiffHeader(data.data(), data.size(), header)) {
+    progress.Fail("can only append to a TIFF file");
+    return std::nullopt;
+  }
+  const TTiffBytes bytes(data.data(), data.size(), header.Intel);
+  bool looped = false;
+  const std::vector<uint32_t> chain = WalkDirectoryChain(bytes, header.FirstIFD, looped);
+  if (looped) {
+    progress.Fail("damaged TIFF file: its directories form a loop");
+    return std::nullopt;
+  }
+  // Insert before directory index, or after the last one.
+  const size_t at = size_t(std::clamp<int64_t>(index, 0, int64_t(chain.size())));
+  TAppendPoint point;
+  point.Intel = header.Intel;
+  if (at > 0) point.PointerField = chain[at - 1] + 2 + 12 * uint32_t(bytes.U16(chain[at - 1]));
+  point.Next = at < chain.size() ? chain[at] : 0;
+  point.ImageCount = int(chain.size()) + 1;
+  return point;
+}
+
+}  // namespace
+
+void WriteTiff(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress) {
+  TPlan plan;
+  if (!MakeImagePlan(bitmap, params, plan, progress)) return;
+  TTiffFileWriter file(out, params.TIFF_ByteOrder != TIOByteOrder::ioBigEndian);
+  WriteImage(file, plan, params, progress);
+  Finish(file, progress);
+}
+
+void WriteTiffTags(std::ostream& out, const TIOParamsVals& params, TProgressRec& progress) {
+  TTiffFileWriter file(out, params.TIFF_ByteOrder != TIOByteOrder::ioBigEndian);
+  AddDescriptiveTags(file, params);
+  Finish(file, progress);
+}
+
+int AppendTiff(std::iostream& stream, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress) {
+  const std::streampos base = stream.tellg();
+  const std::optional<TAppendPoint> point = FindAppendPoint(stream, base, params.TIFF_ImageIndex(), progress);
+  if (!point) return 0;
+  TPlan plan;
+  if (!MakeImagePlan(bitmap, params, plan, progress)) return 0;
+  stream.seekp(0, std::ios::end);
+  TTiffFileWriter file(stream, point->Intel, base, point->PointerField, point->Next);
+  WriteImage(file, plan, params, progress);
+  Finish(file, progress);
+  return progress.IsAborting() ? 0 : point->ImageCount;
+}
+
+int AppendTiffJpegInterchange(std::iostream& stream, std::span<const uint8_t> jpeg, const TIOParamsVals& params,
+                              TProgressRec& progress) {
+  const std::streampos base = stream.tellg();
+  const std::optional<TAppendPoint> point = FindAppendPoint(stream, base, params.TIFF_ImageIndex(), progress);
+  if (!point) return 0;
+  stream.seekp(0, std::ios::end);
+  TTiffFileWriter file(stream, point->Intel, base, point->PointerField, point->Next);
+  file.PadEven();
+  const uint32_t at = uint32_t(file.Position());
+  file.Write(jpeg.data(), jpeg.size());
+  file.AddShort(tagCompression, compOJPEG);
+  file.AddRational(tagXResolution, params.DpiX());
+  file.AddRational(tagYResolution, params.DpiY());
+  file.AddShort(tagResolutionUnit, 2);
+  file.AddLong(tagJPEGInterchangeFormat, at);
+  file.AddLong(tagJPEGInterchangeFormatLength, uint32_t(jpeg.size()));
+  Finish(file, progress);
+  return progress.IsAborting() ? 0 : point->ImageCount;
 }
 
 }  // namespace murolux::tiff

@@ -47,6 +47,26 @@ TEST(Thumbnail, UnreducedPixelsAreCopiedAndReducedOnesAveraged) {
   EXPECT_EQ(thumb.Pixel24(79, 39), (TRGB{255, 0, 0}));
 }
 
+// A photograph-sized reduction is worked in bands: every row, the last of
+// each band included, is the mean of its own block. Alike with an alpha channel.
+TEST(Thumbnail, LargeReductionsAverageEveryBlock) {
+  for (const bool withAlpha : {false, true}) {
+    TIEBitmap photo(1600, 1200, TIEPixelFormat::ie24RGB), thumb;
+    for (int y = 0; y < 1200; ++y)
+      for (int x = 0; x < 1600; ++x)
+        photo.SetPixel24(x, y, TRGB{uint8_t((x / 4 * 3 + y / 4 * 5) % 250 + x % 4), uint8_t(y / 4), 9});
+    if (withAlpha) photo.AlphaChannel()->Fill(255);
+    MakeThumbnail(photo, 400, 300, thumb);
+    ASSERT_EQ(thumb.Width(), 400);
+    ASSERT_EQ(thumb.Height(), 300);
+    int wrong = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x)  // 0, 1, 2, 3 average to 1.5, rounded up
+        wrong += thumb.Pixel24(x, y) != TRGB{uint8_t((x * 3 + y * 5) % 250 + 2), uint8_t(y), 9};
+    EXPECT_EQ(wrong, 0) << "alpha " << withAlpha;
+  }
+}
+
 TEST(Thumbnail, AlphaIsLaidOverWhiteAndPalettesAreRead) {
   TIEBitmap layer(200, 100, TIEPixelFormat::ie24RGB), thumb;
   layer.Fill(0);  // black

@@ -260,7 +260,9 @@ TEST(GifWriter, RoundTripsThroughTheFront) {
   EXPECT_EQ(Alpha(b, 6, 6), 255);
   for (int y = 0; y < 17; ++y)
     for (int x = 0; x < 15; ++x)
-      if (x != 5 || y != 6) ASSERT_EQ(b.Pixel24(x, y), source.Pixel24(x, y)) << x << "," << y;
+      if (x != 5 || y != 6) {
+        ASSERT_EQ(b.Pixel24(x, y), source.Pixel24(x, y)) << x << "," << y;
+      }
   EXPECT_EQ(TColor2TRGB(back.Background()), p.GIF_TranspColor);
 }
 

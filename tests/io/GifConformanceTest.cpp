@@ -93,10 +93,14 @@ void ExpectPicture(TIEBitmap& got, int offsetX, int offsetY, TIEBitmap& expected
       const uint8_t a = got.HasAlphaChannel() ? got.AlphaChannel()->Pixel8(x, y) : 255;
       const uint8_t ea = expected.HasAlphaChannel() ? expected.AlphaChannel()->Pixel8(ex, ey) : 255;
       ASSERT_EQ(a, ea) << "alpha at " << x << "," << y;
-      if (a != 0) ASSERT_EQ(got.PixelRGB(x, y), expected.PixelRGB(ex, ey)) << "at " << x << "," << y;
+      if (a != 0) {
+        ASSERT_EQ(got.PixelRGB(x, y), expected.PixelRGB(ex, ey)) << "at " << x << "," << y;
+      }
     }
   // A frame placed wholly off the screen has nothing to compare.
-  if (offsetX < expected.Width() && offsetY < expected.Height()) EXPECT_GT(compared, 0);
+  if (offsetX < expected.Width() && offsetY < expected.Height()) {
+    EXPECT_GT(compared, 0);
+  }
 }
 
 TEST(GifConformance, PygifSuite) {
@@ -129,7 +133,9 @@ TEST(GifConformance, PygifSuite) {
       io.Params().SetGIF_ImageIndex(last[f]);
       io.LoadFromFile(Suite(gif));
       ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
-      if (frame.count("delay")) EXPECT_EQ(io.Params().GIF_DelayTime, std::stoi(frame["delay"]));
+      if (frame.count("delay")) {
+        EXPECT_EQ(io.Params().GIF_DelayTime, std::stoi(frame["delay"]));
+      }
       std::string reference = frame["pixels"];
       reference.replace(reference.size() - 5, 5, ".png");
       TImageIO ref;

@@ -301,13 +301,14 @@ TEST(JpegMetadataTest, ExifThumbnailLoadsWhenAsked) {
   broken.resize(20);
   const Bytes brokenFile = Encoded(64, 48, {{0xE1, MakeExif(1, 72, 2, broken)}});
   const Bytes turnedFile = Encoded(64, 48, {{0xE1, MakeExif(6, 72, 2, thumbnail)}});
+  const Bytes oversizedFile = Encoded(64, 48, {{0xE1, MakeExif(1, 72, 2, Encoded(401, 8))}});
   struct Case {
     const Bytes* file;
     bool ask;
     int w;
   };
   for (const Case c : {Case{&file, true, 16}, Case{&file, false, 64}, Case{&brokenFile, true, 64},
-                       Case{&turnedFile, true, 12}}) {
+                       Case{&turnedFile, true, 12}, Case{&oversizedFile, true, 64}}) {
     TIEBitmap bmp;
     TIOParamsVals params;
     params.SetGetThumbnail(c.ask);
@@ -322,20 +323,19 @@ TEST(JpegMetadataTest, ExifThumbnailLoadsWhenAsked) {
 TEST(JpegMetadataTest, ExifReaderStaysInsideTheBlock) {
   const Bytes good = MakeExif(6, 72, 2);
   for (size_t cut = 0; cut <= good.size(); ++cut) {
-    const std::optional<TExifSummary> s = ReadExifSummary(good.data(), cut);
+    TIOParamsVals params;
+    const bool read = ReadExifBlock({good.data(), cut}, params);
     if (cut == good.size()) {
-      ASSERT_TRUE(s);
-      EXPECT_EQ(s->Orientation, 6);
-      EXPECT_TRUE(s->HasResolution);
-      EXPECT_EQ(s->XResolution, 72);
+      ASSERT_TRUE(read);
+      EXPECT_EQ(params.EXIF_Orientation(), 6);
+      EXPECT_EQ(params.EXIF_XResolution(), 72);
     }
   }
   Bytes badOffset = good;
   badOffset[10] = 0xF0;  // IFD0 offset far outside
-  const std::optional<TExifSummary> s = ReadExifSummary(badOffset.data(), badOffset.size());
-  ASSERT_TRUE(s);
-  EXPECT_EQ(s->Orientation, 0);
-  EXPECT_FALSE(s->HasResolution);
+  TIOParamsVals params;
+  EXPECT_FALSE(ReadExifBlock(badOffset, params));
+  EXPECT_FALSE(params.EXIF_HasEXIFData);
 }
 
 }  // namespace

@@ -107,11 +107,13 @@ TEST_P(PngWriteKindTest, RoundTrip) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 6; ++x) {
       const bool clear = c.alpha && x == 5;
-      if (!clear || c.fileColorType == PNG_COLOR_TYPE_RGB_ALPHA)
+      if (!clear || c.fileColorType == PNG_COLOR_TYPE_RGB_ALPHA) {
         EXPECT_EQ(back.PixelRGB(x, y), src.PixelRGB(x, y)) << x << "," << y;
-      if (c.alpha)
+      }
+      if (c.alpha) {
         EXPECT_EQ(back.AlphaChannel()->Pixel8(x, y),
                   !clear ? 255 : c.fileColorType == PNG_COLOR_TYPE_PALETTE ? 0 : 128);
+      }
     }
 }
 

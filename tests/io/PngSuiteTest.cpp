@@ -123,10 +123,12 @@ TEST(PngSuiteTest, InterlacedFilesEqualTheirPlainTwins) {
     ASSERT_EQ(a.Width(), b.Width()) << name;
     EXPECT_EQ(MeanAbsDiff(a, b), 0.0) << name;
     ASSERT_EQ(a.HasAlphaChannel(), b.HasAlphaChannel()) << name;
-    if (a.HasAlphaChannel())
-      for (int y = 0; y < a.Height(); ++y)
+    if (a.HasAlphaChannel()) {
+      for (int y = 0; y < a.Height(); ++y) {
         EXPECT_EQ(std::memcmp(a.AlphaChannel()->Scanline(y), b.AlphaChannel()->Scanline(y), size_t(a.Width())), 0)
             << name << " row " << y;
+      }
+    }
   }
 }
 

@@ -1,6 +1,6 @@
-// The TIFF writer: every pixel format and compression reads back the same,
-// in our reader and (where libtiff's tools are installed) in libtiff; the
-// strip layout, the parameters written back and the refusals.
+// The TIFF writer: every pixel format and compression reads back the same in
+// both byte orders, in our reader and (where libtiff's tools are installed) in
+// libtiff; the strip layout, the parameters written back and the refusals.
 
 #include <gtest/gtest.h>
 
@@ -77,30 +77,33 @@ TEST(TiffWriter, EveryFormatAndCompressionReadsBack) {
   } cases[] = {{ie24RGB, false}, {ie24RGB, true}, {ie8g, false}, {ie16g, false}, {ie8p, false},
                {ie48RGB, false}, {ieCMYK, false}};
   for (const auto& c : cases)
-    for (TIOTIFFCompression compression : kCompressions) {
-      SCOPED_TRACE(::testing::Message() << "format " << int(c.format) << " alpha " << c.alpha << " compression "
-                                        << int(compression));
-      TIEBitmap bmp;
-      Fill(bmp, c.format, 37, 29);
-      if (c.alpha)
-        for (int y = 0; y < 29; ++y)
-          for (int x = 0; x < 37; ++x) bmp.AlphaChannel()->SetPixel8(x, y, uint8_t(x * 6));
-      TIOParamsVals params;
-      params.TIFF_Compression = compression;
-      TTestProgress progress;
-      const std::vector<uint8_t> file = Save(bmp, params, progress);
-      ASSERT_FALSE(progress.aborting) << progress.reason;
+    for (TIOTIFFCompression compression : kCompressions)
+      for (TIOByteOrder order : {TIOByteOrder::ioLittleEndian, TIOByteOrder::ioBigEndian}) {
+        SCOPED_TRACE(::testing::Message() << "format " << int(c.format) << " alpha " << c.alpha << " compression "
+                                          << int(compression) << " big-endian " << (order == TIOByteOrder::ioBigEndian));
+        TIEBitmap bmp;
+        Fill(bmp, c.format, 37, 29);
+        if (c.alpha)
+          for (int y = 0; y < 29; ++y)
+            for (int x = 0; x < 37; ++x) bmp.AlphaChannel()->SetPixel8(x, y, uint8_t(x * 6));
+        TIOParamsVals params;
+        params.TIFF_Compression = compression;
+        params.TIFF_ByteOrder = order;
+        TTestProgress progress;
+        const std::vector<uint8_t> file = Save(bmp, params, progress);
+        ASSERT_FALSE(progress.aborting) << progress.reason;
 
-      TIEBitmap back;
-      TIOParamsVals readParams;
-      readParams.IsNativePixelFormat = true;
-      TTestProgress readProgress;
-      IEReadTIFF(file.data(), file.size(), back, readParams, readProgress.rec);
-      ASSERT_FALSE(readProgress.aborting) << readProgress.reason;
-      EXPECT_TRUE(SameImage(bmp, back));
-      if (c.format == ie8p)
-        for (int i = 0; i < 256; ++i) ASSERT_EQ(back.Palette(i), bmp.Palette(i));
-    }
+        TIEBitmap back;
+        TIOParamsVals readParams;
+        readParams.IsNativePixelFormat = true;
+        TTestProgress readProgress;
+        IEReadTIFF(file.data(), file.size(), back, readParams, readProgress.rec);
+        ASSERT_FALSE(readProgress.aborting) << readProgress.reason;
+        EXPECT_TRUE(SameImage(bmp, back));
+        if (c.format == ie8p) {
+          for (int i = 0; i < 256; ++i) ASSERT_EQ(back.Palette(i), bmp.Palette(i));
+        }
+      }
   // Bilevel when asked for 1 bit and 1 sample, also with the fax codings
   // in both bit orders; rows wider than the longest run code included.
   TIEBitmap bits;
@@ -216,7 +219,7 @@ struct TNullBuf : std::streambuf {
 TEST(TiffWriter, FilesBeyondFourGibFail) {
   TNullBuf buf;
   std::ostream out(&buf);
-  tiff::TTiffFileWriter writer(out);
+  tiff::TTiffFileWriter writer(out, true);
   static const uint8_t chunk[1 << 16] = {};
   uint64_t written = 8;
   while (written + sizeof chunk <= 0xFFFFFFFFull) {
@@ -240,19 +243,22 @@ TEST(TiffWriter, LibtiffReadsOurFiles) {
     TIEBitmap bmp;
     Fill(bmp, format, 61, 47);
     std::vector<std::string> names;
-    for (TIOTIFFCompression compression : kCompressions) {
-      TIOParamsVals params;
-      params.TIFF_Compression = compression;
-      TTestProgress progress;
-      const std::vector<uint8_t> file = Save(bmp, params, progress);
-      ASSERT_FALSE(progress.aborting);
-      names.push_back(dir.File("f" + std::to_string(int(format)) + "c" + std::to_string(int(compression)) + ".tif"));
-      std::ofstream(names.back(), std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                           std::streamsize(file.size()));
-      const std::string info = "tiffinfo -D '" + names.back() + "' >/dev/null 2>" + dir.File("err.txt");
-      EXPECT_EQ(std::system(info.c_str()), 0) << names.back();
-      EXPECT_EQ(ReadFileText(dir.File("err.txt")), "") << names.back();
-    }
+    for (TIOTIFFCompression compression : kCompressions)
+      for (TIOByteOrder order : {TIOByteOrder::ioLittleEndian, TIOByteOrder::ioBigEndian}) {
+        TIOParamsVals params;
+        params.TIFF_Compression = compression;
+        params.TIFF_ByteOrder = order;
+        TTestProgress progress;
+        const std::vector<uint8_t> file = Save(bmp, params, progress);
+        ASSERT_FALSE(progress.aborting);
+        names.push_back(dir.File("f" + std::to_string(int(format)) + "c" + std::to_string(int(compression)) + "o" +
+                                 std::to_string(int(order)) + ".tif"));
+        std::ofstream(names.back(), std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                             std::streamsize(file.size()));
+        const std::string info = "tiffinfo -D '" + names.back() + "' >/dev/null 2>" + dir.File("err.txt");
+        EXPECT_EQ(std::system(info.c_str()), 0) << names.back();
+        EXPECT_EQ(ReadFileText(dir.File("err.txt")), "") << names.back();
+      }
     for (size_t i = 1; i < names.size(); ++i) {
       const std::string cmp = "tiffcmp '" + names[0] + "' '" + names[i] + "' >/dev/null";
       EXPECT_EQ(std::system(cmp.c_str()), 0) << names[i];

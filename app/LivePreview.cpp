@@ -1,0 +1,154 @@
+#include "app/LivePreview.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QSettings>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+#include "app/BitmapImage.h"
+#include "app/TImageViewWidget.h"
+#include "app/WindowPlacement.h"
+#include "image/TIEBitmap.h"
+#include "proc/PosterPreview.h"
+
+namespace murolux::app {
+
+namespace {
+
+constexpr char kPreviewKey[] = "Main/Preview";
+
+bool SamePixels(const TIEBitmap& a, const TIEBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
+  const size_t rowBytes = (size_t(a.Width()) * size_t(a.BitCount()) + 7) / 8;
+  for (int y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.Scanline(y), b.Scanline(y), rowBytes) != 0) return false;
+  const TIEBitmap *alphaA = a.AlphaChannelIfAny(), *alphaB = b.AlphaChannelIfAny();
+  if (!alphaA || !alphaB) return !alphaA && !alphaB;
+  return SamePixels(*alphaA, *alphaB);
+}
+
+}  // namespace
+
+bool ReadPreviewChoice(const QString& iniPath) {
+  if (iniPath.isEmpty() || !QFileInfo::exists(iniPath)) return false;
+  return QSettings(iniPath, QSettings::IniFormat).value(kPreviewKey).toInt() != 0;
+}
+
+void WritePreviewChoice(const QString& iniPath, bool checked) {
+  if (iniPath.isEmpty() || !MakeSureFolderExists(QFileInfo(iniPath).absolutePath())) return;
+  QSettings ini(iniPath, QSettings::IniFormat);
+  ini.setValue(kPreviewKey, checked ? 1 : 0);
+  ini.sync();
+}
+
+TLivePreview::TLivePreview(TImageViewWidget& view) : QObject(&view), fView(view) {
+  connect(&fView, &TImageViewWidget::DisplayChanged, this, [this] {
+    if (fActive) Request();
+  });
+  fWorker = std::thread([this] { Work(); });
+}
+
+TLivePreview::~TLivePreview() {
+  {
+    const std::lock_guard lock(fMutex);
+    fQuit = true;
+  }
+  ++fGeneration;  // abandons the work under way
+  fWake.notify_one();
+  fWorker.join();
+}
+
+void TLivePreview::Show(const TIEBitmap& photo, const TPosterOptions& options, bool photoMayHaveChanged) {
+  if (!fPhoto || (photoMayHaveChanged && !SamePixels(photo, *fPhoto))) {
+    // Another picture: the old preview must not stand for it, even briefly.
+    fPhoto = std::make_shared<const TIEBitmap>(photo);
+    fView.SetOverlay({});
+  }
+  fOptions = options;
+  fActive = true;
+  Request();
+}
+
+void TLivePreview::Stop() {
+  if (!fActive) return;
+  fActive = false;
+  ++fGeneration;
+  {
+    const std::lock_guard lock(fMutex);
+    fPending.reset();
+  }
+  fPhoto.reset();
+  fView.SetOverlay({});
+}
+
+void TLivePreview::Request() {
+  // The document's size on screen, at most the view's area in pixels: zoomed
+  // in, the part in sight is what matters, and the work stays bounded.
+  const double zoom = fView.Zoom() / 100.0;
+  double w = fPhoto->Width() * zoom, h = fPhoto->Height() * zoom;
+  const double budget = std::max(1.0, double(fView.viewport()->width()) * fView.viewport()->height());
+  if (w * h > budget) {
+    const double f = std::sqrt(budget / (w * h));
+    w *= f;
+    h *= f;
+  }
+  TJob job;
+  job.Generation = ++fGeneration;
+  job.Photo = fPhoto;
+  job.MaxWidth = std::max(1, int(std::ceil(w)));
+  job.MaxHeight = std::max(1, int(std::ceil(h)));
+  job.Options = fOptions;
+  {
+    const std::lock_guard lock(fMutex);
+    fPending = std::move(job);
+  }
+  fWake.notify_one();
+}
+
+void TLivePreview::Work() {
+  // The reduced copy is kept while only the settings change; it does not keep
+  // a photo the interface has let go of alive.
+  std::weak_ptr<const TIEBitmap> reducedFrom;
+  int reducedWidth = 0, reducedHeight = 0;
+  TIEBitmap reduced;
+  for (;;) {
+    TJob job;
+    {
+      std::unique_lock lock(fMutex);
+      fWake.wait(lock, [this] { return fQuit || fPending; });
+      if (fQuit) return;
+      job = std::move(*fPending);
+      fPending.reset();
+    }
+    const auto stale = [this, &job] { return fGeneration != job.Generation; };
+    try {
+      if (reducedFrom.lock() != job.Photo || reducedWidth != job.MaxWidth || reducedHeight != job.MaxHeight) {
+        reducedFrom.reset();  // should the reduction fail, no half-made copy is reused
+        ReduceForPreview(*job.Photo, job.MaxWidth, job.MaxHeight, reduced);
+        reducedFrom = job.Photo;
+        reducedWidth = job.MaxWidth;
+        reducedHeight = job.MaxHeight;
+      }
+      TIEBitmap poster;
+      if (stale() || !ConvertForPreview(reduced, job.Photo->Width(), job.Options, poster, stale)) continue;
+      QImage picture = ToQImage(poster);
+      // Widgets belong to the interface thread: the picture goes there queued.
+      QMetaObject::invokeMethod(
+          this, [this, generation = job.Generation, picture] { Deliver(generation, picture); },
+          Qt::QueuedConnection);
+    } catch (const std::exception&) {
+      // Out of memory, say: the view keeps showing what it showed; the preview is a convenience.
+    }
+  }
+}
+
+void TLivePreview::Deliver(uint64_t generation, const QImage& picture) {
+  if (!fActive || generation != fGeneration) return;
+  fView.SetOverlay(picture);
+  emit Shown();
+}
+
+}  // namespace murolux::app

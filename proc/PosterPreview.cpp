@@ -1,0 +1,50 @@
+#include "proc/PosterPreview.h"
+
+#include "image/TIEBitmap.h"
+#include "image/Thumbnail.h"
+#include "layers/Flatten.h"
+#include "layers/TImageView.h"
+#include "proc/TImageProc.h"
+
+namespace murolux {
+
+namespace {
+// Thrown from the step hook to leave the conversion between two steps.
+struct TPreviewCancelled {};
+}  // namespace
+
+void ReduceForPreview(const TIEBitmap& Source, int MaxWidth, int MaxHeight, TIEBitmap& Reduced) {
+  if (Source.Width() <= MaxWidth && Source.Height() <= MaxHeight) {
+    Reduced.Assign(Source);
+    return;
+  }
+  MakeThumbnail(Source, MaxWidth, MaxHeight, Reduced);
+}
+
+bool ConvertForPreview(const TIEBitmap& Reduced, int SourceWidth, const TPosterOptions& Options, TIEBitmap& Result,
+                       const TCancelledFn& cancelled) {
+  if (Reduced.IsEmpty() || SourceWidth < 1) return false;
+  auto stop = [&] { return cancelled && cancelled(); };
+  TImageView view;
+  view.Proc().SetAutoUndo(false);
+  view.IEBitmap()->Assign(Reduced);
+  TPosterOptions options = Options;
+  options.SmoothingScale *= double(Reduced.Width()) / SourceWidth;
+  try {
+    StartConversion(view, options, [&](const char*) {
+      if (stop()) throw TPreviewCancelled{};
+    });
+  } catch (const TPreviewCancelled&) {
+    return false;
+  }
+  return !stop() && FlattenOntoWhite(view, Result);
+}
+
+bool MakePosterPreview(const TIEBitmap& Source, int MaxWidth, int MaxHeight, const TPosterOptions& Options,
+                       TIEBitmap& Result, const TCancelledFn& cancelled) {
+  TIEBitmap reduced;
+  ReduceForPreview(Source, MaxWidth, MaxHeight, reduced);
+  return ConvertForPreview(reduced, Source.Width(), Options, Result, cancelled);
+}
+
+}  // namespace murolux
