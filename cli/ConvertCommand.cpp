@@ -50,7 +50,12 @@ int RunConvert(const std::vector<std::string>& args) {
   MakePoster(view, poster, bar);
 
   TIEBitmap flat;
-  FlattenOntoWhite(view, flat);
+  // A photograph hidden under an opaque layer adds nothing to the picture, so
+  // its store takes the picture instead of a fourth full-size image.
+  TIEBitmap& photo = *view.Layers(0)->Bitmap();
+  const bool intoPhoto = view.LayerHiddenInDrawing(0);
+  FlattenOntoWhite(view, intoPhoto ? photo : flat);
+  if (intoPhoto) flat.ExchangeStore(photo);
   view.LayersClear();  // the layers are no longer needed while the picture is written
   TImageIO output(&flat);
   // The poster prints at the photograph's size.

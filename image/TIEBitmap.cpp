@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "image/ColorSpace.h"
@@ -39,11 +41,11 @@ int64_t InitialMinFileSize() {
   return ClampToInt64(double(mem) / 1.3);
 }
 
-// Zeroed block of size bytes plus slack, or null; requests above the
-// configured contiguous limit fail as an allocator would.
-void* AllocateZeroed(int64_t size) {
+// Block of size bytes plus slack, zeroed unless asked otherwise, or null;
+// requests above the configured contiguous limit fail as an allocator would.
+void* AllocateBlock(int64_t size, bool zeroed = true) {
   if (size <= 0 || size > IEGlobalSettings().MaxContiguousBlock) return nullptr;
-  void* block = std::calloc(size_t(size), 1);
+  void* block = zeroed ? std::calloc(size_t(size), 1) : std::malloc(size_t(size));
   IEAdviseHugePages(block, size_t(size));
   return block;
 }
@@ -125,12 +127,16 @@ bool TIEBitmap::Allocate(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePi
   if (!fFullReallocate && !IsEmpty() && ImageWidth == fWidth && ImageHeight == fHeight &&
       ImagePixelFormat == fPixelFormat)
     return true;
+  return AllocateNew(ImageWidth, ImageHeight, ImagePixelFormat, true);
+}
+
+bool TIEBitmap::AllocateNew(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePixelFormat, bool zeroed) {
   FreeImage(true);
   fPendingWidth = fPendingHeight = 0;
   fPixelFormat = ImagePixelFormat;
   fWidth = ImageWidth;
   fHeight = ImageHeight;
-  const bool ok = AllocateStore();
+  const bool ok = AllocateStore(zeroed);
   if (!ok) {
     FreeImage(true);
   }
@@ -138,7 +144,7 @@ bool TIEBitmap::Allocate(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePi
   return ok;
 }
 
-bool TIEBitmap::AllocateStore() {
+bool TIEBitmap::AllocateStore(bool zeroed) {
   if (fWidth <= 0 || fHeight <= 0 || fPixelFormat == ienull || !ImageSizeAllowed(fWidth, fHeight))
     return false;
   if (fLocation == TIELocation::ieTBitmap) {
@@ -169,7 +175,7 @@ bool TIEBitmap::AllocateStore() {
     if (!ok) fLocation = TIELocation::ieMemory;
   }
   if (!ok) {
-    ok = AllocateMemoryStore(*size);
+    ok = AllocateMemoryStore(*size, zeroed);
     if (!ok && fLocation == TIELocation::ieMemory && IEGlobalSettings().AutoFragmentBitmap)
       ok = AllocateFragments();
     if (!ok && fLocation == TIELocation::ieMemory && IEGlobalSettings().UseDiskOnMemoryFailure) {
@@ -185,9 +191,9 @@ bool TIEBitmap::AllocateStore() {
   return true;
 }
 
-bool TIEBitmap::AllocateMemoryStore(int64_t size) {
+bool TIEBitmap::AllocateMemoryStore(int64_t size, bool zeroed) {
   // 128 spare bytes: 64 for the alignment step and at least 64 after the last row.
-  void* block = AllocateZeroed(size + 128);
+  void* block = AllocateBlock(size + 128, zeroed);
   if (!block) return false;
   fRealMemory = block;
   const uintptr_t p = reinterpret_cast<uintptr_t>(block);
@@ -203,7 +209,7 @@ bool TIEBitmap::AllocateFragments() {
     const int64_t blocks = (fHeight + rowsPerFragment - 1) / rowsPerFragment;
     bool ok = true;
     for (int64_t i = 0; i < blocks && ok; ++i) {
-      void* b = AllocateZeroed(fragmentSize);
+      void* b = AllocateBlock(fragmentSize);
       if (b) fFragments.push_back(b); else ok = false;
     }
     if (ok) {
@@ -240,7 +246,23 @@ void TIEBitmap::BuildRowTable() {
 void TIEBitmap::CopyRowsFrom(const TIEBitmap& other) {
   const int rows = std::min(fHeight, other.fHeight);
   const size_t len = size_t(std::min(fRowLen, other.fRowLen));
-  for (int y = 0; y < rows; ++y) std::memcpy(Scanline(y), other.Scanline(y), len);
+  auto copy = [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) std::memcpy(Scanline(y), other.Scanline(y), len);
+  };
+  // One core alone does not fill the memory's bandwidth, so a large copy is shared with a second.
+  constexpr size_t kSharedCopyBytes = size_t(16) << 20;
+  if (size_t(rows) * len >= kSharedCopyBytes && std::thread::hardware_concurrency() > 1) {
+    std::thread lower;
+    try {
+      lower = std::thread(copy, rows / 2, rows);
+    } catch (const std::system_error&) {
+      // No thread to be had: this one copies every row.
+    }
+    copy(0, lower.joinable() ? rows / 2 : rows);
+    if (lower.joinable()) lower.join();
+    return;
+  }
+  copy(0, rows);
 }
 
 void TIEBitmap::FlipRowsInPlace() {
@@ -281,6 +303,55 @@ void TIEBitmap::SwitchTo(TIEBitmap& Target) {
   Target.fPaletteUsed = fPaletteUsed;
   Target.fFullReallocate = true;
   fFullReallocate = true;
+}
+
+bool TIEBitmap::AllocateKeepingStore(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePixelFormat) {
+  const bool plainMemory = fRealMemory && !fEncapsulatedFromMemory && fFragments.empty() &&
+                           !fmemmap.IsAllocated() && fLocation == TIELocation::ieMemory;
+  if (!plainMemory || ImageWidth <= 0 || ImageHeight <= 0 || ImagePixelFormat == ienull ||
+      !ImageSizeAllowed(ImageWidth, ImageHeight))
+    return Allocate(ImageWidth, ImageHeight, ImagePixelFormat);
+  const int bits = BitsPerPixelOf(ImagePixelFormat);
+  const auto rowLen = CheckedRowLen(ImageWidth, bits, fBitAlignment);
+  const auto size = rowLen ? CheckedMul(*rowLen, ImageHeight) : std::nullopt;
+  if (!size || *size != int64_t(fRowLen) * fHeight) return Allocate(ImageWidth, ImageHeight, ImagePixelFormat);
+  fRGBPalette.clear();
+  fAlphaChannel.reset();
+  if (ImagePixelFormat == ie8p) fRGBPalette.assign(256, TRGB{});
+  fPendingWidth = fPendingHeight = 0;
+  fPixelFormat = ImagePixelFormat;
+  fWidth = ImageWidth;
+  fHeight = ImageHeight;
+  fBitCount = bits;
+  fChannelCount = ChannelsOf(ImagePixelFormat);
+  fRowLen = int(*rowLen);
+  BuildRowTable();
+  fFull = false;
+  fFullReallocate = false;
+  return true;
+}
+
+void TIEBitmap::ExchangeStore(TIEBitmap& Other) {
+  if (&Other == this) return;
+  std::swap(fmemmap, Other.fmemmap);
+  std::swap(fMemory, Other.fMemory);
+  std::swap(fRealMemory, Other.fRealMemory);
+  std::swap(fFragments, Other.fFragments);
+  std::swap(fRowsPerFragment, Other.fRowsPerFragment);
+  std::swap(fRows, Other.fRows);
+  std::swap(fWidth, Other.fWidth);
+  std::swap(fHeight, Other.fHeight);
+  std::swap(fBitCount, Other.fBitCount);
+  std::swap(fChannelCount, Other.fChannelCount);
+  std::swap(fRowLen, Other.fRowLen);
+  std::swap(fPixelFormat, Other.fPixelFormat);
+  std::swap(fLocation, Other.fLocation);
+  std::swap(fOrigin, Other.fOrigin);
+  std::swap(fBitAlignment, Other.fBitAlignment);
+  std::swap(fEncapsulatedFromMemory, Other.fEncapsulatedFromMemory);
+  std::swap(fEncapsulatedFromTBitmap, Other.fEncapsulatedFromTBitmap);
+  std::swap(fFull, Other.fFull);
+  std::swap(fFullReallocate, Other.fFullReallocate);
 }
 
 // ---------------------------------------------------------------- geometry setters
@@ -671,7 +742,8 @@ void TIEBitmap::Assign(const TIEBitmap& Source) {
   if (&Source == this) return;
   FreeImage(true);
   fBitAlignment = Source.fBitAlignment;
-  if (Allocate(Source.fWidth, Source.fHeight, Source.fPixelFormat)) {
+  // Every row is copied over whole (the same alignment gives the same row length).
+  if (AllocateNew(Source.fWidth, Source.fHeight, Source.fPixelFormat, false)) {
     CopyRowsFrom(Source);
     fFull = Source.fFull;
   } else {

@@ -92,6 +92,12 @@ class TIEBitmap {
 
   // Moves the whole store to Target (whose image is freed first); this bitmap is left empty.
   void SwitchTo(TIEBitmap& Target);
+  // Allocate for a caller that writes every byte of every row: a memory block
+  // that already holds exactly the bytes needed is kept, its contents as they were.
+  bool AllocateKeepingStore(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePixelFormat);
+  // Exchanges the pixel stores (size, format, rows and their layout settings)
+  // with Other; palette, alpha channel and the other settings stay.
+  void ExchangeStore(TIEBitmap& Other);
   void Resize(int NewWidth, int NewHeight, double BackgroundValue, double AlphaValue,
               TIEHAlign HorizAlign, TIEVAlign VertAlign);
   void MoveRegion(int x1, int y1, int x2, int y2, int DstX, int DstY, double BackgroundValue,
@@ -235,8 +241,10 @@ class TIEBitmap {
 
  private:
   void ResetStoreFields();
-  bool AllocateStore();
-  bool AllocateMemoryStore(int64_t size);
+  // Allocate without keeping anything; a memory store is left uncleared unless zeroed.
+  bool AllocateNew(int ImageWidth, int ImageHeight, TIEPixelFormat ImagePixelFormat, bool zeroed);
+  bool AllocateStore(bool zeroed);
+  bool AllocateMemoryStore(int64_t size, bool zeroed);
   bool AllocateFragments();
   bool AllocateFileStore(int64_t size);
   void BuildRowTable();

@@ -27,6 +27,19 @@ struct TSpan {
   int64_t Src = 0, SrcLen = 0;  // source start and length
 };
 
+}  // namespace
+
+// Where one layer goes in a drawing of the stack.
+struct TImageView::TLayerPlan {
+  bool Draw = false;
+  bool Covered = false;  // left out because an opaque layer above covers it
+  TSpan sx, sy;
+  int64_t x = 0, y = 0, w = 0, h = 0;
+  TRect Area;  // drawn pixels in the destination, right and bottom exclusive
+};
+
+namespace {
+
 // A layer's extent along one axis, cut to layer 0's area when the layer is cropped.
 bool LayerSpan(int64_t pos, int64_t size, int64_t imageSize, bool cropped, int64_t baseSize,
                TSpan& s) {
@@ -57,24 +70,17 @@ bool ToDestination(const TSpan& doc, double scale, int64_t origin, int64_t& star
 
 }  // namespace
 
-void TImageView::DrawLayers(TIEBitmap& Dest, const TDrawGeometry& g) {
-  if (Dest.IsEmpty() || Dest.PixelFormat() != ie24RGB) return;
+std::vector<TImageView::TLayerPlan> TImageView::PlanLayers(int DestWidth, int DestHeight,
+                                                           const TDrawGeometry& g) const {
   const int64_t baseW = fLayers[0]->Bitmap()->Width(), baseH = fLayers[0]->Bitmap()->Height();
-
   // Where each layer goes; a layer hidden entirely under an opaque normal layer
   // above it is not drawn at all.
-  struct TPlan {
-    bool Draw = false;
-    bool Covers = false;  // replaces every pixel of its area
-    TSpan sx, sy;
-    int64_t x = 0, y = 0, w = 0, h = 0;
-    TRect Area;  // drawn pixels in Dest, right and bottom exclusive
-  };
-  std::vector<TPlan> plans(fLayers.size());
+  std::vector<TLayerPlan> plans(fLayers.size());
+  std::vector<bool> covers(fLayers.size());  // replaces every pixel of its area
   for (size_t i = 0; i < fLayers.size(); ++i) {
     const TIELayer& layer = *fLayers[i];
     const TIEBitmap& image = *layer.Bitmap();
-    TPlan& p = plans[i];
+    TLayerPlan& p = plans[i];
     if (!layer.Visible() || layer.IsMask() || image.IsEmpty()) continue;
     if (image.Width() < fMinBitmapSize && image.Height() < fMinBitmapSize) continue;
     if (!LayerSpan(layer.PosX(), layer.Width(), image.Width(), layer.Cropped(), baseW, p.sx) ||
@@ -83,20 +89,29 @@ void TImageView::DrawLayers(TIEBitmap& Dest, const TDrawGeometry& g) {
     if (!ToDestination(p.sx, g.Scale, g.OriginX, p.x, p.w) ||
         !ToDestination(p.sy, g.Scale, g.OriginY, p.y, p.h))
       continue;
-    p.Area = TRect{int(std::clamp<int64_t>(p.x, 0, Dest.Width())), int(std::clamp<int64_t>(p.y, 0, Dest.Height())),
-                   int(std::clamp<int64_t>(p.x + p.w, 0, Dest.Width())),
-                   int(std::clamp<int64_t>(p.y + p.h, 0, Dest.Height()))};
+    p.Area = TRect{int(std::clamp<int64_t>(p.x, 0, DestWidth)), int(std::clamp<int64_t>(p.y, 0, DestHeight)),
+                   int(std::clamp<int64_t>(p.x + p.w, 0, DestWidth)),
+                   int(std::clamp<int64_t>(p.y + p.h, 0, DestHeight))};
     p.Draw = p.Area.Left < p.Area.Right && p.Area.Top < p.Area.Bottom;
     const TIEBitmap* alpha = image.AlphaChannelIfAny();
-    p.Covers = p.Draw && layer.Transparency() == 255 && layer.Operation() == TIERenderOperation::ielNormal &&
-               !(fEnableAlphaChannel && alpha && !alpha->Full());
+    covers[i] = p.Draw && layer.Transparency() == 255 && layer.Operation() == TIERenderOperation::ielNormal &&
+                !(fEnableAlphaChannel && alpha && !alpha->Full());
   }
   auto inside = [](const TRect& a, const TRect& b) {
     return a.Left >= b.Left && a.Top >= b.Top && a.Right <= b.Right && a.Bottom <= b.Bottom;
   };
   for (size_t i = 0; i < plans.size(); ++i)
     for (size_t k = i + 1; k < plans.size() && plans[i].Draw; ++k)
-      if (plans[k].Covers && inside(plans[i].Area, plans[k].Area)) plans[i].Draw = false;
+      if (covers[k] && inside(plans[i].Area, plans[k].Area)) {
+        plans[i].Draw = false;
+        plans[i].Covered = true;
+      }
+  return plans;
+}
+
+void TImageView::DrawLayers(TIEBitmap& Dest, const TDrawGeometry& g) {
+  if (Dest.IsEmpty() || Dest.PixelFormat() != ie24RGB) return;
+  const std::vector<TLayerPlan> plans = PlanLayers(Dest.Width(), Dest.Height(), g);
 
   // Draws every planned layer into the destination rows top..bottom (inclusive).
   // Bands share no destination rows and only read the layers, and the renderer
@@ -108,7 +123,7 @@ void TImageView::DrawLayers(TIEBitmap& Dest, const TDrawGeometry& g) {
     bool first = true;
     for (size_t i = 0; i < fLayers.size(); ++i) {
       const TIELayer& layer = *fLayers[i];
-      const TPlan& p = plans[i];
+      const TLayerPlan& p = plans[i];
       if (p.w <= 0 || p.h <= 0 || !p.Draw) continue;
       TIEBitmap& image = *layer.Bitmap();
       const bool resized = layer.Width() != image.Width() || layer.Height() != image.Height();
@@ -171,7 +186,7 @@ void TImageView::DrawLayers(TIEBitmap& Dest, const TDrawGeometry& g) {
 
   for (size_t i = 0; i < fLayers.size(); ++i) {
     TIELayer& layer = *fLayers[i];
-    const TPlan& p = plans[i];
+    const TLayerPlan& p = plans[i];
     if (p.w <= 0 || p.h <= 0) continue;
     TIELayerDrawingInfo info;
     info.XDst = int(p.x);
@@ -187,7 +202,7 @@ void TImageView::DrawLayers(TIEBitmap& Dest, const TDrawGeometry& g) {
   }
 }
 
-bool TImageView::LayersDrawTo(TIEBitmap& Destination) {
+bool TImageView::DrawingExtent(int64_t& W, int64_t& H, TDrawGeometry& g) const {
   const TIELayer& base = *fLayers[0];
   int64_t right = int64_t(base.PosX()) + base.Width();
   int64_t bottom = int64_t(base.PosY()) + base.Height();
@@ -199,8 +214,25 @@ bool TImageView::LayersDrawTo(TIEBitmap& Destination) {
     if (layer->PosX() < 0) a = std::max(a, -int64_t(layer->PosX()));
     if (layer->PosY() < 0) b = std::max(b, -int64_t(layer->PosY()));
   }
-  const int64_t W = right + a, H = bottom + b;
-  if (!ImageSizeAllowed(W, H)) return false;  // nothing to draw, or beyond the size limit
+  W = right + a;
+  H = bottom + b;
+  g = TDrawGeometry{};
+  g.OriginX = a;
+  g.OriginY = b;
+  return ImageSizeAllowed(W, H);  // nothing to draw, or beyond the size limit
+}
+
+bool TImageView::LayerHiddenInDrawing(int Index) const {
+  int64_t W = 0, H = 0;
+  TDrawGeometry g;
+  if (Index < 0 || Index >= LayersCount() || !DrawingExtent(W, H, g)) return false;
+  return PlanLayers(int(W), int(H), g)[size_t(Index)].Covered;
+}
+
+bool TImageView::LayersDrawTo(TIEBitmap& Destination) {
+  int64_t W = 0, H = 0;
+  TDrawGeometry g;
+  if (!DrawingExtent(W, H, g)) return false;
 
   if (Destination.IsEmpty()) {
     if (!Destination.Allocate(int(W), int(H), ie24RGB)) return false;
@@ -213,9 +245,6 @@ bool TImageView::LayersDrawTo(TIEBitmap& Destination) {
                          TIEVAlign::ievTop);
   }
   if (Destination.Width() != W || Destination.Height() != H) return false;
-  TDrawGeometry g;
-  g.OriginX = a;
-  g.OriginY = b;
   DrawLayers(Destination, g);
   UpdateLayers();
   return true;

@@ -63,6 +63,9 @@ class TImageView {
   // Resizes Destination to the document's extent and draws the visible layers at 100 %;
   // false, with Destination unchanged, when the extent is empty or beyond the size limit.
   bool LayersDrawTo(TIEBitmap& Destination);
+  // True when LayersDrawTo leaves the layer out because opaque layers above
+  // cover all of it, so its pixels do not matter to the drawing.
+  bool LayerHiddenInDrawing(int Index) const;
   // Composes two layers into Destination (ie24RGB, with alpha when not opaque).
   void LayersMergeTo(int Layer0, int Layer1, TIEBitmap& Destination);
   // Replaces the lower of the two layers by their composite.
@@ -173,12 +176,16 @@ class TImageView {
 
  private:
   struct TDrawGeometry;  // scale and origin of one drawing of the stack
+  struct TLayerPlan;     // where one layer goes in such a drawing
 
   void ClearLayer(TIELayer& layer);  // background colour, no alpha
   void LayerChanging(int idx);       // raises OnLayerChanging
   void SelectAfterChange(int idx);   // marks no layer current, then selects idx
   void UpdateLayers();               // the layer part of Update, without repainting
   void DrawLayers(TIEBitmap& Dest, const TDrawGeometry& g);
+  std::vector<TLayerPlan> PlanLayers(int DestWidth, int DestHeight, const TDrawGeometry& g) const;
+  // The size of LayersDrawTo's picture and where the document lies in it; false when not drawable.
+  bool DrawingExtent(int64_t& W, int64_t& H, TDrawGeometry& g) const;
   double ZoomLimit() const;
   // LayersMergeTo; Origin receives where the composite's corner lies in the document.
   bool MergeLayers(int Layer0, int Layer1, TIEBitmap& Destination, TPoint& Origin);

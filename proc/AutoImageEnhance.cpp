@@ -63,12 +63,14 @@ TLuma MeasureLuma(const TIEBitmap& bitmap) {
   return luma;
 }
 
-// Horizontal pass: each row of the source (sourceRow(y), a sample through
-// toValue) into the same row of out, kRowLanes rows at a time side by side.
-// The block is filled and emptied in memory order, one sample of each row in turn.
+// Horizontal pass: each row of the source (sourceRow(y), w samples through
+// toValue) into the same row of out, which keeps the columns from firstColumn
+// on; kRowLanes rows at a time side by side. The block is filled and emptied
+// in memory order, one sample of each row in turn.
 template <typename SourceRowFn, typename ToValueFn>
-void GaussRows(const TRecursiveGaussian& gauss, SourceRowFn sourceRow, ToValueFn toValue, TPlane& out) {
-  const int w = out.Width, h = out.Height;
+void GaussRows(const TRecursiveGaussian& gauss, SourceRowFn sourceRow, ToValueFn toValue, int w, int firstColumn,
+               TPlane& out) {
+  const int h = out.Height;
   const int blocks = (h + kRowLanes - 1) / kRowLanes;
   ParallelChunks(blocks, 32, [&](int b0, int b1) {
     std::vector<double> block(size_t(w) * kRowLanes);
@@ -84,8 +86,8 @@ void GaussRows(const TRecursiveGaussian& gauss, SourceRowFn sourceRow, ToValueFn
       for (int x = 0; x < w; ++x)
         for (int j = 0; j < lanes; ++j) *sample++ = toValue(src[j][x]);
       gauss.Filter(block.data(), w, lanes);
-      const double* result = block.data();
-      for (int x = 0; x < w; ++x)
+      const double* result = block.data() + size_t(firstColumn) * size_t(lanes);
+      for (int x = 0; x < out.Width; ++x)
         for (int j = 0; j < lanes; ++j) dst[j][x] = float(*result++);
     }
   });
@@ -131,6 +133,14 @@ double HalfMean(const TPlane& plane) {
   return 0.5 * sum / (double(plane.Width - 1) * double(plane.Height - 1));
 }
 
+// Column bands of the second scale: a third of the plane at a time once a
+// plane passes 32 MiB, which keeps a 24-megapixel enhancement near three
+// pictures' worth of memory, at the price of filtering its rows three times.
+int SecondScaleBands(int w, int h) {
+  constexpr int64_t kWholePlaneBytes = int64_t(32) << 20;
+  return int64_t(w) * h * int64_t(sizeof(float)) > kWholePlaneBytes ? 3 : 1;
+}
+
 std::array<uint8_t, 256> PowerTable(double exponent) {
   std::array<uint8_t, 256> table{};
   for (int i = 0; i < 256; ++i) {
@@ -145,6 +155,12 @@ std::array<uint8_t, 256> PowerTable(double exponent) {
 }  // namespace
 
 void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TIEProgressFn& progress) {
+  AutoImageEnhance3InBands(bitmap, Gamma, Saturation, SecondScaleBands(bitmap.Width() + kPad, bitmap.Height() + kPad),
+                           progress);
+}
+
+void AutoImageEnhance3InBands(TIEBitmap& bitmap, double Gamma, int Saturation, int Bands,
+                              const TIEProgressFn& progress) {
   if (bitmap.PixelFormat() != TIEPixelFormat::ie24RGB || bitmap.IsEmpty()) return;
   const int w = bitmap.Width(), h = bitmap.Height();
 
@@ -162,7 +178,8 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
     for (uint8_t level : luma.Levels) lumaSum += kLumaOfLevel[level];
   });
   GaussRows(
-      wide, [&](int y) { return luma.Row(y); }, [](uint8_t level) { return double(kLumaOfLevel[level]); }, first);
+      wide, [&](int y) { return luma.Row(y); }, [](uint8_t level) { return double(kLumaOfLevel[level]); }, pw, 0,
+      first);
   summing.join();
   const double c1 = 0.5 * lumaSum / (double(pw - 1) * double(ph - 1));
   ReportProgress(progress, 18);
@@ -174,24 +191,6 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
       });
   ReportProgress(progress, 45);
 
-  // Second scale: a2 (then r2 in place) from r1, its offset again beside the row pass.
-  TPlane second(pw, ph);
-  const TRecursiveGaussian narrow(1.5);
-  double c2 = 0;
-  summing = std::thread([&] { c2 = HalfMean(first); });
-  GaussRows(
-      narrow, [&](int y) { return static_cast<const float*>(first.Row(y)); }, [](float v) { return double(v); },
-      second);
-  summing.join();
-  ReportProgress(progress, 54);
-  const TCompressFloatsRowFn compressFloats = SelectCompressFloatsRow();
-  GaussColumnsAndCompress(
-      narrow, second, [&](int y) { return first.Row(y); },
-      [&](float* out, const float* values, const double* adaptation, int n) {
-        compressFloats(out, values, adaptation, c2, n);
-      });
-  ReportProgress(progress, 81);
-
   TEnhanceTables tables;
   tables.In = PowerTable(1 / 2.2);
   tables.In[0] = 1;  // a black channel must not divide by 0
@@ -200,13 +199,39 @@ void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TI
   for (int i = 0; i < 256; ++i)
     tables.LumaIndex[size_t(i)] = uint8_t(TruncClamp(double(LumaOf(uint8_t(i))) * 255, 0, 255));
   const double s = Saturation / 100.0;
-
-  // Only the unpadded area is kept, so only it is computed.
   const TEnhanceOutputRowFn outputRow = SelectEnhanceOutputRow();
-  ParallelChunks(h, 32, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y)
-      outputRow(reinterpret_cast<TRGB*>(bitmap.Scanline(y)), luma.Row(y) + kPad, second.Row(y) + kPad, w, tables, s);
-  }, [&](int done, int count) { ReportProgress(progress, 90 + TruncClamp(9.0 * done / count, 0, 9)); });
+
+  // Second scale: a2 (then r2 in place) from r1, its offset again beside the
+  // row pass. A large picture keeps a2 a band of columns at a time, each band's
+  // rows filtered whole, and finishes the band's pixels before the next.
+  const TRecursiveGaussian narrow(1.5);
+  const int bands = std::clamp(Bands, 1, pw);
+  TPlane second((pw + bands - 1) / bands, ph);
+  double c2 = 0;
+  summing = std::thread([&] { c2 = HalfMean(first); });
+  const TCompressFloatsRowFn compressFloats = SelectCompressFloatsRow();
+  for (int band = 0; band < bands; ++band) {
+    const int x0 = int(int64_t(pw) * band / bands), x1 = int(int64_t(pw) * (band + 1) / bands);
+    second.Width = x1 - x0;
+    GaussRows(
+        narrow, [&](int y) { return static_cast<const float*>(first.Row(y)); }, [](float v) { return double(v); }, pw,
+        x0, second);
+    if (summing.joinable()) summing.join();
+    GaussColumnsAndCompress(
+        narrow, second, [&](int y) { return first.Row(y) + x0; },
+        [&](float* out, const float* values, const double* adaptation, int n) {
+          compressFloats(out, values, adaptation, c2, n);
+        });
+    // Only the unpadded area is kept, so only it is computed.
+    const int left = std::max(x0 - kPad, 0), right = std::min(x1 - kPad, w);
+    if (left < right)
+      ParallelChunks(h, 32, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+          outputRow(reinterpret_cast<TRGB*>(bitmap.Scanline(y)) + left, luma.Row(y) + kPad + left,
+                    second.Row(y) + (left + kPad - x0), right - left, tables, s);
+      });
+    ReportProgress(progress, 54 + TruncClamp(45.0 * (band + 1) / bands, 0, 45));
+  }
   bitmap.RemoveAlphaChannel(false);
 }
 

@@ -74,26 +74,63 @@ void TurnBits(const TIEBitmap& src, TIEBitmap& dst, int k, int r0, int r1) {
     }
 }
 
-std::unique_ptr<TIEBitmap> QuarterTurn(const TIEBitmap& src, int k) {
-  const int w = src.Width(), h = src.Height();
-  const bool swap = k == 90 || k == 270;
-  auto dst = std::make_unique<TIEBitmap>(swap ? h : w, swap ? w : h, src.PixelFormat());
-  if (dst->IsEmpty()) return dst;
+// Turns src into dst, which has the turned size and src's format; every byte
+// of dst's rows is written (row padding as 0), so its store may hold anything before.
+void QuarterTurnInto(const TIEBitmap& src, int k, TIEBitmap& dst) {
+  const size_t bpp = size_t(BytesPerPixelOf(src.PixelFormat()));
+  const size_t used = bpp ? size_t(dst.Width()) * bpp : size_t(dst.Width() + 7) / 8;
   // Each result row is filled from the source, so bands of rows can be shared among the cores.
-  const int bands = (dst->Height() + kTile - 1) / kTile;
+  const int bands = (dst.Height() + kTile - 1) / kTile;
   ParallelChunks(bands, bands, [&](int b0, int b1) {
-    const int r0 = b0 * kTile, r1 = std::min(b1 * kTile, dst->Height());
-    switch (BytesPerPixelOf(src.PixelFormat())) {
-      case 0: TurnBits(src, *dst, k, r0, r1); break;
-      case 1: TurnRows<1>(src, *dst, k, r0, r1); break;
-      case 2: TurnRows<2>(src, *dst, k, r0, r1); break;
-      case 3: TurnRows<3>(src, *dst, k, r0, r1); break;
-      case 4: TurnRows<4>(src, *dst, k, r0, r1); break;
-      case 6: TurnRows<6>(src, *dst, k, r0, r1); break;
+    const int r0 = b0 * kTile, r1 = std::min(b1 * kTile, dst.Height());
+    for (int r = r0; r < r1; ++r) {
+      // Bits are set one by one into zeroed rows; the padding of every row is 0.
+      const size_t from = bpp ? used : 0;
+      std::memset(dst.Scanline(r) + from, 0, size_t(dst.RowLen()) - from);
+    }
+    switch (bpp) {
+      case 0: TurnBits(src, dst, k, r0, r1); break;
+      case 1: TurnRows<1>(src, dst, k, r0, r1); break;
+      case 2: TurnRows<2>(src, dst, k, r0, r1); break;
+      case 3: TurnRows<3>(src, dst, k, r0, r1); break;
+      case 4: TurnRows<4>(src, dst, k, r0, r1); break;
+      case 6: TurnRows<6>(src, dst, k, r0, r1); break;
       default: break;
     }
   });
+}
+
+std::unique_ptr<TIEBitmap> QuarterTurn(const TIEBitmap& src, int k) {
+  const bool swap = k == 90 || k == 270;
+  auto dst = std::make_unique<TIEBitmap>(swap ? src.Height() : src.Width(), swap ? src.Width() : src.Height(),
+                                         src.PixelFormat());
+  if (!dst->IsEmpty()) QuarterTurnInto(src, k, *dst);
   return dst;
+}
+
+// Turns bitmap's pixels in spare's store and exchanges the stores, so the old
+// store becomes the spare for the next turn (a quarter turn of W x H needs the
+// same bytes as the picture before it, and reusing them saves mapping fresh memory).
+bool QuarterTurnWithSpare(TIEBitmap& bitmap, int k, TIEBitmap& spare) {
+  if (spare.Origin() != bitmap.Origin() || spare.BitAlignment() != bitmap.BitAlignment() ||
+      spare.Location() != bitmap.Location()) {
+    spare.FreeImage(true);
+    spare.SetOrigin(bitmap.Origin());
+    spare.SetBitAlignment(bitmap.BitAlignment());
+    spare.SetLocation(bitmap.Location());
+  }
+  spare.SetMinFileSize(bitmap.MinFileSize());
+  spare.SetMemoryAllocator(bitmap.MemoryAllocator());
+  const bool swap = k == 90 || k == 270;
+  if (!spare.AllocateKeepingStore(swap ? bitmap.Height() : bitmap.Width(), swap ? bitmap.Width() : bitmap.Height(),
+                                  bitmap.PixelFormat()) ||
+      spare.PixelFormat() != bitmap.PixelFormat() || spare.Origin() != bitmap.Origin() ||
+      spare.BitAlignment() != bitmap.BitAlignment() || spare.Location() != bitmap.Location())
+    return false;
+  QuarterTurnInto(bitmap, k, spare);
+  bitmap.ExchangeStore(spare);
+  bitmap.SetFull(false);
+  return true;
 }
 
 struct TGeometry {
@@ -174,15 +211,19 @@ std::unique_ptr<TIEBitmap> FreeTurn(const TIEBitmap& src, const TGeometry& g, bo
 }  // namespace
 
 void Rotate(TIEBitmap& bitmap, double angle, bool antialias, TIEAntialiasMode AntialiasMode, TColor Background,
-            const TIEProgressFn& progress) {
+            const TIEProgressFn& progress, TIEBitmap* spare) {
   if (!std::isfinite(angle) || bitmap.IsEmpty()) return;
   std::unique_ptr<TIEBitmap> turned, turnedAlpha;
   const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
   if (angle == std::trunc(angle) && std::fmod(angle, 90) == 0) {
     int k = TruncClamp(std::fmod(angle, 360), -359, 359);
     if (k < 0) k += 360;
-    turned = QuarterTurn(bitmap, k);
     if (alpha) turnedAlpha = QuarterTurn(*alpha, k);
+    if (spare && QuarterTurnWithSpare(bitmap, k, *spare)) {
+      if (turnedAlpha) bitmap.SetAlphaChannel(std::move(turnedAlpha));
+      return;
+    }
+    turned = QuarterTurn(bitmap, k);
   } else {
     const double theta = angle * std::numbers::pi / 180;
     const double c = std::cos(theta), s = std::sin(theta);

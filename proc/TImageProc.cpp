@@ -277,7 +277,9 @@ void TImageProc::Rotate(double fangle, bool antialias, TIEAntialiasMode Antialia
   if (fangle == 0) return;
   if (!PrepareProcBitmap({})) return;
   if (fAutoUndo) SaveUndoCaptioned(Caption("Rotate %.2f", fangle), TIEUndoSource::ieuImage);
-  murolux::Rotate(*fIEBitmap, fangle, antialias, AntialiasMode, BackgroundColor.value_or(Background()), fOnProgress);
+  if (!fSpareStore) fSpareStore = std::make_unique<TIEBitmap>();
+  murolux::Rotate(*fIEBitmap, fangle, antialias, AntialiasMode, BackgroundColor.value_or(Background()), fOnProgress,
+                  fSpareStore.get());
   Update();
   FinishWork();
 }

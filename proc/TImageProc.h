@@ -212,6 +212,7 @@ class TImageProc {
   TIEBitmap* fIEBitmap = nullptr;
   std::unique_ptr<TIEBitmap> fOwnedBitmap;  // when fIEBitmap is the engine's own
   std::unique_ptr<TIEBitmap> fTempProcBitmap;  // the selection's box during an operation
+  std::unique_ptr<TIEBitmap> fSpareStore;  // the store a quarter turn left, for the next one
   bool fAutoConvertFormat = true;
   TIEUndoStack fUndo, fRedo;
   int fGroupDepth = 0;

@@ -8,7 +8,13 @@
 #include <iterator>
 #include <string>
 
+#include "image/TIEBitmap.h"
+#include "io/TImageIO.h"
+#include "layers/Flatten.h"
+#include "layers/TImageView.h"
+#include "proc/PosterConversion.h"
 #include "tests/io/TempDir.h"
+#include "tests/proc/ProcTestImages.h"
 
 namespace murolux {
 namespace {
@@ -84,6 +90,36 @@ TEST(CliConvertEdit, RandomizeIsDeterministicPerSeed) {
   EXPECT_EQ(a, ReadFile(dir.File("b.ppm")));
   EXPECT_NE(a, ReadFile(dir.File("c.ppm")));
   EXPECT_NE(a, ReadFile(dir.File("plain.ppm")));
+}
+
+TEST(CliConvertEdit, ConvertWritesTheDocumentsFlattenedPoster) {
+  // The photograph hidden under its opaque copy, and (not enhanced, so its
+  // alpha channel stays) one whose copy lets it show through.
+  struct TCase {
+    std::string Photo;
+    bool AutoEnhance;
+  };
+  for (const TCase& c : {TCase{kPhoto, true}, TCase{MUROLUX_TEST_DATA "/pngsuite/basn6a08.png", false}}) {
+    const std::string& photo = c.Photo;
+    TTempDir dir;
+    ASSERT_EQ(RunMurolux(dir, "convert '" + photo + "' '" + dir.File("poster.ppm") +
+                                  "' --colours 6 --smoothing 4 --contrast 128" +
+                                  (c.AutoEnhance ? " --auto-enhance" : ""))
+                  .ExitCode,
+              0);
+    TIEBitmap written;
+    ASSERT_FALSE(written.Read(dir.File("poster.ppm")));
+
+    TImageView view;
+    TImageIO input(view.IEBitmap());
+    input.LoadFromFile(photo);
+    ASSERT_FALSE(input.Aborting());
+    StartConversion(view, TPosterOptions{6, 4, 128, c.AutoEnhance});
+    ASSERT_EQ(view.LayerHiddenInDrawing(0), c.AutoEnhance) << photo;
+    TIEBitmap flat;
+    FlattenOntoWhite(view, flat);
+    EXPECT_TRUE(testing::SamePixels(written, flat)) << photo;
+  }
 }
 
 TEST(CliConvertEdit, ConvertAndEditKeepThePhotosResolution) {

@@ -112,6 +112,24 @@ TEST(LayersDrawTo, OnlyLayersCoveredWhollyByOpaqueOnesAreLeftOut) {
   EXPECT_EQ(out.Pixel24(2, 0), Gray(200));
 }
 
+TEST(LayersDrawTo, LayerHiddenInDrawingOnlyUnderAnOpaqueLayerCoveringAllOfIt) {
+  struct TCase {
+    int Transparency, PosX;
+    TIERenderOperation Operation;
+    bool Hidden;
+  };
+  for (TCase c : {TCase{255, 0, ielNormal, true}, TCase{254, 0, ielNormal, false}, TCase{255, 1, ielNormal, false},
+                  TCase{255, 0, ielStamp, false}}) {
+    auto view = Document(4, 4, Gray(10));
+    TIELayer& top = AddLayer(*view, 4, 4, Gray(100), c.PosX);
+    top.SetTransparency(c.Transparency);
+    top.SetOperation(c.Operation);
+    EXPECT_EQ(view->LayerHiddenInDrawing(0), c.Hidden) << c.Transparency << " " << c.PosX;
+    EXPECT_FALSE(view->LayerHiddenInDrawing(1));
+    EXPECT_FALSE(view->LayerHiddenInDrawing(2));  // no such layer
+  }
+}
+
 TEST(LayersMerge, UpperLayerIntoLayerZero) {
   auto view = Document(100, 100, Gray(10));
   AddLayer(*view, 50, 50, Gray(200), 20, 20);

@@ -88,6 +88,20 @@ TEST(AutoImageEnhance, BlackPaddingDarkensOnlyTheLeftAndBottomEdges) {
   EXPECT_NE(gray.Pixel24(20, 39), middle);  // and so does the bottom
 }
 
+TEST(AutoImageEnhance, ColumnBandsGiveTheSameResult) {
+  TIEBitmap whole(61, 37, TIEPixelFormat::ie24RGB);
+  testing::FillPhotoLike(whole, 3);
+  TIEBitmap source(whole);
+  AutoImageEnhance3InBands(whole, 0.35, 80, 1);
+  EXPECT_FALSE(testing::SamePixels(whole, source));  // the enhancement changed something
+  // Narrow bands and uneven ones; 69 padded columns in 69 bands are one column each.
+  for (int bands : {2, 3, 5, 69}) {
+    TIEBitmap banded(source);
+    AutoImageEnhance3InBands(banded, 0.35, 80, bands);
+    EXPECT_TRUE(testing::SamePixels(banded, whole)) << bands << " bands";
+  }
+}
+
 TEST(AutoImageEnhance, VectorAndPortableOutputRowsAgree) {
   __builtin_cpu_init();
   if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";

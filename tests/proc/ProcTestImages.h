@@ -2,6 +2,7 @@
 // Small images built from a function of the pixel position.
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -22,6 +23,15 @@ inline void FillRandomBytes(TIEBitmap& bmp, uint32_t seed) {
     for (int i = 0; i < bytes; ++i) bmp.Scanline(y)[i] = uint8_t(rng());
     if (bits % 8) bmp.Scanline(y)[bytes - 1] &= uint8_t(0xFF << (8 - bits % 8));  // padding bits clear
   }
+}
+
+// Same size, format and pixels (the bytes of each row up to its last pixel).
+inline bool SamePixels(const TIEBitmap& a, const TIEBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
+  const size_t bytes = size_t(a.Width() * a.BitCount() + 7) / 8;
+  for (int y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.Scanline(y), b.Scanline(y), bytes) != 0) return false;
+  return true;
 }
 
 // A smooth colour picture with some noise, like a photograph.

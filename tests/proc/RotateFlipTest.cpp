@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <set>
+#include <string>
 
 #include "image/TIEBitmap.h"
 #include "proc/Flip.h"
@@ -11,13 +13,7 @@
 namespace murolux {
 namespace {
 
-bool SamePixels(const TIEBitmap& a, const TIEBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
-  const size_t bytes = size_t(a.Width() * a.BitCount() + 7) / 8;
-  for (int y = 0; y < a.Height(); ++y)
-    if (std::memcmp(a.Scanline(y), b.Scanline(y), bytes) != 0) return false;
-  return true;
-}
+using testing::SamePixels;
 
 TEST(Rotate, QuarterTurnOfThreeByTwo) {
   TIEBitmap bmp(3, 2, TIEPixelFormat::ie8g);
@@ -117,6 +113,52 @@ TEST(Rotate, PaletteSurvivesAndNonFiniteAnglesDoNothing) {
   for (double angle : {std::nan(""), HUGE_VAL}) {
     Rotate(bmp, angle, false, TIEAntialiasMode::ierFast, clBlack);
     EXPECT_EQ(bmp.Width(), 3);
+  }
+}
+
+// Whole rows, padding included, with the palette and the alpha channel.
+void ExpectSameStores(const TIEBitmap& a, const TIEBitmap& b, const std::string& what) {
+  ASSERT_EQ(a.Width(), b.Width()) << what;
+  ASSERT_EQ(a.Height(), b.Height()) << what;
+  ASSERT_EQ(a.PixelFormat(), b.PixelFormat()) << what;
+  ASSERT_EQ(a.RowLen(), b.RowLen()) << what;
+  for (int y = 0; y < a.Height(); ++y)
+    ASSERT_EQ(std::memcmp(a.Scanline(y), b.Scanline(y), size_t(a.RowLen())), 0) << what << " row " << y;
+  ASSERT_EQ(a.PaletteLength(), b.PaletteLength()) << what;
+  for (int i = 0; i < a.PaletteLength(); ++i) EXPECT_EQ(a.Palette(i), b.Palette(i)) << what;
+  ASSERT_EQ(a.HasAlphaChannel(), b.HasAlphaChannel()) << what;
+  if (a.HasAlphaChannel()) ExpectSameStores(*a.AlphaChannelIfAny(), *b.AlphaChannelIfAny(), what + " alpha");
+}
+
+TEST(Rotate, QuarterTurnsThroughASpareStoreMatchFreshOnes) {
+  // Squares and 12 x 8 of 24 bits keep the byte count, so the spare's store (a
+  // picture's old rows, padding filled with junk) is reused; 13 x 7 is not.
+  struct Case {
+    TIEPixelFormat Format;
+    int Width, Height;
+    bool Alpha;
+  };
+  using enum TIEPixelFormat;
+  for (Case c : {Case{ie1g, 20, 20, false}, Case{ie8p, 10, 10, false}, Case{ie24RGB, 13, 13, true},
+                 Case{ie24RGB, 12, 8, false}, Case{ie24RGB, 13, 7, false}, Case{ie48RGB, 9, 9, false}}) {
+    TIEBitmap spare;
+    uint32_t seed = 1;
+    for (int angle : {90, 180, -90, 270, 90}) {
+      const std::string what = std::string(PixelFormatName(c.Format)) + " " + std::to_string(c.Width) + "x" +
+                               std::to_string(c.Height) + " " + std::to_string(angle);
+      TIEBitmap bmp(c.Width, c.Height, c.Format);
+      std::mt19937 junk(seed);
+      for (int y = 0; y < bmp.Height(); ++y)
+        for (int i = 0; i < bmp.RowLen(); ++i) bmp.Scanline(y)[i] = uint8_t(junk());
+      testing::FillRandomBytes(bmp, seed++);
+      if (c.Format == ie8p) bmp.SetPalette(7, TRGB{1, 2, 3});
+      if (c.Alpha) testing::FillRandomBytes(*bmp.AlphaChannel(), seed++);
+      TIEBitmap expected(bmp);
+      Rotate(expected, angle, false, TIEAntialiasMode::ierFast, clBlack);
+      Rotate(bmp, angle, false, TIEAntialiasMode::ierFast, clBlack, {}, &spare);
+      ExpectSameStores(bmp, expected, what);
+      EXPECT_EQ(spare.Width(), c.Width) << what;  // the old store, ready for the next turn
+    }
   }
 }
 
