@@ -129,7 +129,7 @@ void Blur(TIEBitmap& bitmap, double radius, const TIEProgressFn& progress) {
   if (bitmap.PixelFormat() != ie8g && bitmap.PixelFormat() != ie24RGB) return;
 
   const TBlurKernel kernel = MakeBlurKernel(radius);
-  TBlurJob job{bitmap, bitmap.PixelFormat() == ie24RGB ? 3 : 1, kernel.HalfWidth, {}, SelectBlurLine()};
+  TBlurJob job{bitmap, bitmap.PixelFormat() == ie24RGB ? 3 : 1, kernel.HalfWidth, {}, SelectBlurLine(), nullptr, {}};
   for (int k = -job.Radius; k <= job.Radius; ++k) job.Taps.push_back(float(kernel.Weight(k)));
   if (TBlurPairLineFn pairLine = SelectBlurPairLine();
       pairLine && std::all_of(job.Taps.begin(), job.Taps.end(), [](float t) { return t <= INT16_MAX; })) {

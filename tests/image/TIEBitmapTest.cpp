@@ -187,7 +187,9 @@ TEST(TIEBitmapStore, PlatformBitmapStoreHoldsOnlyPlatformFormats) {
     b.SetLocation(TIELocation::ieTBitmap);
     EXPECT_EQ(b.Allocate(3, 3, c.asked), c.ok) << PixelFormatName(c.asked);
     EXPECT_EQ(b.PixelFormat(), c.got);
-    if (c.ok) EXPECT_EQ(b.Location(), TIELocation::ieTBitmap);
+    if (c.ok) {
+      EXPECT_EQ(b.Location(), TIELocation::ieTBitmap);
+    }
   }
 }
 

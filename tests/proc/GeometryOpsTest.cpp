@@ -37,9 +37,14 @@ TEST(CanvasSize, NewAreaTakesTheFillOrBecomesTransparent) {
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 5; ++x) {
         const bool old = x >= 2 && y >= 2;
-        if (old) EXPECT_EQ(image.Pixel24(x, y), Distinct(x - 2, y - 2)) << x << "," << y;
-        if (!old && !transparent) EXPECT_EQ(image.Pixel24(x, y), TColor2TRGB(red)) << x << "," << y;
-        if (transparent) EXPECT_EQ(image.AlphaChannel()->Pixel8(x, y), old ? 255 : 0) << x << "," << y;
+        if (old) {
+          EXPECT_EQ(image.Pixel24(x, y), Distinct(x - 2, y - 2)) << x << "," << y;
+        } else if (!transparent) {
+          EXPECT_EQ(image.Pixel24(x, y), TColor2TRGB(red)) << x << "," << y;
+        }
+        if (transparent) {
+          EXPECT_EQ(image.AlphaChannel()->Pixel8(x, y), old ? 255 : 0) << x << "," << y;
+        }
       }
   }
 }
