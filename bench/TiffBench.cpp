@@ -128,20 +128,27 @@ toff_t MemSeek(thandle_t h, toff_t off, int whence) {
 int MemClose(thandle_t) { return 0; }
 toff_t MemSize(thandle_t h) { return static_cast<TMemoryFile*>(h)->data.size(); }
 
+// A libtiff writer into file with the tags every benchmark image shares.
+TIFF* OpenLibtiffWriter(TMemoryFile& file, int width, int height, int bits, int samples, int photometric,
+                        int compression) {
+  TIFF* tif = TIFFClientOpen("bench", "w", &file, MemRead, MemWrite, MemSeek, MemClose, MemSize, nullptr, nullptr);
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+  return tif;
+}
+
 void BM_TiffWriteLibtiff(benchmark::State& state) {
   const TScheme& scheme = kSchemes[state.range(0)];
   const TIEBitmap& photo = BenchPhoto();
   std::vector<uint8_t> row(size_t(kBenchPhotoWidth) * 3);
   for (auto _ : state) {
     TMemoryFile file;
-    TIFF* tif = TIFFClientOpen("bench", "w", &file, MemRead, MemWrite, MemSeek, MemClose, MemSize, nullptr, nullptr);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kBenchPhotoWidth);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kBenchPhotoHeight);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFF* tif = OpenLibtiffWriter(file, kBenchPhotoWidth, kBenchPhotoHeight, 8, 3, PHOTOMETRIC_RGB, scheme.Tag);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, scheme.Tag);
     // The same layout as ours: 512 KiB strips (one strip for Deflate), predictor with LZW.
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, scheme.Tag == COMPRESSION_ADOBE_DEFLATE ? kBenchPhotoHeight : 524288 / (kBenchPhotoWidth * 3));
     if (scheme.Tag == COMPRESSION_LZW) TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
@@ -240,13 +247,7 @@ void BM_TiffG4WriteLibtiff(benchmark::State& state) {
   std::vector<uint8_t> row(rowBytes);
   for (auto _ : state) {
     TMemoryFile file;
-    TIFF* tif = TIFFClientOpen("bench", "w", &file, MemRead, MemWrite, MemSeek, MemClose, MemSize, nullptr, nullptr);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kPageWidth);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kPageHeight);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFF* tif = OpenLibtiffWriter(file, kPageWidth, kPageHeight, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 524288 / int(rowBytes));
     for (int y = 0; y < kPageHeight; ++y) {
       const uint8_t* src = page.Scanline(y);

@@ -105,15 +105,20 @@ std::span<const uint8_t> TTiffDirectory::Raw(uint16_t tag) const {
   return e != nullptr ? DataOf(*e) : std::span<const uint8_t>{};
 }
 
-int64_t TTiffDirectory::ValueAt(const TTiffEntry& e, uint32_t i, bool& ok) const {
-  ok = false;
-  if (i >= e.Count) return 0;
+bool TTiffDirectory::ElementPos(const TTiffEntry& e, uint32_t i, size_t& p) const {
+  if (i >= e.Count) return false;
   const int size = TypeSize(e.Type);
   const uint64_t len = uint64_t(e.Count) * uint64_t(size);
   const uint64_t pos = (len <= 4 ? e.FieldPos : e.ValueField) + uint64_t(i) * uint64_t(size);
-  if (!fBytes->Holds(pos, uint64_t(size))) return 0;
-  ok = true;
-  const size_t p = size_t(pos);
+  if (!fBytes->Holds(pos, uint64_t(size))) return false;
+  p = size_t(pos);
+  return true;
+}
+
+int64_t TTiffDirectory::ValueAt(const TTiffEntry& e, uint32_t i, bool& ok) const {
+  size_t p = 0;
+  ok = ElementPos(e, i, p);
+  if (!ok) return 0;
   switch (e.Type) {
     case ttByte: case ttAscii: case ttUndefined: return fBytes->Data()[p];
     case ttSByte: return int8_t(fBytes->Data()[p]);
@@ -139,12 +144,8 @@ int64_t TTiffDirectory::ValueAt(const TTiffEntry& e, uint32_t i, bool& ok) const
 
 double TTiffDirectory::NumberAt(const TTiffEntry& e, uint32_t i, bool& ok) const {
   ok = false;
-  if (i >= e.Count) return 0;
-  const int size = TypeSize(e.Type);
-  const uint64_t len = uint64_t(e.Count) * uint64_t(size);
-  const uint64_t pos = (len <= 4 ? e.FieldPos : e.ValueField) + uint64_t(i) * uint64_t(size);
-  if (!fBytes->Holds(pos, uint64_t(size))) return 0;
-  const size_t p = size_t(pos);
+  size_t p = 0;
+  if (!ElementPos(e, i, p)) return 0;
   switch (e.Type) {
     case ttRational: {
       ok = true;

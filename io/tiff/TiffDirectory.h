@@ -92,6 +92,9 @@ class TTiffDirectory {
   double NumberAt(const TTiffEntry& e, uint32_t i, bool& ok) const;
 
  private:
+  // Where value i of the entry starts; false when past its count or the data.
+  bool ElementPos(const TTiffEntry& e, uint32_t i, size_t& p) const;
+
   const TTiffBytes* fBytes;
   std::vector<TTiffEntry> fEntries;
 };

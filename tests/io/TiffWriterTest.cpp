@@ -307,6 +307,20 @@ bool Have(const char* tool) {
 TEST(TiffWriter, LibtiffReadsOurFiles) {
   if (!Have("tiffinfo") || !Have("tiffcmp")) GTEST_SKIP() << "libtiff-tools not installed";
   TTempDir dir;
+  // Writes the file and has tiffinfo read it without a complaint.
+  const auto writeAndCheck = [&](const std::string& name, const std::vector<uint8_t>& file) {
+    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                std::streamsize(file.size()));
+    const std::string info = "tiffinfo -D '" + name + "' >/dev/null 2>" + dir.File("err.txt");
+    EXPECT_EQ(std::system(info.c_str()), 0) << name;
+    EXPECT_EQ(ReadFileText(dir.File("err.txt")), "") << name;
+  };
+  const auto expectSamePixels = [](const std::vector<std::string>& names) {
+    for (size_t i = 1; i < names.size(); ++i) {
+      const std::string cmp = "tiffcmp '" + names[0] + "' '" + names[i] + "' >/dev/null";
+      EXPECT_EQ(std::system(cmp.c_str()), 0) << names[i];
+    }
+  };
   for (TIEPixelFormat format : {ie24RGB, ie8g, ie16g, ie8p, ie48RGB, ieCMYK}) {
     TIEBitmap bmp;
     Fill(bmp, format, 61, 47);
@@ -321,16 +335,9 @@ TEST(TiffWriter, LibtiffReadsOurFiles) {
         ASSERT_FALSE(progress.aborting);
         names.push_back(dir.File("f" + std::to_string(int(format)) + "c" + std::to_string(int(compression)) + "o" +
                                  std::to_string(int(order)) + ".tif"));
-        std::ofstream(names.back(), std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                             std::streamsize(file.size()));
-        const std::string info = "tiffinfo -D '" + names.back() + "' >/dev/null 2>" + dir.File("err.txt");
-        EXPECT_EQ(std::system(info.c_str()), 0) << names.back();
-        EXPECT_EQ(ReadFileText(dir.File("err.txt")), "") << names.back();
+        writeAndCheck(names.back(), file);
       }
-    for (size_t i = 1; i < names.size(); ++i) {
-      const std::string cmp = "tiffcmp '" + names[0] + "' '" + names[i] + "' >/dev/null";
-      EXPECT_EQ(std::system(cmp.c_str()), 0) << names[i];
-    }
+    expectSamePixels(names);
   }
   // The fax codings of one page agree with each other in libtiff.
   TIEBitmap page;
@@ -345,16 +352,9 @@ TEST(TiffWriter, LibtiffReadsOurFiles) {
     const std::vector<uint8_t> file = Save(page, params, progress);
     ASSERT_FALSE(progress.aborting) << progress.reason;
     faxes.push_back(dir.File("fax" + std::to_string(int(compression)) + ".tif"));
-    std::ofstream(faxes.back(), std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                         std::streamsize(file.size()));
-    const std::string info = "tiffinfo -D '" + faxes.back() + "' >/dev/null 2>" + dir.File("err.txt");
-    EXPECT_EQ(std::system(info.c_str()), 0) << faxes.back();
-    EXPECT_EQ(ReadFileText(dir.File("err.txt")), "") << faxes.back();
+    writeAndCheck(faxes.back(), file);
   }
-  for (size_t i = 1; i < faxes.size(); ++i) {
-    const std::string cmp = "tiffcmp '" + faxes[0] + "' '" + faxes[i] + "' >/dev/null";
-    EXPECT_EQ(std::system(cmp.c_str()), 0) << faxes[i];
-  }
+  expectSamePixels(faxes);
 }
 
 }  // namespace
