@@ -4,14 +4,10 @@
 #include "image/Thumbnail.h"
 #include "layers/Flatten.h"
 #include "layers/TImageView.h"
+#include "proc/ProcProgress.h"
 #include "proc/TImageProc.h"
 
 namespace murolux {
-
-namespace {
-// Thrown from the step hook to leave the conversion between two steps.
-struct TPreviewCancelled {};
-}  // namespace
 
 void ReduceForPreview(const TIEBitmap& Source, int MaxWidth, int MaxHeight, TIEBitmap& Reduced) {
   if (Source.Width() <= MaxWidth && Source.Height() <= MaxHeight) {
@@ -32,9 +28,9 @@ bool ConvertForPreview(const TIEBitmap& Reduced, int SourceWidth, const TPosterO
   options.SmoothingScale *= double(Reduced.Width()) / SourceWidth;
   try {
     StartConversion(view, options, [&](const char*) {
-      if (stop()) throw TPreviewCancelled{};
+      if (stop()) throw TIEOperationCancelled{};
     });
-  } catch (const TPreviewCancelled&) {
+  } catch (const TIEOperationCancelled&) {
     return false;
   }
   return !stop() && FlattenOntoWhite(view, Result);
