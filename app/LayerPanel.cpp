@@ -16,10 +16,10 @@
 #include "app/DarkStyle.h"
 #include "app/LayerStrip.h"
 #include "app/PictureLoader.h"
-#include "app/TImageViewWidget.h"
+#include "app/TCanvasView.h"
 #include "app/WaitCursor.h"
 #include "io/TImageIO.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "proc/TImageProc.h"
 
 namespace murolux::app {
@@ -53,11 +53,11 @@ class TClickFilter : public QObject {
 
 }  // namespace
 
-TLayerPanel::TLayerPanel(TImageViewWidget& imageView, QWidget* parent)
-    : QWidget(parent), fImageView(imageView) {
+TLayerPanel::TLayerPanel(TCanvasView& canvas, QWidget* parent)
+    : QWidget(parent), fCanvas(canvas) {
   setObjectName(QStringLiteral("LayersPanel"));
   BuildControls();
-  fImageView.viewport()->installEventFilter(new TClickFilter(this, [this] { ImageView1Click(); }));
+  fCanvas.viewport()->installEventFilter(new TClickFilter(this, [this] { CanvasClick(); }));
 }
 
 void TLayerPanel::BuildControls() {
@@ -81,11 +81,11 @@ void TLayerPanel::BuildControls() {
   // The strip on the left, the command buttons beside it.
   auto* middle = new QHBoxLayout;
   middle->setSpacing(4);
-  ImageMView1 = new TLayerStrip(this);
-  ImageMView1->setObjectName(QStringLiteral("ImageMView1"));
-  ImageMView1->setAccessibleName(QStringLiteral("Layers"));
-  ImageMView1->setFixedSize(128, 265);
-  middle->addWidget(ImageMView1, 0, Qt::AlignTop);
+  LayerStrip = new TLayerStrip(this);
+  LayerStrip->setObjectName(QStringLiteral("LayerStrip"));
+  LayerStrip->setAccessibleName(QStringLiteral("Layers"));
+  LayerStrip->setFixedSize(128, 265);
+  middle->addWidget(LayerStrip, 0, Qt::AlignTop);
 
   auto* buttons = new QGridLayout;
   buttons->setSpacing(2);
@@ -141,8 +141,8 @@ void TLayerPanel::BuildControls() {
   LayerOpacity->setValue(255);
   LayerOpacity->setAccessibleName(QStringLiteral("Layer Opacity"));
   column->addWidget(LayerOpacity);
-  sLabel9 = SilverLabel(QStringLiteral("Blend Mode"), this);
-  column->addWidget(sLabel9);
+  BlendModeLabel = SilverLabel(QStringLiteral("Blend Mode"), this);
+  column->addWidget(BlendModeLabel);
   LayerModeBox = new QComboBox(this);
   for (const char* name : kBlendModeNames) LayerModeBox->addItem(QString::fromLatin1(name));
   LayerModeBox->setCurrentIndex(0);
@@ -151,8 +151,8 @@ void TLayerPanel::BuildControls() {
   column->addWidget(LayerModeBox);
   column->addStretch(1);
 
-  connect(ImageMView1, &TLayerStrip::ImageSelect, this, &TLayerPanel::ImageMView2ImageSelect);
-  connect(ImageMView1, &QListWidget::itemSelectionChanged, this, &TLayerPanel::UpdateCommandStates);
+  connect(LayerStrip, &TLayerStrip::ImageSelect, this, &TLayerPanel::LayerStripSelect);
+  connect(LayerStrip, &QListWidget::itemSelectionChanged, this, &TLayerPanel::UpdateCommandStates);
   connect(LayerCheckBox, &QCheckBox::clicked, this, &TLayerPanel::LayerCheckBoxClick);
   connect(LayerOpacity, &QSlider::valueChanged, this, &TLayerPanel::LayerOpacityChange);
   connect(LayerOpacity, &QSlider::sliderPressed, this, &TLayerPanel::LayerOpacityDragStart);
@@ -163,20 +163,20 @@ void TLayerPanel::BuildControls() {
 // ---------------------------------------------------------------- showing the stack
 
 void TLayerPanel::RefreshLayerViewer() {
-  const TImageView& view = fImageView.View();
+  const TDocument& view = fCanvas.Document();
   {
-    const QSignalBlocker quiet(ImageMView1);
-    ImageMView1->clear();
+    const QSignalBlocker quiet(LayerStrip);
+    LayerStrip->clear();
     for (int i = 0; i < view.LayersCount(); ++i)
-      ImageMView1->AppendThumbnail(*view.Layers(i)->Bitmap(), QStringLiteral("Layer %1").arg(i));
+      LayerStrip->AppendThumbnail(*view.Layers(i)->Bitmap(), QStringLiteral("Layer %1").arg(i));
   }
-  ImageMView1->SelectOnly(view.LayersCurrent());
+  LayerStrip->SelectOnly(view.LayersCurrent());
   SyncControls();
   UpdateCommandStates();
 }
 
 void TLayerPanel::SyncControls() {
-  const TIELayer* layer = fImageView.View().CurrentLayer();
+  const TIELayer* layer = fCanvas.Document().CurrentLayer();
   if (!layer) return;
   const QSignalBlocker quietBar(LayerOpacity), quietBox(LayerCheckBox), quietMode(LayerModeBox);
   LayerOpacity->setValue(layer->Transparency());
@@ -188,7 +188,7 @@ void TLayerPanel::SyncControls() {
 }
 
 void TLayerPanel::UpdateCommandStates() {
-  const TImageView& view = fImageView.View();
+  const TDocument& view = fCanvas.Document();
   const bool document = !view.Layers(0)->Bitmap()->IsEmpty();
   const int current = view.LayersCurrent(), top = view.LayersCount() - 1;
   const TIELayer* layer = view.CurrentLayer();
@@ -203,19 +203,19 @@ void TLayerPanel::UpdateCommandStates() {
   enable(LayerDeleteBtn, DeleteLayerItem, current > 0);
   enable(LayerUpBtn, MoveUpItem, current > 0);
   enable(LayerDownBtn, MoveDownItem, current >= 0 && current < top);
-  enable(LayerMergeBtn, MergeLayersItem, ImageMView1->SelectedIndices().size() >= 2);
+  enable(LayerMergeBtn, MergeLayersItem, LayerStrip->SelectedIndices().size() >= 2);
   enable(LayersFlattenBtn, FlattenImageItem, document);
   for (QWidget* w : std::initializer_list<QWidget*>{LayerCheckBox, LayerOpacity, LayerModeBox})
     w->setEnabled(document);
 }
 
-void TLayerPanel::ImageMView2ImageSelect(int idx) {
-  fImageView.View().SetLayersCurrent(idx);
+void TLayerPanel::LayerStripSelect(int idx) {
+  fCanvas.Document().SetLayersCurrent(idx);
   SyncControls();
   UpdateCommandStates();
 }
 
-void TLayerPanel::ImageView1Click() {
+void TLayerPanel::CanvasClick() {
   RefreshLayerViewer();
 }
 
@@ -224,14 +224,14 @@ void TLayerPanel::ImageView1Click() {
 void TLayerPanel::RunLayerCommand(const char* caption, const std::function<void()>& command) {
   auto body = [&] {
     command();
-    fImageView.View().Update();
+    fCanvas.Document().Update();
   };
   if (RunUndoable) {
     RunUndoable(QString::fromLatin1(caption), body);
     return;
   }
   {
-    TUndoGroup step(fImageView.View().Proc(), caption);
+    TUndoGroup step(fCanvas.Document().Proc(), caption);
     body();
   }
   RefreshLayerViewer();
@@ -239,7 +239,7 @@ void TLayerPanel::RunLayerCommand(const char* caption, const std::function<void(
 
 void TLayerPanel::LayerAddBtnClick() {
   RunLayerCommand("Add New", [this] {
-    TImageView& view = fImageView.View();
+    TDocument& view = fCanvas.Document();
     const TIEBitmap& background = *view.Layers(0)->Bitmap();
     const int width = background.Width(), height = background.Height();
     view.LayersAdd();
@@ -265,7 +265,7 @@ void TLayerPanel::LayerAddBtnClick() {
 
 void TLayerPanel::LayerCopyBtnClick() {
   RunLayerCommand("Copy Layer", [this] {
-    TImageView& view = fImageView.View();
+    TDocument& view = fCanvas.Document();
     view.SetSelectionMask(nullptr);  // DeSelect: the whole layer is copied
     view.LayersCreateFromSelection();
   });
@@ -290,7 +290,7 @@ bool TLayerPanel::ImportFile(const QString& fileName) {
     return false;
   }
   RunLayerCommand("Import Layer", [&] {
-    TImageView& view = fImageView.View();
+    TDocument& view = fCanvas.Document();
     view.LayersAdd(std::move(picture.Bitmap));
     TIELayer& layer = *view.CurrentLayer();
     layer.SetLocked(false);
@@ -303,13 +303,13 @@ bool TLayerPanel::ImportFile(const QString& fileName) {
 void TLayerPanel::LayerExportBtnClick() {
   const QString fileName = ChooseExportFile ? ChooseExportFile() : QString();
   if (!fileName.isEmpty()) ExportFile(fileName);
-  fImageView.setFocus();
+  fCanvas.setFocus();
 }
 
 bool TLayerPanel::ExportFile(const QString& fileName) {
   TWaitCursor wait;
   // The main view's front works on the current layer's image: only that is written.
-  TImageIO& io = fImageView.View().IO();
+  TImageIO& io = fCanvas.Document().IO();
   io.SaveToFile(fileName.toStdString());
   if (io.Aborting()) {
     if (ShowError)
@@ -322,34 +322,34 @@ bool TLayerPanel::ExportFile(const QString& fileName) {
 
 void TLayerPanel::LayerDeleteBtnClick() {
   RunLayerCommand("Delete Layer", [this] {
-    TImageView& view = fImageView.View();
+    TDocument& view = fCanvas.Document();
     if (view.LayersCurrent() > 0) view.LayersRemove(view.LayersCurrent());
   });
 }
 
 void TLayerPanel::LayerUpBtnClick() {
   RunLayerCommand("Move Up", [this] {
-    TImageView& view = fImageView.View();
+    TDocument& view = fCanvas.Document();
     view.LayersMove(view.LayersCurrent(), view.LayersCurrent() - 1);
   });
 }
 
 void TLayerPanel::LayerDownBtnClick() {
   RunLayerCommand("Move Down", [this] {
-    TImageView& view = fImageView.View();
+    TDocument& view = fCanvas.Document();
     view.LayersMove(view.LayersCurrent(), view.LayersCurrent() + 1);
   });
 }
 
 void TLayerPanel::LayerMergeBtnClick() {
-  const std::vector<int> selected = ImageMView1->SelectedIndices();
+  const std::vector<int> selected = LayerStrip->SelectedIndices();
   if (selected.size() < 2) {
     RefreshLayerViewer();
     return;
   }
   RunLayerCommand("Merge Layers", [&] {
     TWaitCursor wait;
-    TImageView& view = fImageView.View();
+    TDocument& view = fCanvas.Document();
     // Folds the highest remaining selected layer into the next lower selected one.
     int upper = selected.back();
     for (size_t k = selected.size() - 1; k-- > 0;) {
@@ -362,7 +362,7 @@ void TLayerPanel::LayerMergeBtnClick() {
 void TLayerPanel::LayersFlattenBtnClick() {
   RunLayerCommand("Flatten Image", [this] {
     TWaitCursor wait;
-    fImageView.View().LayersMergeAll();
+    fCanvas.Document().LayersMergeAll();
   });
 }
 
@@ -371,32 +371,32 @@ void TLayerPanel::LayersFlattenBtnClick() {
 void TLayerPanel::LayerCheckBoxClick() {
   const bool visible = LayerCheckBox->isChecked();
   RunLayerCommand("Layer Visible", [this, visible] {
-    if (TIELayer* layer = fImageView.View().CurrentLayer()) layer->SetVisible(visible);
+    if (TIELayer* layer = fCanvas.Document().CurrentLayer()) layer->SetVisible(visible);
   });
 }
 
 void TLayerPanel::LayerOpacityChange(int position) {
   OpacityLabel->setText(OpacityCaption(position));
-  TIELayer* layer = fImageView.View().CurrentLayer();
+  TIELayer* layer = fCanvas.Document().CurrentLayer();
   if (!layer) return;
   if (LayerOpacity->isSliderDown()) {
     // Shown live while dragging; the release makes the whole drag one step.
     layer->SetTransparency(position);
-    fImageView.Refresh();
+    fCanvas.Refresh();
     return;
   }
   RunLayerCommand("Layer Opacity", [this, position] {
-    if (TIELayer* current = fImageView.View().CurrentLayer()) current->SetTransparency(position);
+    if (TIELayer* current = fCanvas.Document().CurrentLayer()) current->SetTransparency(position);
   });
 }
 
 void TLayerPanel::LayerOpacityDragStart() {
-  const TIELayer* layer = fImageView.View().CurrentLayer();
+  const TIELayer* layer = fCanvas.Document().CurrentLayer();
   fDragStartOpacity = layer ? layer->Transparency() : 255;
 }
 
 void TLayerPanel::LayerOpacityDragEnd() {
-  TIELayer* layer = fImageView.View().CurrentLayer();
+  TIELayer* layer = fCanvas.Document().CurrentLayer();
   if (!layer) return;
   const int position = layer->Transparency();
   if (position == fDragStartOpacity) return;
@@ -408,7 +408,7 @@ void TLayerPanel::LayerOpacityDragEnd() {
 void TLayerPanel::LayerModeBoxChange(int index) {
   if (index < 0) return;
   RunLayerCommand("Blend Mode", [this, index] {
-    if (TIELayer* layer = fImageView.View().CurrentLayer()) layer->SetOperation(TIERenderOperation(index));
+    if (TIELayer* layer = fCanvas.Document().CurrentLayer()) layer->SetOperation(TIERenderOperation(index));
   });
 }
 

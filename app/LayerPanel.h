@@ -16,24 +16,24 @@ class QSlider;
 
 namespace murolux::app {
 
-class TImageViewWidget;
+class TCanvasView;
 class TLayerStrip;
 
 class TLayerPanel : public QWidget {
   Q_OBJECT
  public:
-  TLayerPanel(TImageViewWidget& imageView, QWidget* parent);
+  TLayerPanel(TCanvasView& canvas, QWidget* parent);
 
   // Controls, named as the workspace knows them.
   QWidget* LayersPanelTop = nullptr;
-  TLayerStrip* ImageMView1 = nullptr;
+  TLayerStrip* LayerStrip = nullptr;
   QPushButton *LayerAddBtn = nullptr, *LayerCopyBtn = nullptr, *LayerImportBtn = nullptr,
               *LayerExportBtn = nullptr, *LayerDeleteBtn = nullptr, *LayerUpBtn = nullptr,
               *LayerDownBtn = nullptr, *LayerMergeBtn = nullptr, *LayersFlattenBtn = nullptr;
   QLabel* OpacityLabel = nullptr;
   QCheckBox* LayerCheckBox = nullptr;
   QSlider* LayerOpacity = nullptr;
-  QLabel* sLabel9 = nullptr;
+  QLabel* BlendModeLabel = nullptr;
   QComboBox* LayerModeBox = nullptr;
 
   // The Layer menu's items, running the same handlers as the buttons.
@@ -58,8 +58,8 @@ class TLayerPanel : public QWidget {
 
  public slots:
   void RefreshLayerViewer();
-  void ImageMView2ImageSelect(int idx);
-  void ImageView1Click();
+  void LayerStripSelect(int idx);
+  void CanvasClick();
   void LayerAddBtnClick();
   void LayerCopyBtnClick();
   void LayerImportBtnClick();
@@ -84,7 +84,7 @@ class TLayerPanel : public QWidget {
   void LayerOpacityDragStart();
   void LayerOpacityDragEnd();
 
-  TImageViewWidget& fImageView;
+  TCanvasView& fCanvas;
   int fDragStartOpacity = 255;  // a drag of the opacity bar is one step, from press to release
 };
 

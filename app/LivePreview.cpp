@@ -9,7 +9,7 @@
 #include <exception>
 
 #include "app/BitmapImage.h"
-#include "app/TImageViewWidget.h"
+#include "app/TCanvasView.h"
 #include "app/WindowPlacement.h"
 #include "image/TIEBitmap.h"
 #include "proc/PosterPreview.h"
@@ -44,8 +44,8 @@ void WritePreviewChoice(const QString& iniPath, bool checked) {
   ini.sync();
 }
 
-TLivePreview::TLivePreview(TImageViewWidget& view) : QObject(&view), fView(view) {
-  connect(&fView, &TImageViewWidget::DisplayChanged, this, [this] {
+TLivePreview::TLivePreview(TCanvasView& view) : QObject(&view), fCanvas(view) {
+  connect(&fCanvas, &TCanvasView::DisplayChanged, this, [this] {
     if (fActive) Request();
   });
   fWorker = std::thread([this] { Work(); });
@@ -65,7 +65,7 @@ void TLivePreview::Show(const TIEBitmap& photo, const TPosterOptions& options, b
   if (!fPhoto || (photoMayHaveChanged && !SamePixels(photo, *fPhoto))) {
     // Another picture: the old preview must not stand for it, even briefly.
     fPhoto = std::make_shared<const TIEBitmap>(photo);
-    fView.SetOverlay({});
+    fCanvas.SetOverlay({});
   }
   fOptions = options;
   fActive = true;
@@ -81,15 +81,15 @@ void TLivePreview::Stop() {
     fPending.reset();
   }
   fPhoto.reset();
-  fView.SetOverlay({});
+  fCanvas.SetOverlay({});
 }
 
 void TLivePreview::Request() {
   // The document's size on screen, at most the view's area in pixels: zoomed
   // in, the part in sight is what matters, and the work stays bounded.
-  const double zoom = fView.Zoom() / 100.0;
+  const double zoom = fCanvas.Zoom() / 100.0;
   double w = fPhoto->Width() * zoom, h = fPhoto->Height() * zoom;
-  const double budget = std::max(1.0, double(fView.viewport()->width()) * fView.viewport()->height());
+  const double budget = std::max(1.0, double(fCanvas.viewport()->width()) * fCanvas.viewport()->height());
   if (w * h > budget) {
     const double f = std::sqrt(budget / (w * h));
     w *= f;
@@ -147,7 +147,7 @@ void TLivePreview::Work() {
 
 void TLivePreview::Deliver(uint64_t generation, const QImage& picture) {
   if (!fActive || generation != fGeneration) return;
-  fView.SetOverlay(picture);
+  fCanvas.SetOverlay(picture);
   emit Shown();
 }
 

@@ -24,7 +24,7 @@ class TIEBitmap;
 
 namespace murolux::app {
 
-class TImageViewWidget;
+class TCanvasView;
 
 // The "Preview" choice, kept in the settings file beside the window placement
 // (off when the file or the key is missing); an empty path skips the file.
@@ -34,7 +34,7 @@ void WritePreviewChoice(const QString& iniPath, bool checked);
 class TLivePreview : public QObject {
   Q_OBJECT
  public:
-  explicit TLivePreview(TImageViewWidget& view);
+  explicit TLivePreview(TCanvasView& view);
   ~TLivePreview() override;
 
   // Shows the poster that options would make of photo, once worked out; a
@@ -62,7 +62,7 @@ class TLivePreview : public QObject {
   void Work();
   void Deliver(uint64_t generation, const QImage& picture);
 
-  TImageViewWidget& fView;
+  TCanvasView& fCanvas;
   bool fActive = false;
   TPosterOptions fOptions;
   std::shared_ptr<const TIEBitmap> fPhoto;

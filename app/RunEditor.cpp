@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "app/DarkStyle.h"
-#include "app/TForm1.h"
+#include "app/TMainWindow.h"
 #include "app/WindowPlacement.h"
 
 namespace murolux::app {
@@ -21,7 +21,7 @@ int RunEditor(int argc, char** argv, const std::string& fileToOpen) {
   QApplication::setApplicationName(QStringLiteral("Murolux"));
   QApplication::setOrganizationName(QStringLiteral("Velqor"));
   ApplyDarkStyle(application);
-  TForm1 form(SettingsFilePath());
+  TMainWindow form(SettingsFilePath());
   form.show();
   if (!fileToOpen.empty()) {
     // Once the window has its size, so the zoom rule sees the real view.

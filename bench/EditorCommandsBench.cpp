@@ -8,15 +8,15 @@
 
 #include "bench/PhotoStandIn.h"
 #include "image/TIEBitmap.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "proc/PosterConversion.h"
 #include "proc/TImageProc.h"
 
 namespace murolux {
 namespace {
 
-std::unique_ptr<TImageView> ConvertedDocument() {
-  auto view = std::make_unique<TImageView>();
+std::unique_ptr<TDocument> ConvertedDocument() {
+  auto view = std::make_unique<TDocument>();
   view->IEBitmap()->Allocate(6000, 4000, TIEPixelFormat::ie24RGB);
   FillPicture(*view->IEBitmap());
   view->Proc().SetAutoUndo(false);

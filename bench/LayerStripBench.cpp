@@ -9,10 +9,10 @@
 
 #include "app/LayerPanel.h"
 #include "app/LayerStrip.h"
-#include "app/TImageViewWidget.h"
+#include "app/TCanvasView.h"
 #include "image/TIEBitmap.h"
 #include "image/Thumbnail.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 
 namespace murolux::app {
 namespace {
@@ -49,8 +49,8 @@ BENCHMARK(BM_ThumbnailOf6000x4000)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshLayerViewer6000x4000x3(benchmark::State& state) {
   OffscreenApp();
-  TImageViewWidget imageView;
-  TImageView& view = imageView.View();
+  TCanvasView imageView;
+  TDocument& view = imageView.Document();
   view.CurrentLayer()->SetBitmap(Layer(0));
   view.LayersAdd(Layer(1));
   view.LayersAdd(Layer(2));

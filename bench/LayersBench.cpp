@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "image/TIEBitmap.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 
 namespace murolux {
 namespace {
@@ -23,8 +23,8 @@ std::unique_ptr<TIEBitmap> Photo(int seed) {
 }
 
 // Photograph, reduced copy, and the stamp copy at opacity 128.
-std::unique_ptr<TImageView> ConvertedDocument() {
-  auto view = std::make_unique<TImageView>();
+std::unique_ptr<TDocument> ConvertedDocument() {
+  auto view = std::make_unique<TDocument>();
   view->CurrentLayer()->SetBitmap(Photo(0));
   view->LayersAdd(Photo(1));
   view->LayersAdd(Photo(2));

@@ -6,7 +6,7 @@
 #include "bench/PhotoStandIn.h"
 #include "image/TIEBitmap.h"
 #include "layers/Flatten.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "proc/PosterConversion.h"
 #include "proc/TImageProc.h"
 
@@ -18,7 +18,7 @@ void BM_PosterConversion24MP(benchmark::State& state) {
   FillPicture(photo);
   for (auto _ : state) {
     state.PauseTiming();
-    TImageView view;
+    TDocument view;
     view.IEBitmap()->Assign(photo);
     view.Proc().SetAutoUndo(false);
     state.ResumeTiming();

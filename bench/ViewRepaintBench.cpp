@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "image/TIEBitmap.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "proc/ConvertTo.h"
 
 #ifdef MUROLUX_GUI
 #include <QApplication>
 
-#include "app/TImageViewWidget.h"
+#include "app/TCanvasView.h"
 #endif
 
 namespace murolux {
@@ -36,7 +36,7 @@ std::unique_ptr<TIEBitmap> PhotoLike(int w, int h) {
 }
 
 // The conversion's three layers over a photo-like 6000 x 4000 picture.
-void BuildConvertedDocument(TImageView& view) {
+void BuildConvertedDocument(TDocument& view) {
   view.SetLayersSync(false);
   view.SetBackground(0x808080);
   view.SetBackgroundStyle(TIEBackgroundStyle::iebsSoftShadow);
@@ -50,7 +50,7 @@ void BuildConvertedDocument(TImageView& view) {
 }
 
 void BM_ContrastRepaintAtFit(benchmark::State& state) {
-  TImageView view;
+  TDocument view;
   BuildConvertedDocument(view);
   view.SetViewSize(1920, 1080);
   view.Fit();
@@ -76,11 +76,11 @@ void BM_ViewWidgetContrastRepaint(benchmark::State& state) {
   static char name[] = "murolux_bench";
   static char* argv[] = {name, nullptr};
   static QApplication* application = new QApplication(argc, argv);
-  app::TImageViewWidget widget;
+  app::TCanvasView widget;
   widget.resize(1920, 1080);
   widget.show();
   QApplication::processEvents();
-  TImageView& view = widget.View();
+  TDocument& view = widget.Document();
   BuildConvertedDocument(view);
   widget.Fit();
   QApplication::processEvents();

@@ -13,7 +13,7 @@
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
 #include "layers/Flatten.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 
 namespace murolux::cli {
 
@@ -75,7 +75,7 @@ int RunCompose(const std::vector<std::string>& args) {
   for (size_t i = 2; i < args.size(); ++i)
     if (const auto exitCode = ParseLayer(args[i], layers[i - 2])) return *exitCode;
 
-  TImageView view;
+  TDocument view;
   {
     TImageIO base(view.IEBitmap());
     if (!LoadFileArg(base, args[1])) return kExitCannotRead;

@@ -15,7 +15,7 @@
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
 #include "layers/Flatten.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 
 namespace murolux::cli {
 
@@ -40,7 +40,7 @@ int RunConvert(const std::vector<std::string>& args) {
   mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, INT_MAX);
 
-  TImageView view;
+  TDocument view;
   {
     TImageIO input(view.IEBitmap());
     if (!LoadFileArg(input, files[0])) return kExitCannotRead;

@@ -14,7 +14,7 @@
 #include "cli/OptionValues.h"
 #include "cli/ProgressBar.h"
 #include "io/TImageIO.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "layers/ViewSelection.h"
 #include "proc/CanvasSize.h"
 #include "proc/Crop.h"
@@ -178,14 +178,14 @@ std::optional<TStep> ParseOp(const std::string& op) {
     return [r = *r](TImageProc& p) {
       if (!Crop(*p.AttachedIEBitmap(), r[0], r[1], r[2], r[3]))
         throw std::runtime_error("crop: the rectangle is not inside the image");
-      SelectNone(*p.AttachedView());
+      SelectNone(*p.AttachedDocument());
     };
   }
   if (name == "select") {
     const auto r = ParseRect(value);
     if (!r) return fail("select=X,Y,W,H needs X and Y from 0, W and H from 1");
     return [r = *r](TImageProc& p) {
-      if (!SelectRect(*p.AttachedView(), r[0], r[1], r[2], r[3]))
+      if (!SelectRect(*p.AttachedDocument(), r[0], r[1], r[2], r[3]))
         throw std::runtime_error("select: the rectangle is not inside the image");
     };
   }
@@ -216,7 +216,7 @@ int RunEdit(const std::vector<std::string>& args) {
   TImageIO io;
   if (!LoadFileArg(io, files[0])) return kExitCannotRead;
   // The picture works inside a view, which holds the selection select= sets.
-  TImageView view;
+  TDocument view;
   view.SetSelectionMaskDepth(8);
   io.IEBitmap()->SwitchTo(*view.IEBitmap());
   TImageProc& proc = view.Proc();

@@ -5,7 +5,7 @@
 
 #include "cli/OptionValues.h"
 #include "cli/ProgressBar.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "proc/TImageProc.h"
 
 namespace murolux::cli {
@@ -37,7 +37,7 @@ TOptionParse ParsePosterOption(const char* command, const std::vector<std::strin
   return TOptionParse::Taken;
 }
 
-void MakePoster(TImageView& view, const TPosterArgs& poster, TProgressBar& bar) {
+void MakePoster(TDocument& view, const TPosterArgs& poster, TProgressBar& bar) {
   // Nothing is undone on the command line, so no snapshots are kept.
   view.Proc().SetAutoUndo(false);
   view.Proc().SetUndoLimit(0);

@@ -11,7 +11,7 @@
 #include "proc/PosterConversion.h"
 
 namespace murolux {
-class TImageView;
+class TDocument;
 }
 
 namespace murolux::cli {
@@ -32,6 +32,6 @@ TOptionParse ParsePosterOption(const char* command, const std::vector<std::strin
 
 // The conversion (and Randomize when a seed was given) on the view's loaded
 // picture, without undo snapshots, reporting each step on the bar.
-void MakePoster(TImageView& view, const TPosterArgs& poster, TProgressBar& bar);
+void MakePoster(TDocument& view, const TPosterArgs& poster, TProgressBar& bar);
 
 }  // namespace murolux::cli

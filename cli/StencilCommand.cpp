@@ -13,7 +13,7 @@
 #include "cli/ProgressBar.h"
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "stencil/Separations.h"
 #include "stencil/StencilExport.h"
 
@@ -107,7 +107,7 @@ int RunStencil(const std::vector<std::string>& args) {
   TIEBitmap reduced;
   int dpiX = 0, dpiY = 0;
   {
-    TImageView view;
+    TDocument view;
     {
       TImageIO input(view.IEBitmap());
       if (!LoadFileArg(input, files[0])) return kExitCannotRead;

@@ -20,7 +20,7 @@
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
 #include "layers/Flatten.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "tiling/PosterTiling.h"
 
 namespace murolux::cli {
@@ -114,7 +114,7 @@ int RunTile(const std::vector<std::string>& args) {
   }
   if (files.size() != 2) return PrintUsage(true);
 
-  TImageView view;
+  TDocument view;
   {
     TImageIO input(view.IEBitmap());
     if (!LoadFileArg(input, files[0])) return kExitCannotRead;

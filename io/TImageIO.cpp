@@ -19,7 +19,7 @@
 #include "io/ColorProfile.h"
 #include "io/FormatRegistry.h"
 #include "io/TIEAtomicFile.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 
 namespace murolux {
 
@@ -115,51 +115,51 @@ TImageIO::TImageIO(TIEBitmap* target) : fIEBitmap(target), fParams(this) {
   fOnIntProgress = [this](void* Sender, int per) { IntProgress(Sender, per); };
 }
 
-TImageIO::~TImageIO() { DetachView(); }
+TImageIO::~TImageIO() { DetachDocument(); }
 
 void TImageIO::SetAttachedIEBitmap(TIEBitmap* v) {
-  DetachView();
+  DetachDocument();
   if (v == fIEBitmap) return;
   fOwnBitmap.reset();
   fIEBitmap = v;
 }
 
-void TImageIO::DetachView() {
-  if (fImageView) fImageView->RemoveBitmapChangeEvent(fImageViewBitmapChangeHandle);
-  fImageView = nullptr;
-  fImageViewBitmapChangeHandle = 0;
+void TImageIO::DetachDocument() {
+  if (fDocument) fDocument->RemoveBitmapChangeEvent(fDocumentBitmapChangeHandle);
+  fDocument = nullptr;
+  fDocumentBitmapChangeHandle = 0;
 }
 
-void TImageIO::SetAttachedView(TImageView* View) {
-  DetachView();
+void TImageIO::SetAttachedDocument(TDocument* View) {
+  DetachDocument();
   if (View == nullptr) {
     fOwnBitmap = std::make_unique<TIEBitmap>();
     fIEBitmap = fOwnBitmap.get();
     return;
   }
-  fImageView = View;
+  fDocument = View;
   fOwnBitmap.reset();
   fIEBitmap = View->IEBitmap();
-  fImageViewBitmapChangeHandle = View->RegisterBitmapChangeEvent([this](bool Destroying) {
+  fDocumentBitmapChangeHandle = View->RegisterBitmapChangeEvent([this](bool Destroying) {
     if (Destroying) {
       // The view's bitmaps go with it: fall back to an empty bitmap of our own.
-      fImageView = nullptr;
+      fDocument = nullptr;
       fOwnBitmap = std::make_unique<TIEBitmap>();
       fIEBitmap = fOwnBitmap.get();
       return;
     }
-    fIEBitmap = fImageView->IEBitmap();
-    fParams.SetDpiX(fImageView->DpiX());
-    fParams.SetDpiY(fImageView->DpiY());
+    fIEBitmap = fDocument->IEBitmap();
+    fParams.SetDpiX(fDocument->DpiX());
+    fParams.SetDpiY(fDocument->DpiY());
   });
 }
 
-TColor TImageIO::Background() const { return fImageView ? fImageView->Background() : fBackground; }
+TColor TImageIO::Background() const { return fDocument ? fDocument->Background() : fBackground; }
 
 void TImageIO::Update() {
-  if (!fImageView) return;
-  fImageView->Update();
-  fImageView->ImageChange();
+  if (!fDocument) return;
+  fDocument->Update();
+  fDocument->ImageChange();
 }
 
 void TImageIO::Fail(const std::string& reason) {
@@ -335,20 +335,20 @@ void TImageIO::LoadFormat(int32_t fileType, const std::string* fileName, std::is
   // These steps run after a failed decode too: FileType names the format tried.
   DpiStep();
   if (fAutoAdjustDPI) IEAdjustAspect(*fIEBitmap, fParams, fFilteredAdjustDPI);
-  if (fImageView) {
-    fImageView->LockUpdate();
-    fImageView->SetDPI(fParams.DpiX(), fParams.DpiY());
-    fImageView->UnLockUpdateEx();
+  if (fDocument) {
+    fDocument->LockUpdate();
+    fDocument->SetDPI(fParams.DpiX(), fParams.DpiY());
+    fDocument->UnLockUpdateEx();
   }
   fParams.FileName = fileName != nullptr ? *fileName : std::string();
   fParams.FileType = fileType;
   if (fileType == ioFileType::PNG) {
     fBackground = TRGB2TColor(fParams.PNG_Background);
-    if (fImageView && fChangeBackground) fImageView->SetBackground(fBackground);
+    if (fDocument && fChangeBackground) fDocument->SetBackground(fBackground);
   }
   if (fileType == ioFileType::GIF && !fAborting) {
     fBackground = TRGB2TColor(fParams.GIF_FlagTranspColor ? fParams.GIF_TranspColor : fParams.GIF_Background);
-    if (fImageView && fChangeBackground) fImageView->SetBackground(fBackground);
+    if (fDocument && fChangeBackground) fDocument->SetBackground(fBackground);
   }
   Update();
   FinishStep();
@@ -463,10 +463,10 @@ void TImageIO::SaveToStreamPXM(std::ostream& Stream) { SaveFormat(ioFileType::PX
 
 // ---------------------------------------------------------------- the view's front
 
-TImageIO& TImageView::IO() {
+TImageIO& TDocument::IO() {
   if (!fIO) {
     fIO = std::make_shared<TImageIO>();
-    fIO->SetAttachedView(this);
+    fIO->SetAttachedDocument(this);
     // Forward to whatever handlers the view has at the time of the event.
     fIO->SetOnProgress([this](void*, int percent) {
       if (fOnProgress) fOnProgress(percent);

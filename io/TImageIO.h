@@ -23,7 +23,7 @@
 namespace murolux {
 
 class TIEBitmap;
-class TImageView;
+class TDocument;
 struct TIEFileFormatInfo;
 
 class TImageIO {
@@ -57,8 +57,8 @@ class TImageIO {
   // Binds the front to a view: the target follows the view's current layer, a
   // load pushes its resolution to the view and repaints it. Null detaches,
   // giving the front a fresh bitmap of its own.
-  TImageView* AttachedView() const { return fImageView; }
-  void SetAttachedView(TImageView* View);
+  TDocument* AttachedDocument() const { return fDocument; }
+  void SetAttachedDocument(TDocument* View);
 
   // The view's background when a view is attached.
   TColor Background() const;
@@ -136,12 +136,12 @@ class TImageIO {
   void FinishStep();
   // Makes the attached view show the target again.
   void Update();
-  void DetachView();
+  void DetachDocument();
 
   std::unique_ptr<TIEBitmap> fOwnBitmap;  // the bitmap the front created itself
   TIEBitmap* fIEBitmap = nullptr;
-  TImageView* fImageView = nullptr;
-  int fImageViewBitmapChangeHandle = 0;
+  TDocument* fDocument = nullptr;
+  int fDocumentBitmapChangeHandle = 0;
   TColor fBackground = clWhite;
   bool fChangeBackground = false;
   bool fAutoAdjustDPI = false;

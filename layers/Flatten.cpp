@@ -1,7 +1,7 @@
 #include "layers/Flatten.h"
 
 #include "image/TIEBitmap.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 
 namespace murolux {
 
@@ -9,16 +9,16 @@ namespace {
 // Puts the view's background back even when the drawing fails.
 class TBackgroundRestore {
  public:
-  explicit TBackgroundRestore(TImageView& v) : fView(v), fSaved(v.Background()) {}
+  explicit TBackgroundRestore(TDocument& v) : fView(v), fSaved(v.Background()) {}
   ~TBackgroundRestore() { fView.SetBackground(fSaved); }
 
  private:
-  TImageView& fView;
+  TDocument& fView;
   TColor fSaved;
 };
 }  // namespace
 
-bool FlattenOntoWhite(TImageView& View, TIEBitmap& Output) {
+bool FlattenOntoWhite(TDocument& View, TIEBitmap& Output) {
   Output.RemoveAlphaChannel();
   if (!Output.IsEmpty() && Output.PixelFormat() != TIEPixelFormat::ie24RGB)
     Output.Allocate(Output.Width(), Output.Height(), TIEPixelFormat::ie24RGB);

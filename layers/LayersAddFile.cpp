@@ -1,10 +1,10 @@
 // Kept apart from the rest of the view: only callers that load files pull in the I/O front.
 #include "io/TImageIO.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 
 namespace murolux {
 
-int TImageView::LayersAdd(const std::string& FileName, int PosX, int PosY) {
+int TDocument::LayersAdd(const std::string& FileName, int PosX, int PosY) {
   const int idx = LayersAdd();
   TImageIO io(IEBitmap());
   io.LoadFromFile(FileName);

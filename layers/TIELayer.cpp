@@ -23,7 +23,7 @@ TIEGUID NewGUID() {
 
 }  // namespace
 
-TIELayer::TIELayer(TImageView* Owner, const TIEBitmap* TemplateBitmap)
+TIELayer::TIELayer(TDocument* Owner, const TIEBitmap* TemplateBitmap)
     : fOwner(Owner), fBitmap(std::make_unique<TIEBitmap>()), fGUID(NewGUID()) {
   if (TemplateBitmap) {
     fBitmap->SetLocation(TemplateBitmap->Location());
@@ -38,7 +38,7 @@ TIELayer::TIELayer(TImageView* Owner, const TIEBitmap* TemplateBitmap)
   SetDefaults();
 }
 
-TIELayer::TIELayer(TImageView* Owner, std::unique_ptr<TIEBitmap> Bitmap)
+TIELayer::TIELayer(TDocument* Owner, std::unique_ptr<TIEBitmap> Bitmap)
     : fOwner(Owner), fBitmap(std::move(Bitmap)), fGUID(NewGUID()) {
   if (!fBitmap) fBitmap = std::make_unique<TIEBitmap>();
   SetDefaults();

@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "image/TIEMask.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 
 namespace murolux {
 
 namespace {
 
-std::shared_ptr<TIEMask> BlankMask(const TImageView& View) {
+std::shared_ptr<TIEMask> BlankMask(const TDocument& View) {
   const TIEBitmap* image = View.IEBitmap();
   auto mask = std::make_shared<TIEMask>();
   if (!image || !mask->AllocateBits(image->Width(), image->Height(), View.SelectionMaskDepth())) return nullptr;
@@ -19,7 +19,7 @@ std::shared_ptr<TIEMask> BlankMask(const TImageView& View) {
 
 }  // namespace
 
-bool SelectRect(TImageView& View, int X, int Y, int Width, int Height) {
+bool SelectRect(TDocument& View, int X, int Y, int Width, int Height) {
   std::shared_ptr<TIEMask> mask = BlankMask(View);
   View.SetSelectionMask(nullptr);
   if (!mask) return false;
@@ -35,17 +35,17 @@ bool SelectRect(TImageView& View, int X, int Y, int Width, int Height) {
   return true;
 }
 
-void SelectAll(TImageView& View) {
+void SelectAll(TDocument& View) {
   const TIEBitmap* image = View.IEBitmap();
   if (image) SelectRect(View, 0, 0, image->Width(), image->Height());
 }
 
-void SelectNone(TImageView& View) {
+void SelectNone(TDocument& View) {
   View.SetSelectionMask(nullptr);
   View.Update();
 }
 
-void InvertSelection(TImageView& View) {
+void InvertSelection(TDocument& View) {
   if (!View.Selected()) {
     SelectAll(View);
     return;

@@ -4,15 +4,15 @@
 
 namespace murolux {
 
-class TImageView;
+class TDocument;
 
 // The rectangle (X, Y, Width, Height) cut to the current layer; false, and
 // nothing selected, when nothing of it is inside.
-bool SelectRect(TImageView& View, int X, int Y, int Width, int Height);
-void SelectAll(TImageView& View);
-void SelectNone(TImageView& View);
+bool SelectRect(TDocument& View, int X, int Y, int Width, int Height);
+void SelectAll(TDocument& View);
+void SelectNone(TDocument& View);
 // Selected pixels become unselected and the others fully selected; with nothing
 // selected, everything is.
-void InvertSelection(TImageView& View);
+void InvertSelection(TDocument& View);
 
 }  // namespace murolux

@@ -1,6 +1,6 @@
 #include "proc/PosterConversion.h"
 
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "proc/TImageProc.h"
 
 namespace murolux {
@@ -11,7 +11,7 @@ void Tell(const std::function<void(const char*)>& onStep, const char* step) {
 }
 }  // namespace
 
-void StartConversion(TImageView& View, const TPosterOptions& Options,
+void StartConversion(TDocument& View, const TPosterOptions& Options,
                      const std::function<void(const char* Step)>& onStep) {
   TImageProc& proc = View.Proc();
   if (Options.AutoEnhance) {
@@ -37,7 +37,7 @@ TRandomShifts DrawRandomShifts(std::mt19937& generator) {
   return shifts;
 }
 
-void Randomize(TImageView& View, const TRandomShifts& Shifts) {
+void Randomize(TDocument& View, const TRandomShifts& Shifts) {
   for (int layer : {1, 2}) {
     if (layer >= View.LayersCount()) break;
     View.SetLayersCurrent(layer);

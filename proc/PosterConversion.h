@@ -8,7 +8,7 @@
 
 namespace murolux {
 
-class TImageView;
+class TDocument;
 
 // What the "Auto Enhance" choice asks of the engine.
 constexpr double kAutoEnhanceGamma = 0.35;
@@ -27,7 +27,7 @@ struct TPosterOptions {
 // The steps run on the view's current layer (layer 0 after a load) through the
 // view's engine, each saving its undo snapshot when the engine's AutoUndo is
 // on. onStep, when given, is told each step's name before it runs.
-void StartConversion(TImageView& View, const TPosterOptions& Options,
+void StartConversion(TDocument& View, const TPosterOptions& Options,
                      const std::function<void(const char* Step)>& onStep = {});
 
 struct TRandomShifts {
@@ -39,6 +39,6 @@ struct TRandomShifts {
 TRandomShifts DrawRandomShifts(std::mt19937& generator);
 
 // Shifts layers 1 and 2 (those that exist) by the same amounts; the last one shifted stays current.
-void Randomize(TImageView& View, const TRandomShifts& Shifts);
+void Randomize(TDocument& View, const TRandomShifts& Shifts);
 
 }  // namespace murolux

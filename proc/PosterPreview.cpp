@@ -3,7 +3,7 @@
 #include "image/TIEBitmap.h"
 #include "image/Thumbnail.h"
 #include "layers/Flatten.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "proc/ProcProgress.h"
 #include "proc/TImageProc.h"
 
@@ -21,7 +21,7 @@ bool ConvertForPreview(const TIEBitmap& Reduced, int SourceWidth, const TPosterO
                        const TCancelledFn& cancelled) {
   if (Reduced.IsEmpty() || SourceWidth < 1) return false;
   auto stop = [&] { return cancelled && cancelled(); };
-  TImageView view;
+  TDocument view;
   view.Proc().SetAutoUndo(false);
   view.IEBitmap()->Assign(Reduced);
   TPosterOptions options = Options;

@@ -5,7 +5,7 @@
 
 #include "image/TIEBitmap.h"
 #include "image/TIEMask.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "proc/AutoImageEnhance.h"
 #include "proc/Blur.h"
 #include "proc/ConvertTo.h"
@@ -47,9 +47,9 @@ TImageProc::TImageProc() : fIEBitmap(nullptr), fOwnedBitmap(std::make_unique<TIE
   fIEBitmap = fOwnedBitmap.get();
 }
 
-TImageProc::TImageProc(TImageView& View) : TImageProc() {
+TImageProc::TImageProc(TDocument& View) : TImageProc() {
   fAutoUndo = true;
-  SetAttachedView(&View);
+  SetAttachedDocument(&View);
 }
 
 TImageProc::TImageProc(TIEBitmap& Bitmap) : TImageProc() { SetAttachedIEBitmap(&Bitmap); }
@@ -57,49 +57,49 @@ TImageProc::TImageProc(TIEBitmap& Bitmap) : TImageProc() { SetAttachedIEBitmap(&
 TImageProc::~TImageProc() { Detach(); }
 
 void TImageProc::Detach() {
-  if (fImageView) {
-    fImageView->RemoveBitmapChangeEvent(fImageViewBitmapChangeHandle);
-    fImageView->SetOnLayerChanging(nullptr);
+  if (fDocument) {
+    fDocument->RemoveBitmapChangeEvent(fDocumentBitmapChangeHandle);
+    fDocument->SetOnLayerChanging(nullptr);
   }
-  fImageView = nullptr;
-  fImageViewBitmapChangeHandle = 0;
+  fDocument = nullptr;
+  fDocumentBitmapChangeHandle = 0;
 }
 
-void TImageProc::SetAttachedView(TImageView* View) {
+void TImageProc::SetAttachedDocument(TDocument* View) {
   Detach();
   if (!View) {
     fOwnedBitmap = std::make_unique<TIEBitmap>();
     fIEBitmap = fOwnedBitmap.get();
     return;
   }
-  fImageView = View;
+  fDocument = View;
   fOwnedBitmap.reset();
   fIEBitmap = View->IEBitmap();
-  fImageViewBitmapChangeHandle = View->RegisterBitmapChangeEvent([this](bool Destroying) {
+  fDocumentBitmapChangeHandle = View->RegisterBitmapChangeEvent([this](bool Destroying) {
     if (Destroying) {
       // The view's bitmaps go with it: fall back to an empty bitmap of our own.
-      fImageView = nullptr;
+      fDocument = nullptr;
       fOwnedBitmap = std::make_unique<TIEBitmap>();
       fIEBitmap = fOwnedBitmap.get();
     } else {
-      fIEBitmap = fImageView->IEBitmap();
+      fIEBitmap = fDocument->IEBitmap();
     }
   });
   View->SetOnLayerChanging([this](int Index) { KeepLayerForGroup(Index); });
 }
 
 void TImageProc::SetAttachedIEBitmap(TIEBitmap* Bitmap) {
-  if (!Bitmap && fImageView) return;
+  if (!Bitmap && fDocument) return;
   Detach();
   fOwnedBitmap.reset();
   fIEBitmap = Bitmap;
 }
 
-TColor TImageProc::Background() const { return fImageView ? fImageView->Background() : fBackground; }
+TColor TImageProc::Background() const { return fDocument ? fDocument->Background() : fBackground; }
 
 void TImageProc::SetBackground(TColor v) {
-  if (fImageView)
-    fImageView->SetBackground(v);
+  if (fDocument)
+    fDocument->SetBackground(v);
   else
     fBackground = v;
 }
@@ -136,9 +136,9 @@ bool TImageProc::GetReSel(int& x1, int& y1, int& x2, int& y2, TIEMask*& mask) co
   y1 = 0;
   x2 = fIEBitmap ? fIEBitmap->Width() : 0;
   y2 = fIEBitmap ? fIEBitmap->Height() : 0;
-  if (!fImageView) return false;
-  mask = fImageView->SelectionMask();
-  if (!fImageView->Selected()) return false;
+  if (!fDocument) return false;
+  mask = fDocument->SelectionMask();
+  if (!fDocument->Selected()) return false;
   x1 = mask->X1();
   y1 = mask->Y1();
   x2 = mask->X2() + 1;
@@ -183,9 +183,9 @@ void TImageProc::EndImageProcessing(TIEBitmap* ProcBitmap, TIEMask* mask) {
 }
 
 void TImageProc::Update() {
-  if (!fImageView) return;
-  fImageView->Update();
-  fImageView->ImageChange();
+  if (!fDocument) return;
+  fDocument->Update();
+  fDocument->ImageChange();
 }
 
 void TImageProc::FinishWork() {
@@ -294,7 +294,7 @@ void TImageProc::Flip(TFlipDir dir) {
 
 // ---------------------------------------------------------------- the view's engine
 
-TImageProc& TImageView::Proc() {
+TImageProc& TDocument::Proc() {
   if (!fProc) {
     fProc = std::make_shared<TImageProc>(*this);
     // Forward to whatever handlers the view has at the time of the event.

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "FormFixture.h"
+#include "MainWindowFixture.h"
 #include "app/LayerPanel.h"
 #include "app/LayerStrip.h"
 #include "app/PictureLoader.h"
@@ -16,18 +16,18 @@
 namespace murolux::app {
 namespace {
 
-class LayerPanelTest : public FormTest {
+class LayerPanelTest : public MainWindowTest {
  protected:
-  TLayerPanel& Panel() { return *Form->LayersPanel; }
-  TLayerStrip& Strip() { return *Panel().ImageMView1; }
+  TLayerPanel& Panel() { return *Window->LayersPanel; }
+  TLayerStrip& Strip() { return *Panel().LayerStrip; }
 
   // The photograph, its reduced copy and the stamp copy at this Contrast.
   void Convert(int contrast) {
-    ASSERT_TRUE(Form->OpenFile(MakePicture("photo.ppm", 40, 30)));
-    Form->ColoursTrackBar->setValue(6);
-    Form->StartButtonClick();
-    Form->OpacityTrackBar->setValue(contrast);
-    ASSERT_EQ(View().LayersCount(), 3);
+    ASSERT_TRUE(Window->OpenFile(MakePicture("photo.ppm", 40, 30)));
+    Window->ColoursSlider->setValue(6);
+    Window->StartButtonClick();
+    Window->ContrastSlider->setValue(contrast);
+    ASSERT_EQ(Document().LayersCount(), 3);
   }
 
   std::string Captions() {
@@ -57,12 +57,12 @@ class LayerPanelTest : public FormTest {
     QApplication::sendEvent(viewport, &release);
   }
 
-  std::vector<uint8_t> Pixels(int layer) { return View().Layers(layer)->Bitmap()->SaveRAWToBuffer(); }
+  std::vector<uint8_t> Pixels(int layer) { return Document().Layers(layer)->Bitmap()->SaveRAWToBuffer(); }
 
   // The document as the screen shows it, drawn out at 100 %.
   std::vector<uint8_t> Composite() {
     TIEBitmap out;
-    EXPECT_TRUE(View().LayersDrawTo(out));
+    EXPECT_TRUE(Document().LayersDrawTo(out));
     return out.SaveRAWToBuffer();
   }
 };
@@ -86,7 +86,7 @@ TEST_F(LayerPanelTest, ControlsCarryTheirCaptionsHintsAndBlendModes) {
   EXPECT_TRUE(p.LayerCheckBox->isChecked());
   EXPECT_EQ(p.LayerOpacity->minimum(), 0);
   EXPECT_EQ(p.LayerOpacity->maximum(), 255);
-  EXPECT_EQ(p.sLabel9->text(), "Blend Mode");
+  EXPECT_EQ(p.BlendModeLabel->text(), "Blend Mode");
   ASSERT_EQ(p.LayerModeBox->count(), 38);
   EXPECT_EQ(p.LayerModeBox->itemText(0), "Normal");
   EXPECT_EQ(p.LayerModeBox->itemText(2), "Sub (Difference)");
@@ -94,17 +94,17 @@ TEST_F(LayerPanelTest, ControlsCarryTheirCaptionsHintsAndBlendModes) {
   EXPECT_EQ(p.LayerModeBox->itemText(37), "Luminosity");
   EXPECT_EQ(Strip().size(), QSize(128, 265));
   // The side panel holds the layer panel and shows it.
-  EXPECT_TRUE(Form->ScrollPanel->isAncestorOf(&p));
-  Form->ViewSidebarItem->trigger();
+  EXPECT_TRUE(Window->SidePanel->isAncestorOf(&p));
+  Window->ViewSidebarItem->trigger();
   EXPECT_TRUE(p.isVisible());
 }
 
 TEST_F(LayerPanelTest, AddNewGivesAWhiteTransparentLayerThatChangesNothingOnScreen) {
-  ASSERT_TRUE(Form->OpenFile(MakePicture("vga.ppm", 640, 480)));
+  ASSERT_TRUE(Window->OpenFile(MakePicture("vga.ppm", 640, 480)));
   const auto before = Composite();
   Panel().LayerAddBtnClick();
-  ASSERT_EQ(View().LayersCount(), 2);
-  const TIEBitmap& added = *View().Layers(1)->Bitmap();
+  ASSERT_EQ(Document().LayersCount(), 2);
+  const TIEBitmap& added = *Document().Layers(1)->Bitmap();
   EXPECT_EQ(added.Width(), 640);
   EXPECT_EQ(added.Height(), 480);
   EXPECT_EQ(added.PixelFormat(), TIEPixelFormat::ie24RGB);
@@ -128,20 +128,20 @@ TEST_F(LayerPanelTest, StripShowsReducedCopiesAndFollowsClicks) {
   // The photograph is smaller than the box: its thumbnail is its own pixels.
   const QImage thumb = Strip().item(0)->data(Qt::DecorationRole).value<QPixmap>().toImage();
   ASSERT_EQ(thumb.size(), QSize(40, 30));
-  const TRGB corner = View().Layers(0)->Bitmap()->PixelRGB(39, 29);
+  const TRGB corner = Document().Layers(0)->Bitmap()->PixelRGB(39, 29);
   EXPECT_EQ(thumb.pixelColor(39, 29), QColor(corner.r, corner.g, corner.b));
 
   ClickThumbnail(1);
-  EXPECT_EQ(View().LayersCurrent(), 1);
+  EXPECT_EQ(Document().LayersCurrent(), 1);
   EXPECT_EQ(Controls(), "255/visible/Normal/Layer Opacity : 255");
   ClickThumbnail(2, Qt::ControlModifier);
-  EXPECT_EQ(View().LayersCurrent(), 2);
+  EXPECT_EQ(Document().LayersCurrent(), 2);
   EXPECT_EQ(StripSelection(), (std::vector<int>{1, 2}));
   EXPECT_EQ(Controls(), "90/visible/Stamp/Layer Opacity : 90");
   ClickThumbnail(0, Qt::ShiftModifier);
   EXPECT_EQ(StripSelection(), (std::vector<int>{0, 1, 2}));
   // A click on the view rebuilds the strip: one thumbnail selected again.
-  QWidget* viewport = Form->ImageView1->viewport();
+  QWidget* viewport = Window->Canvas->viewport();
   QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)),
                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(viewport, &release);
@@ -152,12 +152,12 @@ TEST_F(LayerPanelTest, CopyOfTheStampLayerIsNormalAndOpaque) {
   Convert(60);
   const auto stamp = Pixels(2);
   Panel().LayerCopyBtnClick();
-  ASSERT_EQ(View().LayersCount(), 4);
+  ASSERT_EQ(Document().LayersCount(), 4);
   EXPECT_EQ(Pixels(3), stamp);
-  const TIELayer& copy = *View().Layers(3);
+  const TIELayer& copy = *Document().Layers(3);
   EXPECT_EQ(copy.Operation(), TIERenderOperation::ielNormal);
   EXPECT_EQ(copy.Transparency(), 255);
-  EXPECT_EQ(View().LayersCurrent(), 3);
+  EXPECT_EQ(Document().LayersCurrent(), 3);
   EXPECT_EQ(Captions(), "Layer 0;Layer 1;Layer 2;Layer 3;");
   EXPECT_EQ(Controls(), "255/visible/Normal/Layer Opacity : 255");
   // The copy covers everything: the picture is its pixels.
@@ -168,15 +168,15 @@ TEST_F(LayerPanelTest, DeleteSparesLayerZeroAndMovesStayInTheStack) {
   Convert(60);
   const auto l0 = Pixels(0), l1 = Pixels(1);
   Panel().LayerDeleteBtnClick();  // the top layer
-  EXPECT_EQ(View().LayersCount(), 2);
-  EXPECT_EQ(View().LayersCurrent(), 1);
+  EXPECT_EQ(Document().LayersCount(), 2);
+  EXPECT_EQ(Document().LayersCurrent(), 1);
   EXPECT_EQ(StripSelection(), std::vector<int>{1});
   EXPECT_EQ(Controls(), "255/visible/Normal/Layer Opacity : 255");
 
   ClickThumbnail(0);
   EXPECT_FALSE(Panel().LayerDeleteBtn->isEnabled());
   Panel().LayerDeleteBtnClick();
-  EXPECT_EQ(View().LayersCount(), 2);
+  EXPECT_EQ(Document().LayersCount(), 2);
   EXPECT_EQ(Pixels(0), l0);
 
   Panel().LayerUpBtnClick();  // layer 0 cannot go further
@@ -184,32 +184,32 @@ TEST_F(LayerPanelTest, DeleteSparesLayerZeroAndMovesStayInTheStack) {
   Panel().LayerDownBtnClick();
   EXPECT_EQ(Pixels(1), l0);
   EXPECT_EQ(Pixels(0), l1);
-  EXPECT_EQ(View().LayersCurrent(), 1);
+  EXPECT_EQ(Document().LayersCurrent(), 1);
   EXPECT_FALSE(Panel().MoveDownItem->isEnabled());
   Panel().LayerDownBtnClick();  // the top cannot go further
   EXPECT_EQ(Pixels(1), l0);
   Panel().LayerUpBtnClick();
   EXPECT_EQ(Pixels(0), l0);
-  EXPECT_EQ(View().LayersCurrent(), 0);
+  EXPECT_EQ(Document().LayersCurrent(), 0);
   EXPECT_EQ(StripSelection(), std::vector<int>{0});
 }
 
 TEST_F(LayerPanelTest, MergeOfLayersOneAndTwoLeavesTheirStampComposite) {
   Convert(100);
   TIEBitmap expected;
-  View().LayersMergeTo(1, 2, expected);
+  Document().LayersMergeTo(1, 2, expected);
   const auto l0 = Pixels(0);
   Panel().LayerMergeBtnClick();  // one thumbnail selected: nothing happens
-  EXPECT_EQ(View().LayersCount(), 3);
+  EXPECT_EQ(Document().LayersCount(), 3);
   ClickThumbnail(1);
   ClickThumbnail(2, Qt::ControlModifier);
   EXPECT_TRUE(Panel().MergeLayersItem->isEnabled());
   Panel().MergeLayersItem->trigger();
-  ASSERT_EQ(View().LayersCount(), 2);
+  ASSERT_EQ(Document().LayersCount(), 2);
   EXPECT_EQ(Pixels(1), expected.SaveRAWToBuffer());
   EXPECT_EQ(Pixels(0), l0);
-  EXPECT_EQ(View().Layers(1)->Operation(), TIERenderOperation::ielNormal);
-  EXPECT_EQ(View().Layers(1)->Transparency(), 255);
+  EXPECT_EQ(Document().Layers(1)->Operation(), TIERenderOperation::ielNormal);
+  EXPECT_EQ(Document().Layers(1)->Transparency(), 255);
   EXPECT_EQ(Captions(), "Layer 0;Layer 1;");
   EXPECT_EQ(StripSelection(), std::vector<int>{1});
 }
@@ -218,7 +218,7 @@ TEST_F(LayerPanelTest, FlattenWithContrastZeroShowsLayerOne) {
   Convert(0);
   const auto l1 = Pixels(1);
   Panel().LayersFlattenBtnClick();
-  ASSERT_EQ(View().LayersCount(), 1);
+  ASSERT_EQ(Document().LayersCount(), 1);
   EXPECT_EQ(Pixels(0), l1);
   EXPECT_EQ(Captions(), "Layer 0;");
   EXPECT_EQ(Controls(), "255/visible/Normal/Layer Opacity : 255");
@@ -228,31 +228,31 @@ TEST_F(LayerPanelTest, TheThreeControlsEditTheCurrentLayer) {
   Convert(60);
   Panel().LayerOpacity->setValue(100);
   EXPECT_EQ(Panel().OpacityLabel->text(), "Layer Opacity : 100");
-  EXPECT_EQ(View().Layers(2)->Transparency(), 100);
+  EXPECT_EQ(Document().Layers(2)->Transparency(), 100);
   Panel().LayerCheckBox->click();
-  EXPECT_FALSE(View().Layers(2)->Visible());
+  EXPECT_FALSE(Document().Layers(2)->Visible());
   Panel().LayerModeBox->setCurrentIndex(int(TIERenderOperation::ielMul));
-  EXPECT_EQ(View().Layers(2)->Operation(), TIERenderOperation::ielMul);
+  EXPECT_EQ(Document().Layers(2)->Operation(), TIERenderOperation::ielMul);
   // Another layer's settings show when it is selected, and come back after.
   ClickThumbnail(1);
   EXPECT_EQ(Controls(), "255/visible/Normal/Layer Opacity : 255");
   ClickThumbnail(2);
   EXPECT_EQ(Controls(), "100/hidden/Mul/Layer Opacity : 100");
-  EXPECT_EQ(View().Layers(1)->Transparency(), 255);
+  EXPECT_EQ(Document().Layers(1)->Transparency(), 255);
 }
 
 TEST_F(LayerPanelTest, ImportAddsACroppedLayerOrSaysWhyItCannot) {
-  ASSERT_TRUE(Form->OpenFile(MakePicture("base.ppm", 40, 30)));
+  ASSERT_TRUE(Window->OpenFile(MakePicture("base.ppm", 40, 30)));
   const QString other = MakePicture("other.ppm", 12, 9);
   Panel().ChooseImportFile = [&] { return other; };
   Panel().ImportLayerItem->trigger();
-  ASSERT_EQ(View().LayersCount(), 2);
-  const TIELayer& layer = *View().Layers(1);
+  ASSERT_EQ(Document().LayersCount(), 2);
+  const TIELayer& layer = *Document().Layers(1);
   EXPECT_EQ(layer.Bitmap()->Width(), 12);
   EXPECT_TRUE(layer.Cropped());
   EXPECT_FALSE(layer.Locked());
   EXPECT_EQ(layer.PosX(), 0);
-  EXPECT_EQ(Form->CurrentFileName(), other);
+  EXPECT_EQ(Window->CurrentFileName(), other);
   EXPECT_EQ(Captions(), "Layer 0;Layer 1;");
 
   QFile broken(Dir.filePath("broken.png"));
@@ -261,20 +261,20 @@ TEST_F(LayerPanelTest, ImportAddsACroppedLayerOrSaysWhyItCannot) {
   broken.close();
   Panel().ChooseImportFile = [&] { return broken.fileName(); };
   Panel().LayerImportBtnClick();
-  EXPECT_EQ(View().LayersCount(), 2);
-  EXPECT_EQ(Form->CurrentFileName(), other);
+  EXPECT_EQ(Document().LayersCount(), 2);
+  EXPECT_EQ(Window->CurrentFileName(), other);
   ASSERT_EQ(Errors.size(), 1);
   EXPECT_TRUE(Errors.front().contains("broken.png")) << Errors.front().toStdString();
 
   Panel().ChooseImportFile = [] { return QString(); };  // cancelled
   Panel().LayerImportBtnClick();
-  EXPECT_EQ(View().LayersCount(), 2);
+  EXPECT_EQ(Document().LayersCount(), 2);
 }
 
 TEST_F(LayerPanelTest, ExportWritesOnlyTheCurrentLayerWithItsAlpha) {
-  ASSERT_TRUE(Form->OpenFile(MakePicture("base.ppm", 40, 30)));
+  ASSERT_TRUE(Window->OpenFile(MakePicture("base.ppm", 40, 30)));
   Panel().LayerAddBtnClick();
-  TIEBitmap& layer = *View().CurrentLayer()->Bitmap();
+  TIEBitmap& layer = *Document().CurrentLayer()->Bitmap();
   layer.FillRect(0, 0, 19, 29, double(0x204060));
   layer.AlphaChannel()->FillRect(0, 0, 19, 29, 200);
   for (const char* name : {"layer.png", "layer.tga"}) {
@@ -298,7 +298,7 @@ TEST_F(LayerPanelTest, ExportWritesOnlyTheCurrentLayerWithItsAlpha) {
 
 TEST_F(LayerPanelTest, LayerMenuRunsTheCommandsAndGreysWhatCannotAct) {
   QMenu* layerMenu = nullptr;
-  for (QAction* a : Form->menuBar()->actions())
+  for (QAction* a : Window->menuBar()->actions())
     if (a->text() == "Layer") layerMenu = a->menu();
   ASSERT_NE(layerMenu, nullptr);
   auto enabled = [&] {
@@ -311,9 +311,9 @@ TEST_F(LayerPanelTest, LayerMenuRunsTheCommandsAndGreysWhatCannotAct) {
   Convert(60);
   EXPECT_EQ(enabled(), "111111001");  // top layer current, one thumbnail selected
   layerMenu->actions().front()->trigger();  // New Layer
-  EXPECT_EQ(View().LayersCount(), 4);
+  EXPECT_EQ(Document().LayersCount(), 4);
   Panel().FlattenImageItem->trigger();
-  EXPECT_EQ(View().LayersCount(), 1);
+  EXPECT_EQ(Document().LayersCount(), 1);
   EXPECT_EQ(enabled(), "111100001");
 }
 
@@ -337,9 +337,9 @@ struct TDocRecord {
 class LayerUndoTest : public LayerPanelTest {
  protected:
   TDocRecord Record() {
-    TDocRecord doc{{}, View().LayersCurrent()};
-    for (int i = 0; i < View().LayersCount(); ++i) {
-      const TIELayer& l = *View().Layers(i);
+    TDocRecord doc{{}, Document().LayersCurrent()};
+    for (int i = 0; i < Document().LayersCount(); ++i) {
+      const TIELayer& l = *Document().Layers(i);
       doc.Layers.push_back({l.GUID(), l.Visible(), l.Transparency(), l.PosX(), l.PosY(), l.Operation(),
                             l.Cropped(), l.Bitmap()->SaveRAWToBuffer()});
     }
@@ -369,19 +369,19 @@ TEST_F(LayerUndoTest, EveryLayerCommandIsOneStepBackAndForth) {
     for (size_t i = 0; i < selection.size(); ++i)
       ClickThumbnail(selection[i], i ? Qt::ControlModifier : Qt::NoModifier);
     const TDocRecord before = Record();
-    const int steps = View().Proc().UndoCount();
+    const int steps = Document().Proc().UndoCount();
     command();
     const TDocRecord after = Record();
     ASSERT_NE(after, before);
-    EXPECT_EQ(View().Proc().UndoCount(), steps + 1);
-    Form->UndoBtnClick();
+    EXPECT_EQ(Document().Proc().UndoCount(), steps + 1);
+    Window->UndoBtnClick();
     EXPECT_EQ(Record(), before);
     EXPECT_EQ(Strip().count(), int(before.Layers.size()));
     EXPECT_EQ(StripSelection(), std::vector<int>{before.Current});
     if (before.Current == 2) {
       EXPECT_EQ(Controls(), "70/visible/Stamp/Layer Opacity : 70");
     }
-    Form->RedoBtnClick();
+    Window->RedoBtnClick();
     EXPECT_EQ(Record(), after);
     EXPECT_EQ(Strip().count(), int(after.Layers.size()));
   }
@@ -396,21 +396,21 @@ TEST_F(LayerUndoTest, StepsComeBackInOrderAndADragIsOneStep) {
   // A drag from press to release, through many positions.
   Panel().LayerOpacity->setSliderDown(true);
   for (int v = 200; v >= 20; v -= 30) Panel().LayerOpacity->setValue(v);
-  EXPECT_EQ(View().Layers(2)->Transparency(), 20);  // shown while dragging
+  EXPECT_EQ(Document().Layers(2)->Transparency(), 20);  // shown while dragging
   Panel().LayerOpacity->setSliderDown(false);
   states.push_back(Record());
   Panel().LayerDeleteBtnClick();
   states.push_back(Record());
   Panel().LayersFlattenBtnClick();
   states.push_back(Record());
-  ASSERT_EQ(View().LayersCount(), 1);
+  ASSERT_EQ(Document().LayersCount(), 1);
 
   for (size_t i = states.size() - 1; i > 0; --i) {
-    Form->UndoBtnClick();
+    Window->UndoBtnClick();
     EXPECT_EQ(Record(), states[i - 1]) << "undo to state " << i - 1;
   }
   for (size_t i = 1; i < states.size(); ++i) {
-    Form->RedoBtnClick();
+    Window->RedoBtnClick();
     EXPECT_EQ(Record(), states[i]) << "redo to state " << i;
   }
 }

@@ -7,7 +7,7 @@
 #include <QSettings>
 #include <QThread>
 
-#include "FormFixture.h"
+#include "MainWindowFixture.h"
 #include "app/BitmapImage.h"
 #include "image/TIEBitmap.h"
 #include "proc/PosterPreview.h"
@@ -16,12 +16,12 @@
 namespace murolux::app {
 namespace {
 
-class LivePreviewTest : public FormTest {
+class LivePreviewTest : public MainWindowTest {
  protected:
   void SetUp() override {
-    FormTest::SetUp();
-    ASSERT_TRUE(Form->OpenFile(MakePicture("photo.ppm", 300, 200)));
-    Preview = Form->findChild<TLivePreview*>();
+    MainWindowTest::SetUp();
+    ASSERT_TRUE(Window->OpenFile(MakePicture("photo.ppm", 300, 200)));
+    Preview = Window->findChild<TLivePreview*>();
     ASSERT_NE(Preview, nullptr);
     QObject::connect(Preview, &TLivePreview::Shown, [this] { ++ShownCount; });
   }
@@ -39,16 +39,16 @@ class LivePreviewTest : public FormTest {
 
   // The document's part of the view as the screen shows it.
   QImage ShownDocument() {
-    const QImage screen = Form->ImageView1->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const double scale = Form->ImageView1->Zoom() / 100.0;
-    return screen.copy(QRect(View().OffsetX(), View().OffsetY(), int(300 * scale), int(200 * scale)));
+    const QImage screen = Window->Canvas->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double scale = Window->Canvas->Zoom() / 100.0;
+    return screen.copy(QRect(Document().OffsetX(), Document().OffsetY(), int(300 * scale), int(200 * scale)));
   }
 
   // What the core's preview gives for the photo at the zoom shown.
   QImage CorePreview(const TPosterOptions& options) {
-    const double scale = Form->ImageView1->Zoom() / 100.0;
+    const double scale = Window->Canvas->Zoom() / 100.0;
     TIEBitmap poster;
-    EXPECT_TRUE(MakePosterPreview(*View().IEBitmap(), int(std::ceil(300 * scale)), int(std::ceil(200 * scale)),
+    EXPECT_TRUE(MakePosterPreview(*Document().IEBitmap(), int(std::ceil(300 * scale)), int(std::ceil(200 * scale)),
                                   options, poster));
     return ToQImage(poster).convertToFormat(QImage::Format_RGB32);
   }
@@ -65,45 +65,45 @@ class LivePreviewTest : public FormTest {
 };
 
 TEST_F(LivePreviewTest, FollowsTheSettingsWithoutTouchingTheDocument) {
-  EXPECT_FALSE(Form->PreviewBox->isChecked());  // off on a first run
+  EXPECT_FALSE(Window->PreviewBox->isChecked());  // off on a first run
   const QImage plain = ShownDocument();
   ASSERT_GT(DistinctColours(plain), 100);
-  const uint64_t history = View().Proc().HistoryState();
+  const uint64_t history = Document().Proc().HistoryState();
 
-  Form->PreviewBox->setChecked(true);
-  Form->ColoursTrackBar->setValue(4);
+  Window->PreviewBox->setChecked(true);
+  Window->ColoursSlider->setValue(4);
   ASSERT_TRUE(WaitUntilShown(1));
   QImage shown = ShownDocument();
   EXPECT_LE(DistinctColours(shown), 4);
   EXPECT_EQ(shown, CorePreview(TPosterOptions{4, 0, 0, false}));
-  EXPECT_EQ(View().LayersCount(), 1);
-  EXPECT_EQ(View().Proc().HistoryState(), history);
-  EXPECT_FALSE(View().Proc().CanUndo());
-  EXPECT_FALSE(Form->Modified());
+  EXPECT_EQ(Document().LayersCount(), 1);
+  EXPECT_EQ(Document().Proc().HistoryState(), history);
+  EXPECT_FALSE(Document().Proc().CanUndo());
+  EXPECT_FALSE(Window->Modified());
 
   // Auto Enhance and Smoothing count too.
-  Form->AutoEnhance->setChecked(true);
-  Form->SmoothingTrackbar->setValue(6);
+  Window->AutoEnhance->setChecked(true);
+  Window->SmoothingSlider->setValue(6);
   ASSERT_TRUE(WaitUntilShown(2));
   EXPECT_EQ(ShownDocument(), CorePreview(TPosterOptions{4, 6, 0, true}));
 
   // Zooming out works the preview out again at the new size.
-  Form->ZoomOutButtonClick();
+  Window->ZoomOutButtonClick();
   ASSERT_TRUE(WaitUntilShown(3));
-  EXPECT_EQ(Form->ImageView1->Overlay().size(), QSize(270, 180));
+  EXPECT_EQ(Window->Canvas->Overlay().size(), QSize(270, 180));
   EXPECT_EQ(ShownDocument(), CorePreview(TPosterOptions{4, 6, 0, true}));
-  Form->Zoom100ButtonClick();
+  Window->Zoom100ButtonClick();
   ASSERT_TRUE(WaitUntilShown(4));
 
-  Form->PreviewBox->setChecked(false);
+  Window->PreviewBox->setChecked(false);
   EXPECT_EQ(ShownDocument(), plain);
-  EXPECT_EQ(View().LayersCount(), 1);
-  EXPECT_FALSE(Form->Modified());
+  EXPECT_EQ(Document().LayersCount(), 1);
+  EXPECT_FALSE(Window->Modified());
 }
 
 TEST_F(LivePreviewTest, OnlyTheLastOfQuickChangesIsShown) {
-  Form->PreviewBox->setChecked(true);
-  for (int colours : {5, 9, 12, 7}) Form->ColoursTrackBar->setValue(colours);
+  Window->PreviewBox->setChecked(true);
+  for (int colours : {5, 9, 12, 7}) Window->ColoursSlider->setValue(colours);
   ASSERT_TRUE(WaitUntilShown(1));
   // Anything still under way would have arrived by now.
   for (int i = 0; i < 50; ++i) {
@@ -115,61 +115,61 @@ TEST_F(LivePreviewTest, OnlyTheLastOfQuickChangesIsShown) {
 }
 
 TEST_F(LivePreviewTest, LeavingThePhotoStateShowsTheDocument) {
-  Form->PreviewBox->setChecked(true);
+  Window->PreviewBox->setChecked(true);
   ASSERT_TRUE(WaitUntilShown(1));
-  Form->StartButtonClick();
-  EXPECT_TRUE(Form->ImageView1->Overlay().isNull());
-  ASSERT_EQ(View().LayersCount(), 3);
+  Window->StartButtonClick();
+  EXPECT_TRUE(Window->Canvas->Overlay().isNull());
+  ASSERT_EQ(Document().LayersCount(), 3);
   // Undo returns to the photo, previewed again; Close ends it.
-  Form->UndoBtnClick();
-  ASSERT_EQ(View().LayersCount(), 1);
+  Window->UndoBtnClick();
+  ASSERT_EQ(Document().LayersCount(), 1);
   ASSERT_TRUE(WaitUntilShown(2));
-  Form->CloseBtnClick();
-  EXPECT_TRUE(Form->ImageView1->Overlay().isNull());
+  Window->CloseBtnClick();
+  EXPECT_TRUE(Window->Canvas->Overlay().isNull());
   EXPECT_FALSE(Preview->Active());
 }
 
 TEST_F(LivePreviewTest, ANewPhotoDropsThePreviewOfTheOldOne) {
-  Form->PreviewBox->setChecked(true);
+  Window->PreviewBox->setChecked(true);
   ASSERT_TRUE(WaitUntilShown(1));
-  Form->Rotate180Click();  // still the photo awaiting conversion, but another picture
-  EXPECT_TRUE(Form->ImageView1->Overlay().isNull());
+  Window->Rotate180Click();  // still the photo awaiting conversion, but another picture
+  EXPECT_TRUE(Window->Canvas->Overlay().isNull());
   ASSERT_TRUE(WaitUntilShown(2));
   EXPECT_EQ(ShownDocument(), CorePreview(TPosterOptions{3, 0, 0, false}));
 }
 
 TEST_F(LivePreviewTest, SliderValuesShowWithTheSliders) {
-  Form->ColoursTrackBar->setValue(11);
-  Form->SmoothingTrackbar->setValue(4);
-  EXPECT_EQ(Form->ColoursValue->text(), "11");
-  EXPECT_EQ(Form->SmoothingValue->text(), "4");
-  EXPECT_EQ(Form->OpacityValue->text(), "0");
-  EXPECT_FALSE(Form->OpacityValue->isEnabled());  // greyed with its slider
-  Form->StartButtonClick();
-  Form->OpacityTrackBar->setValue(140);
-  EXPECT_EQ(Form->OpacityValue->text(), "140");
-  EXPECT_TRUE(Form->OpacityValue->isEnabled());
-  EXPECT_EQ(Form->OpacityValue->accessibleName(), "Contrast : 140");
+  Window->ColoursSlider->setValue(11);
+  Window->SmoothingSlider->setValue(4);
+  EXPECT_EQ(Window->ColoursValue->text(), "11");
+  EXPECT_EQ(Window->SmoothingValue->text(), "4");
+  EXPECT_EQ(Window->ContrastValue->text(), "0");
+  EXPECT_FALSE(Window->ContrastValue->isEnabled());  // greyed with its slider
+  Window->StartButtonClick();
+  Window->ContrastSlider->setValue(140);
+  EXPECT_EQ(Window->ContrastValue->text(), "140");
+  EXPECT_TRUE(Window->ContrastValue->isEnabled());
+  EXPECT_EQ(Window->ContrastValue->accessibleName(), "Contrast : 140");
   // Undone to the photo, the slider goes back to 0 behind a signal blocker; the number follows.
-  Form->UndoBtnClick();
-  Form->UndoBtnClick();
-  EXPECT_EQ(Form->OpacityValue->text(), QString::number(Form->OpacityTrackBar->value()));
-  EXPECT_EQ(Form->PreviewBox->accessibleName(), "Preview");
+  Window->UndoBtnClick();
+  Window->UndoBtnClick();
+  EXPECT_EQ(Window->ContrastValue->text(), QString::number(Window->ContrastSlider->value()));
+  EXPECT_EQ(Window->PreviewBox->accessibleName(), "Preview");
 }
 
 TEST(LivePreviewSetting, KeptInTheSettingsFile) {
   TestApp();
   QTemporaryDir dir;
   const QString ini = dir.filePath("Velqor/Murolux.ini");
-  EXPECT_FALSE(TForm1(ini).PreviewBox->isChecked());
-  TForm1(ini).PreviewBox->setChecked(true);
+  EXPECT_FALSE(TMainWindow(ini).PreviewBox->isChecked());
+  TMainWindow(ini).PreviewBox->setChecked(true);
   EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value("Main/Preview").toInt(), 1);
   {
-    TForm1 again(ini);
+    TMainWindow again(ini);
     EXPECT_TRUE(again.PreviewBox->isChecked());
     again.PreviewBox->setChecked(false);
   }
-  EXPECT_FALSE(TForm1(ini).PreviewBox->isChecked());
+  EXPECT_FALSE(TMainWindow(ini).PreviewBox->isChecked());
 }
 
 }  // namespace

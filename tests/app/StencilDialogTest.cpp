@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-#include "FormFixture.h"
+#include "MainWindowFixture.h"
 #include "app/SaveDialog.h"
 #include "app/TStencilDialog.h"
 #include "io/TIOParamsVals.h"
@@ -24,17 +24,17 @@
 namespace murolux::app {
 namespace {
 
-class StencilTest : public FormTest {
+class StencilTest : public MainWindowTest {
  protected:
   void Convert() {
-    ASSERT_TRUE(Form->OpenFile(MakePicture("pic.ppm", 60, 40)));
-    Form->ColoursTrackBar->setValue(4);
-    Form->StartButtonClick();
-    ASSERT_EQ(View().LayersCount(), 3);
+    ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 60, 40)));
+    Window->ColoursSlider->setValue(4);
+    Window->StartButtonClick();
+    ASSERT_EQ(Document().LayersCount(), 3);
   }
   // The File menu as it is opened, with its items' states refreshed.
   void OpenFileMenu() {
-    for (QObject* o : Form->ExportStencilsItem->associatedObjects())
+    for (QObject* o : Window->ExportStencilsItem->associatedObjects())
       if (auto* menu = qobject_cast<QMenu*>(o)) emit menu->aboutToShow();
   }
 };
@@ -63,16 +63,16 @@ int RedPixels(const QLabel& preview) {
 
 TEST_F(StencilTest, ExportStencilsIsOfferedOnceAConversionExists) {
   OpenFileMenu();
-  EXPECT_FALSE(Form->ExportStencilsItem->isEnabled());
-  ASSERT_TRUE(Form->OpenFile(MakePicture("pic.ppm", 60, 40)));
+  EXPECT_FALSE(Window->ExportStencilsItem->isEnabled());
+  ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 60, 40)));
   OpenFileMenu();
-  EXPECT_FALSE(Form->ExportStencilsItem->isEnabled());
+  EXPECT_FALSE(Window->ExportStencilsItem->isEnabled());
   Convert();
   OpenFileMenu();
-  EXPECT_TRUE(Form->ExportStencilsItem->isEnabled());
-  Form->RevertButtonClick();
+  EXPECT_TRUE(Window->ExportStencilsItem->isEnabled());
+  Window->RevertButtonClick();
   OpenFileMenu();
-  EXPECT_FALSE(Form->ExportStencilsItem->isEnabled());
+  EXPECT_FALSE(Window->ExportStencilsItem->isEnabled());
 }
 
 TEST_F(StencilTest, ThePreviewMarksIslandsUntilBridgesHoldThem) {
@@ -91,7 +91,7 @@ TEST_F(StencilTest, ThePreviewMarksIslandsUntilBridgesHoldThem) {
 
 TEST_F(StencilTest, TheDialogWritesTheSetAndSaysWhenItCannot) {
   Convert();
-  const TIEBitmap& reduced = *View().Layers(1)->Bitmap();
+  const TIEBitmap& reduced = *Document().Layers(1)->Bitmap();
   TSeparations separations;
   std::string error;
   ASSERT_TRUE(SeparateColours(reduced, separations, error));
@@ -116,12 +116,12 @@ TEST_F(StencilTest, TheDialogWritesTheSetAndSaysWhenItCannot) {
 }
 
 TEST_F(StencilTest, SavingAsSvgWritesThePosterOfTheConversion) {
-  ASSERT_TRUE(Form->OpenFile(MakePicture("pic.ppm", 60, 40)));
-  EXPECT_FALSE(Form->SaveToFile(Dir.filePath("early.svg")));
+  ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 60, 40)));
+  EXPECT_FALSE(Window->SaveToFile(Dir.filePath("early.svg")));
   ASSERT_EQ(Errors.size(), 1);
   EXPECT_FALSE(QFileInfo::exists(Dir.filePath("early.svg")));
   Convert();
-  ASSERT_TRUE(Form->SaveToFile(Dir.filePath("poster.SVG"))) << Errors.join('\n').toStdString();
+  ASSERT_TRUE(Window->SaveToFile(Dir.filePath("poster.SVG"))) << Errors.join('\n').toStdString();
   const std::string svg = testing::ReadFileText(Dir.filePath("poster.SVG").toStdString());
   EXPECT_NE(svg.find("viewBox=\"0 0 60 40\""), std::string::npos);
   EXPECT_NE(svg.find("<g id=\"colour-04\""), std::string::npos);

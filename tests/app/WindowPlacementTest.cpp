@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include "QtTestApp.h"
-#include "app/TForm1.h"
+#include "app/TMainWindow.h"
 
 namespace murolux::app {
 namespace {
@@ -95,7 +95,7 @@ TEST_F(WindowPlacementTest, MaximizedWindowWritesItsRestoredRectangle) {
 
 TEST_F(WindowPlacementTest, TheMainWindowReadsAtStartAndWritesAtClose) {
   {
-    TForm1 first(Ini());
+    TMainWindow first(Ini());
     first.show();
     // No file yet: the starting size of the client area, under the menu bar.
     EXPECT_EQ(first.width(), 642);
@@ -104,7 +104,7 @@ TEST_F(WindowPlacementTest, TheMainWindowReadsAtStartAndWritesAtClose) {
     first.close();
   }
   ASSERT_TRUE(QFileInfo::exists(Ini()));
-  TForm1 second(Ini());
+  TMainWindow second(Ini());
   EXPECT_EQ(second.geometry(), QRect(60, 70, 800, 560));
 }
 

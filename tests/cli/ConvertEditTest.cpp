@@ -11,7 +11,7 @@
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
 #include "layers/Flatten.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "proc/PosterConversion.h"
 #include "tests/io/TempDir.h"
 #include "tests/proc/ProcTestImages.h"
@@ -110,7 +110,7 @@ TEST(CliConvertEdit, ConvertWritesTheDocumentsFlattenedPoster) {
     TIEBitmap written;
     ASSERT_FALSE(written.Read(dir.File("poster.ppm")));
 
-    TImageView view;
+    TDocument view;
     TImageIO input(view.IEBitmap());
     input.LoadFromFile(photo);
     ASSERT_FALSE(input.Aborting());

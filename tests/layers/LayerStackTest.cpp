@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "image/TIEMask.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "tests/io/TempDir.h"
 
 namespace murolux {
@@ -17,8 +17,8 @@ using enum TIEPixelFormat;
 constexpr TColor kGrey = 0x808080;
 
 // A view whose layer 0 is w x h of one colour, with layers 1.. added by LayersAdd.
-std::unique_ptr<TImageView> ViewWithLayers(int count, int w = 8, int h = 6) {
-  auto view = std::make_unique<TImageView>();
+std::unique_ptr<TDocument> ViewWithLayers(int count, int w = 8, int h = 6) {
+  auto view = std::make_unique<TDocument>();
   view->SetBackground(kGrey);
   view->IEBitmap()->Allocate(w, h, ie24RGB);
   view->IEBitmap()->Fill(double(clWhite));
@@ -27,7 +27,7 @@ std::unique_ptr<TImageView> ViewWithLayers(int count, int w = 8, int h = 6) {
 }
 
 TEST(LayerStack, NewViewHasOneEmptyRGBLayer) {
-  TImageView view;
+  TDocument view;
   ASSERT_EQ(view.LayersCount(), 1);
   EXPECT_EQ(view.LayersCurrent(), 0);
   ASSERT_NE(view.IEBitmap(), nullptr);
@@ -213,7 +213,7 @@ TEST(LayerStack, ClearLeavesOneResetLayer) {
 }
 
 TEST(LayerStack, RotateStoresWholeTurnsAsZero) {
-  TImageView view;
+  TDocument view;
   TIELayer& layer = *view.CurrentLayer();
   layer.SetRotate(720);
   EXPECT_EQ(layer.Rotate(), 0);
@@ -308,7 +308,7 @@ TEST(ViewDisplay, PaintToInBandsMatchesLayerByLayerDrawing) {
       }
     return b;
   };
-  TImageView view;
+  TDocument view;
   view.Layers(0)->SetBitmap(noise(97, 83, 1));
   view.LayersAdd(noise(97, 83, 2));
   view.LayersAdd(noise(40, 30, 3));

@@ -8,7 +8,7 @@
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
 #include "layers/Flatten.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "proc/TImageProc.h"
 
 namespace murolux {
@@ -22,7 +22,7 @@ uint64_t Fnv1a(const TIEBitmap& bmp) {
   return h;
 }
 
-void LoadPhoto(TImageView& view) {
+void LoadPhoto(TDocument& view) {
   TImageIO io(view.IEBitmap());
   io.LoadFromFile(MUROLUX_TEST_DATA "/photos/coffee.ppm");
   ASSERT_FALSE(io.Aborting());
@@ -37,7 +37,7 @@ std::set<uint32_t> Colours(const TIEBitmap& bmp) {
 }
 
 TEST(PosterConversion, LayersAndSettingsOfTheThreeLayerDocument) {
-  TImageView view;
+  TDocument view;
   LoadPhoto(view);
   view.Proc().SetUndoLimit(25);
   StartConversion(view, TPosterOptions{5, 3, 77, false});
@@ -65,7 +65,7 @@ TEST(PosterConversion, LayersAndSettingsOfTheThreeLayerDocument) {
 // poster of the cup on its saucer. Any change to an arithmetic rule of the
 // enhancement, blur, quantizer, stamp blend or flattening changes it.
 TEST(PosterConversion, GoldenChecksumOfTheSamplePhoto) {
-  TImageView view;
+  TDocument view;
   LoadPhoto(view);
   StartConversion(view, TPosterOptions{6, 4, 128, true});
   TIEBitmap flat;

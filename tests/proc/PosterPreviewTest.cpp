@@ -9,7 +9,7 @@
 #include "ProcTestImages.h"
 #include "image/TIEBitmap.h"
 #include "layers/Flatten.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "proc/TImageProc.h"
 
 namespace murolux {
@@ -34,7 +34,7 @@ TEST(PosterPreview, AtFullSizeEqualsTheConversionFlattened) {
   const TIEBitmap& photo = *photoKept;
   for (const TPosterOptions options : {TPosterOptions{3, 0, 0, false}, TPosterOptions{7, 5, 0, true},
                                        TPosterOptions{16, 16, 200, false}, TPosterOptions{5, 2, 255, true}}) {
-    TImageView view;
+    TDocument view;
     view.IEBitmap()->Assign(photo);
     view.Proc().SetAutoUndo(false);
     StartConversion(view, options);
@@ -60,7 +60,7 @@ TEST(PosterPreview, ReducesToTheBoxAndScalesTheSmoothing) {
   // The same as converting the reduced copy with the radius a quarter as large.
   TIEBitmap reduced, expected;
   ReduceForPreview(photo, 100, 100, reduced);
-  TImageView view;
+  TDocument view;
   view.IEBitmap()->Assign(reduced);
   view.Proc().SetAutoUndo(false);
   StartConversion(view, TPosterOptions{4, 2, 0, false});

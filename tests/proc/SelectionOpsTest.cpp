@@ -4,7 +4,7 @@
 
 #include "image/TIEBitmap.h"
 #include "image/TIEMask.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "layers/ViewSelection.h"
 #include "proc/TImageProc.h"
 #include "tests/proc/ProcTestImages.h"
@@ -38,7 +38,7 @@ TEST(SelectionOps, ApplyToTheSelectedRectangleOnlyOrToAllWithout) {
   for (const Case& c : cases) {
     for (const bool selected : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (selected ? " selected" : " whole"));
-      TImageView view;
+      TDocument view;
       view.SetSelectionMaskDepth(8);
       view.IEBitmap()->Allocate(5, 4, ie24RGB);
       testing::FillRGB(*view.IEBitmap(), Distinct);
@@ -58,7 +58,7 @@ TEST(SelectionOps, ApplyToTheSelectedRectangleOnlyOrToAllWithout) {
 }
 
 TEST(ViewSelection, RectIsCutToTheImageAndInvertSwapsIt) {
-  TImageView view;
+  TDocument view;
   view.SetSelectionMaskDepth(8);
   view.IEBitmap()->Allocate(6, 5, ie24RGB);
   EXPECT_FALSE(SelectRect(view, 6, 0, 2, 2));

@@ -8,7 +8,7 @@
 
 #include "image/TIEBitmap.h"
 #include "image/TIEMask.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "proc/PosterConversion.h"
 #include "tests/proc/ProcTestImages.h"
 
@@ -74,7 +74,7 @@ TEST(ImageProcFrame, ConvertToAbove1024ColoursChangesNothingButCompletesTheFrame
 }
 
 TEST(ImageProcFrame, SelectionBoxIsProcessedAndNothingOutsideChanges) {
-  TImageView view;
+  TDocument view;
   TIEBitmap& bmp = *view.IEBitmap();
   bmp.Allocate(40, 40, ie24RGB);
   testing::FillRandomBytes(bmp, 11);
@@ -98,7 +98,7 @@ TEST(ImageProcFrame, SelectionBoxIsProcessedAndNothingOutsideChanges) {
 }
 
 TEST(ImageProcFrame, EngineFollowsTheCurrentLayer) {
-  TImageView view;
+  TDocument view;
   view.IEBitmap()->Allocate(6, 6, ie24RGB);
   view.IEBitmap()->Fill(RGBToColor(200, 0, 0));
   view.LayersCreateFromSelection();
@@ -111,13 +111,13 @@ TEST(ImageProcFrame, EngineFollowsTheCurrentLayer) {
 }
 
 TEST(ImageProcFrame, EngineOutlivingItsViewFallsBackToItsOwnBitmapAndBackground) {
-  auto view = std::make_unique<TImageView>();
+  auto view = std::make_unique<TDocument>();
   view->SetBackground(RGBToColor(128, 128, 128));
   TImageProc proc(*view);
   proc.SetBackground(RGBToColor(9, 9, 9));  // goes to the view
   EXPECT_EQ(view->Background(), RGBToColor(9, 9, 9));
   view.reset();
-  EXPECT_EQ(proc.AttachedView(), nullptr);
+  EXPECT_EQ(proc.AttachedDocument(), nullptr);
   ASSERT_NE(proc.AttachedIEBitmap(), nullptr);
   EXPECT_TRUE(proc.AttachedIEBitmap()->IsEmpty());
   EXPECT_EQ(proc.Background(), 0u);
@@ -165,7 +165,7 @@ TEST(UndoRedo, OnePixelWideImageGetsNoSnapshotButIsProcessed) {
 }
 
 // A converted document: layer 1 blurred and reduced, layer 2 its stamped copy.
-void MakeConvertedDocument(TImageView& view) {
+void MakeConvertedDocument(TDocument& view) {
   view.IEBitmap()->Allocate(8, 8, ie24RGB);
   testing::FillRandomBytes(*view.IEBitmap(), 4);
   view.Proc().SetUndoLimit(25);
@@ -179,7 +179,7 @@ std::vector<uint8_t> Bytes(const TIEBitmap& b) {
 }
 
 TEST(UndoRedo, UndoThenRedoPutsEveryLayerBack) {
-  TImageView view;
+  TDocument view;
   MakeConvertedDocument(view);
   TImageProc& proc = view.Proc();
   ASSERT_EQ(view.LayersCurrent(), 2);
@@ -208,7 +208,7 @@ TEST(UndoRedo, UndoThenRedoPutsEveryLayerBack) {
 }
 
 TEST(UndoRedo, SnapshotOfADeletedLayerIsDroppedNotWrittenElsewhere) {
-  TImageView view;
+  TDocument view;
   MakeConvertedDocument(view);
   TImageProc& proc = view.Proc();
   view.LayersRemove(1);  // the layer both snapshots came from
@@ -294,7 +294,7 @@ TEST(ClipboardPicture, WholeImageWithoutSelectionAndOtherFormatsAs24Bit) {
 }
 
 TEST(ClipboardPicture, CutTakesTheSelectedPixelsAndClearsThemToTheBackground) {
-  TImageView view;
+  TDocument view;
   view.SetBackground(RGBToColor(1, 2, 3));
   TIEBitmap& bmp = *view.IEBitmap();
   bmp.Allocate(10, 10, TIEPixelFormat::ie24RGB);

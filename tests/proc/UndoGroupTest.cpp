@@ -8,7 +8,7 @@
 
 #include "image/TIEBitmap.h"
 #include "image/TIEMask.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "proc/PosterConversion.h"
 #include "proc/TImageProc.h"
 #include "tests/proc/ProcTestImages.h"
@@ -34,7 +34,7 @@ struct TDocState {
   bool operator==(const TDocState&) const = default;
 };
 
-TDocState StateOf(const TImageView& view) {
+TDocState StateOf(const TDocument& view) {
   TDocState doc{{}, view.LayersCurrent(), view.Selected()};
   for (int i = 0; i < view.LayersCount(); ++i) {
     const TIELayer& l = *view.Layers(i);
@@ -47,7 +47,7 @@ TDocState StateOf(const TImageView& view) {
 }
 
 // A photo of 7 x 5 converted into the three-layer poster, each command one group.
-void MakeConvertedDocument(TImageView& view) {
+void MakeConvertedDocument(TDocument& view) {
   view.IEBitmap()->Allocate(7, 5, ie24RGB);
   testing::FillPhotoLike(*view.IEBitmap(), 3);
   TImageProc& proc = view.Proc();
@@ -59,25 +59,25 @@ void MakeConvertedDocument(TImageView& view) {
 TEST(UndoGroup, EachCommandIsUndoneAndRedoneWholeOnEveryLayer) {
   struct Case {
     const char* caption;
-    void (*command)(TImageView&);
+    void (*command)(TDocument&);
   } cases[] = {
       {"Rotate 90 CW",
-       [](TImageView& v) {
+       [](TDocument& v) {
          for (int i = 0; i < v.LayersCount(); ++i) {
            v.SetLayersCurrent(i);
            v.Proc().Rotate(-90, false, TIEAntialiasMode::ierFast);
          }
        }},
-      {"Randomize", [](TImageView& v) { Randomize(v, TRandomShifts{70, 30}); }},
-      {"Contrast", [](TImageView& v) { v.Layers(2)->SetTransparency(200); }},
-      {"Delete Layer", [](TImageView& v) { v.LayersRemove(1); }},
-      {"Merge Layers", [](TImageView& v) { v.LayersMerge(1, 2, true); }},
-      {"Flatten Image", [](TImageView& v) { v.LayersMergeAll(); }},
-      {"Paste", [](TImageView& v) { v.LayersAdd(TIEBitmap(3, 2, ie24RGB)); }},
+      {"Randomize", [](TDocument& v) { Randomize(v, TRandomShifts{70, 30}); }},
+      {"Contrast", [](TDocument& v) { v.Layers(2)->SetTransparency(200); }},
+      {"Delete Layer", [](TDocument& v) { v.LayersRemove(1); }},
+      {"Merge Layers", [](TDocument& v) { v.LayersMerge(1, 2, true); }},
+      {"Flatten Image", [](TDocument& v) { v.LayersMergeAll(); }},
+      {"Paste", [](TDocument& v) { v.LayersAdd(TIEBitmap(3, 2, ie24RGB)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
-    TImageView view;
+    TDocument view;
     MakeConvertedDocument(view);
     TImageProc& proc = view.Proc();
     const TDocState before = StateOf(view);
@@ -103,7 +103,7 @@ TEST(UndoGroup, EachCommandIsUndoneAndRedoneWholeOnEveryLayer) {
 }
 
 TEST(UndoGroup, UndoOfTheConversionReturnsToThePhotoAndGivesBackTheCallersState) {
-  TImageView view;
+  TDocument view;
   view.IEBitmap()->Allocate(7, 5, ie24RGB);
   testing::FillPhotoLike(*view.IEBitmap(), 3);
   const TDocState photo = StateOf(view);
@@ -124,7 +124,7 @@ TEST(UndoGroup, UndoOfTheConversionReturnsToThePhotoAndGivesBackTheCallersState)
 }
 
 TEST(UndoGroup, SelectionIsPartOfTheStep) {
-  TImageView view;
+  TDocument view;
   MakeConvertedDocument(view);
   TImageProc& proc = view.Proc();
   {
@@ -143,7 +143,7 @@ TEST(UndoGroup, SelectionIsPartOfTheStep) {
 }
 
 TEST(UndoGroup, AGroupThatChangesNothingLeavesNoStepAndCostsNoOldOne) {
-  TImageView view;
+  TDocument view;
   MakeConvertedDocument(view);
   TImageProc& proc = view.Proc();
   proc.SetUndoLimit(1);
@@ -156,7 +156,7 @@ TEST(UndoGroup, AGroupThatChangesNothingLeavesNoStepAndCostsNoOldOne) {
 }
 
 TEST(UndoGroup, NestedGroupsMakeOneStepAndANewStepClearsRedo) {
-  TImageView view;
+  TDocument view;
   MakeConvertedDocument(view);
   TImageProc& proc = view.Proc();
   {
@@ -179,7 +179,7 @@ TEST(UndoGroup, NestedGroupsMakeOneStepAndANewStepClearsRedo) {
 }
 
 TEST(UndoGroup, HistoryStateNamesTheSameStateAcrossUndoRedoAndTrimming) {
-  TImageView view;
+  TDocument view;
   MakeConvertedDocument(view);
   TImageProc& proc = view.Proc();
   proc.SetUndoLimit(2);
@@ -208,18 +208,18 @@ TEST(UndoGroup, HistoryStateNamesTheSameStateAcrossUndoRedoAndTrimming) {
 TEST(UndoGroup, ACommandCancelledPartWayIsRevertedWithoutAStep) {
   struct Case {
     const char* caption;
-    void (*command)(TImageView&);
+    void (*command)(TDocument&);
   } cases[] = {
       {"Start Conversion",
-       [](TImageView& v) {
+       [](TDocument& v) {
          v.LayersRemove(2);
          v.LayersRemove(1);
          v.SetLayersCurrent(0);
          StartConversion(v, TPosterOptions{4, 2, 30, true});
        }},
-      {"Randomize", [](TImageView& v) { Randomize(v, TRandomShifts{70, 30}); }},
+      {"Randomize", [](TDocument& v) { Randomize(v, TRandomShifts{70, 30}); }},
       {"Rotate 90 CW",
-       [](TImageView& v) {
+       [](TDocument& v) {
          for (int i = 0; i < v.LayersCount(); ++i) {
            v.SetLayersCurrent(i);
            v.Proc().Rotate(-90, false, TIEAntialiasMode::ierFast);
@@ -229,7 +229,7 @@ TEST(UndoGroup, ACommandCancelledPartWayIsRevertedWithoutAStep) {
   for (const Case& c : cases) {
     for (int cancelAt : {1, 3}) {
       SCOPED_TRACE(std::string(c.caption) + " cancelled at report " + std::to_string(cancelAt));
-      TImageView view;
+      TDocument view;
       MakeConvertedDocument(view);
       TImageProc& proc = view.Proc();
       {

@@ -25,16 +25,16 @@ enum class TIELayerEvent : uint8_t { lneSelected, lneMoved, lneResized };
 // Largest zoom in percent; also limited so that the zoomed document fits in 32-bit coordinates.
 constexpr double kMaxZoom = 6400;
 
-class TImageView {
+class TDocument {
  public:
   // Called when the current image changes (another layer became current), and
   // once with Destroying true when the view goes away.
   using TBitmapChangeEvent = std::function<void(bool Destroying)>;
 
-  TImageView();  // one layer holding an empty ie24RGB image, current
-  TImageView(const TImageView&) = delete;
-  TImageView& operator=(const TImageView&) = delete;
-  ~TImageView();
+  TDocument();  // one layer holding an empty ie24RGB image, current
+  TDocument(const TDocument&) = delete;
+  TDocument& operator=(const TDocument&) = delete;
+  ~TDocument();
 
   // --- the layer stack ---
   int LayersCount() const { return int(fLayers.size()); }

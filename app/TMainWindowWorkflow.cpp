@@ -16,10 +16,10 @@
 #include "app/OpenDialog.h"
 #include "app/PictureLoader.h"
 #include "app/TAboutBox.h"
-#include "app/TForm1.h"
-#include "app/TImageViewWidget.h"
+#include "app/TMainWindow.h"
+#include "app/TCanvasView.h"
 #include "app/WaitCursor.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "layers/ViewSelection.h"
 #include "proc/PosterConversion.h"
 #include "proc/TImageProc.h"
@@ -35,35 +35,35 @@ constexpr int kStampModeIndex = int(TIERenderOperation::ielStamp);
 // view then shows its last picture instead of layers half way through.
 class TPaintFreeze {
  public:
-  explicit TPaintFreeze(TImageViewWidget& view) : fView(view) { fView.SetPaintFrozen(true); }
+  explicit TPaintFreeze(TCanvasView& view) : fView(view) { fView.SetPaintFrozen(true); }
   ~TPaintFreeze() { fView.SetPaintFrozen(false); }
   TPaintFreeze(const TPaintFreeze&) = delete;
   TPaintFreeze& operator=(const TPaintFreeze&) = delete;
 
  private:
-  TImageViewWidget& fView;
+  TCanvasView& fView;
 };
 
 }  // namespace
 
-void TForm1::RunCommand(const QString& title, const std::function<void()>& command) {
+void TMainWindow::RunCommand(const QString& title, const std::function<void()>& command) {
   try {
     command();
   } catch (const std::exception& e) {
     // Whatever step failed, the window stays usable.
     ProgressPanel->hide();
-    sProgressBar1->hide();
+    ProgressBar->hide();
     if (StartButton->isEnabled()) StartButton->setText(QStringLiteral("Start Conversion"));
     ShowError(title, QString::fromUtf8(e.what()));
   }
 }
 
-QPoint TForm1::ProgressPanelOrigin(int clientWidth, int clientHeight) {
+QPoint TMainWindow::ProgressPanelOrigin(int clientWidth, int clientHeight) {
   // The height used is 18, not the panel's 90: the panel sits a little low.
   return {(clientWidth - 330) / 2, (clientHeight - 18) / 2};
 }
 
-void TForm1::PlaceProgressPanel() {
+void TMainWindow::PlaceProgressPanel() {
   // The rule measures the client area, under the menu bar.
   const QWidget* menu = menuWidget();
   const int top = menu && menu->isVisible() ? menu->height() : 0;
@@ -71,10 +71,10 @@ void TForm1::PlaceProgressPanel() {
   ProgressPanel->raise();
 }
 
-void TForm1::WriteStatusLine(TStatusFormat format) { WriteStatusLine(format, ImageView1->Zoom()); }
+void TMainWindow::WriteStatusLine(TStatusFormat format) { WriteStatusLine(format, Canvas->Zoom()); }
 
-void TForm1::WriteStatusLine(TStatusFormat format, double zoom) {
-  const TImageView& view = ImageView1->View();
+void TMainWindow::WriteStatusLine(TStatusFormat format, double zoom) {
+  const TDocument& view = Canvas->Document();
   const TIEBitmap* image = view.IEBitmap();
   // A new picture has no file yet: it goes by "Untitled", as in the title.
   StatusBar->setText(FormatStatusLine(format, fFileName.isEmpty() ? QStringLiteral("Untitled") : fFileName,
@@ -82,49 +82,49 @@ void TForm1::WriteStatusLine(TStatusFormat format, double zoom) {
                                       image ? image->Height() : 0, view.DpiX(), zoom));
 }
 
-void TForm1::ApplyZoomRule() {
-  const TIEBitmap* image = ImageView1->View().IEBitmap();
+void TMainWindow::ApplyZoomRule() {
+  const TIEBitmap* image = Canvas->Document().IEBitmap();
   const int w = image ? image->Width() : 0, h = image ? image->Height() : 0;
-  const TImageView& view = ImageView1->View();
-  if (view.Width() < w) ImageView1->Fit(); else ImageView1->SetZoom(100);
-  if (view.Height() < h) ImageView1->Fit(); else ImageView1->SetZoom(100);
+  const TDocument& view = Canvas->Document();
+  if (view.Width() < w) Canvas->Fit(); else Canvas->SetZoom(100);
+  if (view.Height() < h) Canvas->Fit(); else Canvas->SetZoom(100);
 }
 
-void TForm1::SetImageLoadedState() {
+void TMainWindow::SetImageLoadedState() {
   for (QWidget* w : std::initializer_list<QWidget*>{
-           ImageView1, SaveButton, PrintButton, CopyButton, ZoomInButton, ZoomOutButton,
-           Zoom100Button, ZoomFitButton, StartButton, AutoEnhance, ColoursText, ColoursTrackBar,
-           SmoothingText, SmoothingTrackbar})
+           Canvas, SaveButton, PrintButton, CopyButton, ZoomInButton, ZoomOutButton,
+           Zoom100Button, ZoomFitButton, StartButton, AutoEnhance, ColoursText, ColoursSlider,
+           SmoothingText, SmoothingSlider})
     w->setEnabled(true);
   StartButton->setText(QStringLiteral("Start Conversion"));
-  for (QWidget* w : std::initializer_list<QWidget*>{RevertButton, OpacityText, OpacityTrackBar,
+  for (QWidget* w : std::initializer_list<QWidget*>{RevertButton, ContrastText, ContrastSlider,
                                                     RandomText, RandomButton})
     w->setEnabled(false);
-  OpacityTrackBar->setValue(0);
+  ContrastSlider->setValue(0);
   ProgressPanel->hide();
-  sProgressBar1->hide();
+  ProgressBar->hide();
 }
 
-void TForm1::SetConvertedState() {
+void TMainWindow::SetConvertedState() {
   StartButton->setEnabled(false);
   StartButton->setText(QStringLiteral("Conversion Done"));
-  for (QWidget* w : std::initializer_list<QWidget*>{AutoEnhance, ColoursText, ColoursTrackBar,
-                                                    SmoothingText, SmoothingTrackbar})
+  for (QWidget* w : std::initializer_list<QWidget*>{AutoEnhance, ColoursText, ColoursSlider,
+                                                    SmoothingText, SmoothingSlider})
     w->setEnabled(false);
-  for (QWidget* w : std::initializer_list<QWidget*>{RevertButton, OpacityText, OpacityTrackBar,
+  for (QWidget* w : std::initializer_list<QWidget*>{RevertButton, ContrastText, ContrastSlider,
                                                     RandomText, RandomButton})
     w->setEnabled(true);
   ProgressPanel->hide();
-  sProgressBar1->hide();
+  ProgressBar->hide();
 }
 
-void TForm1::OpenBtnClick() {
+void TMainWindow::OpenBtnClick() {
   if (!ConfirmDiscard()) return;
   const QString fileName = RunOpenDialog(this, fFileName);
   if (!fileName.isEmpty()) OpenFile(fileName);
 }
 
-bool TForm1::OpenFile(const QString& fileName) {
+bool TMainWindow::OpenFile(const QString& fileName) {
   bool opened = false;
   RunCommand(QStringLiteral("Open"), [&] {
     // Load first: a file that cannot be read leaves the document as it was.
@@ -138,13 +138,13 @@ bool TForm1::OpenFile(const QString& fileName) {
     EndContrastStep();
     fLivePreview->Stop();
     fFileName = fileName;
-    sProgressBar1->show();
+    ProgressBar->show();
     StartButton->setText(QStringLiteral("Start Conversion"));
-    TImageView& view = ImageView1->View();
-    ImageView1->SetScrollBars(true);
+    TDocument& view = Canvas->Document();
+    Canvas->SetScrollBars(true);
     view.LayersClear();
     view.SetSelectionMask(nullptr);
-    ImageView1->setEnabled(true);
+    Canvas->setEnabled(true);
     view.Proc().ClearAllUndo();
     view.Proc().ClearAllRedo();
     view.SetBackgroundStyle(TIEBackgroundStyle::iebsSoftShadow);
@@ -158,24 +158,24 @@ bool TForm1::OpenFile(const QString& fileName) {
     }
     WriteStatusLine(TStatusFormat::Short);
     {
-      const QSignalBlocker quiet(OpacityTrackBar);
+      const QSignalBlocker quiet(ContrastSlider);
       SetImageLoadedState();
     }
     fDocState = TDocState::Loaded;
-    ImageView1->setFocus();
-    sProgressBar1->setValue(0);
-    sProgressBar1->hide();
+    Canvas->setFocus();
+    ProgressBar->setValue(0);
+    ProgressBar->hide();
     MarkSaved();
     opened = true;
   });
   return opened;
 }
 
-void TForm1::StartButtonClick() {
+void TMainWindow::StartButtonClick() {
   RunUndoable(QStringLiteral("Start Conversion"), [this] {
     fLivePreview->Stop();
     StartButton->setText(QStringLiteral("Converting ..."));
-    TImageView& view = ImageView1->View();
+    TDocument& view = Canvas->Document();
     {
       const QSignalBlocker quiet(LayersPanel->LayerModeBox);
       LayersPanel->LayerModeBox->setCurrentIndex(kStampModeIndex);
@@ -188,13 +188,13 @@ void TForm1::StartButtonClick() {
       return;
     }
     RefreshLayerViewer();
-    sProgressBar1->setValue(0);
+    ProgressBar->setValue(0);
     SetConvertedState();
     fDocState = TDocState::Converted;
   });
 }
 
-void TForm1::RevertButtonClick() {
+void TMainWindow::RevertButtonClick() {
   if (!ConfirmDiscard()) return;
   RunCommand(QStringLiteral("Revert"), [this] {
     // Load first: if the file has moved or broken, the work is kept.
@@ -207,11 +207,11 @@ void TForm1::RevertButtonClick() {
     }
     {
       // Through the slider's handler, as a user's move would go, but outside any undo step.
-      OpacityTrackBar->setValue(0);
+      ContrastSlider->setValue(0);
       EndContrastStep();
     }
     fLivePreview->Stop();
-    TImageView& view = ImageView1->View();
+    TDocument& view = Canvas->Document();
     view.Proc().ClearAllUndo();
     view.Proc().ClearAllRedo();
     view.LayersClear();
@@ -223,8 +223,8 @@ void TForm1::RevertButtonClick() {
       view.Update();
       RefreshLayerViewer();
     }
-    ImageView1->setFocus();
-    sProgressBar1->setValue(0);
+    Canvas->setFocus();
+    ProgressBar->setValue(0);
     SetImageLoadedState();
     fDocState = TDocState::Loaded;
     WriteStatusLine(TStatusFormat::Short);
@@ -232,67 +232,67 @@ void TForm1::RevertButtonClick() {
   });
 }
 
-void TForm1::ColoursTrackBarChange(int position) {
-  ColoursTrackBar->setToolTip(QString::number(position));
+void TMainWindow::ColoursSliderChange(int position) {
+  ColoursSlider->setToolTip(QString::number(position));
   UpdateLivePreview(false);
 }
 
-void TForm1::SmoothingTrackbarChange(int position) {
-  SmoothingTrackbar->setToolTip(QString::number(position));
+void TMainWindow::SmoothingSliderChange(int position) {
+  SmoothingSlider->setToolTip(QString::number(position));
   UpdateLivePreview(false);
 }
 
-void TForm1::RandomButtonClick() {
+void TMainWindow::RandomButtonClick() {
   RunUndoable(QStringLiteral("Randomize"), [this] {
     const TRandomShifts shifts = DrawRandomShifts(fRandom);
-    const int hueBefore = RandomTrackbar->value(), saturationBefore = RandomSatTrackbar->value();
-    RandomTrackbar->setValue(shifts.Hue);
-    RandomSatTrackbar->setValue(shifts.Saturation);
+    const int hueBefore = LastHueShift->value(), saturationBefore = LastSaturationShift->value();
+    LastHueShift->setValue(shifts.Hue);
+    LastSaturationShift->setValue(shifts.Saturation);
     if (!RunOnDocument(QStringLiteral("Randomizing, please wait ..."),
-                       [&] { Randomize(ImageView1->View(), shifts); })) {
-      RandomTrackbar->setValue(hueBefore);
-      RandomSatTrackbar->setValue(saturationBefore);
+                       [&] { Randomize(Canvas->Document(), shifts); })) {
+      LastHueShift->setValue(hueBefore);
+      LastSaturationShift->setValue(saturationBefore);
     }
   });
 }
 
-void TForm1::ZoomInButtonClick() {
-  ImageView1->SetZoom(ImageView1->Zoom() + 10);
+void TMainWindow::ZoomInButtonClick() {
+  Canvas->SetZoom(Canvas->Zoom() + 10);
   WriteStatusLine(TStatusFormat::Long);
 }
 
-void TForm1::ZoomOutButtonClick() {
-  ImageView1->SetZoom(ImageView1->Zoom() - 10);
+void TMainWindow::ZoomOutButtonClick() {
+  Canvas->SetZoom(Canvas->Zoom() - 10);
   WriteStatusLine(TStatusFormat::Long);
 }
 
-void TForm1::Zoom100ButtonClick() {
-  ImageView1->SetZoom(100);
+void TMainWindow::Zoom100ButtonClick() {
+  Canvas->SetZoom(100);
   WriteStatusLine(TStatusFormat::Long);
 }
 
-void TForm1::ZoomFitButtonClick() {
-  ImageView1->Fit();
+void TMainWindow::ZoomFitButtonClick() {
+  Canvas->Fit();
   WriteStatusLine(TStatusFormat::Long);
 }
 
 // The view stops at its largest zoom: the line shows what it will apply.
-void TForm1::ImageView1ZoomIn(double newZoom) {
+void TMainWindow::CanvasZoomIn(double newZoom) {
   WriteStatusLine(TStatusFormat::Short, std::min(newZoom, kMaxZoom));
 }
 
-void TForm1::ImageView1ZoomOut(double newZoom) { WriteStatusLine(TStatusFormat::Short, newZoom); }
+void TMainWindow::CanvasZoomOut(double newZoom) { WriteStatusLine(TStatusFormat::Short, newZoom); }
 
-void TForm1::ImageView1Progress(int percent) {
-  sProgressBar1->setValue(percent);
+void TMainWindow::CanvasProgress(int percent) {
+  ProgressBar->setValue(percent);
   // Let the bar and the panel paint; input waits until the command ends.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TForm1::ImageView1ImageChange() { RefreshLayerViewer(); }
+void TMainWindow::CanvasImageChange() { RefreshLayerViewer(); }
 
-void TForm1::ForEachTransformedLayer(const std::function<void()>& op) {
-  TImageView& view = ImageView1->View();
+void TMainWindow::ForEachTransformedLayer(const std::function<void()>& op) {
+  TDocument& view = Canvas->Document();
   SelectNone(view);  // the selection would no longer match the turned picture
   RunOnDocument(QStringLiteral("Turning the picture, please wait ..."), [&] {
     if (view.LayersCount() == 1) {
@@ -307,68 +307,68 @@ void TForm1::ForEachTransformedLayer(const std::function<void()>& op) {
   });
 }
 
-void TForm1::Rotate90cwClick() {
+void TMainWindow::Rotate90cwClick() {
   RunUndoable(QStringLiteral("Rotate 90 CW"), [this] {
-    ForEachTransformedLayer([this] { ImageView1->View().Proc().Rotate(-90, false, TIEAntialiasMode::ierFast); });
+    ForEachTransformedLayer([this] { Canvas->Document().Proc().Rotate(-90, false, TIEAntialiasMode::ierFast); });
   });
 }
 
-void TForm1::Rotate90ccwClick() {
+void TMainWindow::Rotate90ccwClick() {
   RunUndoable(QStringLiteral("Rotate 90 CCW"), [this] {
-    ForEachTransformedLayer([this] { ImageView1->View().Proc().Rotate(90, false, TIEAntialiasMode::ierFast); });
+    ForEachTransformedLayer([this] { Canvas->Document().Proc().Rotate(90, false, TIEAntialiasMode::ierFast); });
   });
 }
 
-void TForm1::Rotate180Click() {
+void TMainWindow::Rotate180Click() {
   RunUndoable(QStringLiteral("Rotate 180"), [this] {
-    ForEachTransformedLayer([this] { ImageView1->View().Proc().Rotate(180, false, TIEAntialiasMode::ierFast); });
+    ForEachTransformedLayer([this] { Canvas->Document().Proc().Rotate(180, false, TIEAntialiasMode::ierFast); });
   });
 }
 
-void TForm1::FlipHorizontalClick() {
+void TMainWindow::FlipHorizontalClick() {
   RunUndoable(QStringLiteral("Flip Horizontal"), [this] {
-    ForEachTransformedLayer([this] { ImageView1->View().Proc().Flip(TFlipDir::fdHorizontal); });
+    ForEachTransformedLayer([this] { Canvas->Document().Proc().Flip(TFlipDir::fdHorizontal); });
   });
 }
 
-void TForm1::FlipVerticalClick() {
+void TMainWindow::FlipVerticalClick() {
   RunUndoable(QStringLiteral("Flip Vertical"), [this] {
-    ForEachTransformedLayer([this] { ImageView1->View().Proc().Flip(TFlipDir::fdVertical); });
+    ForEachTransformedLayer([this] { Canvas->Document().Proc().Flip(TFlipDir::fdVertical); });
   });
 }
 
-void TForm1::UndoBtnClick() { StepThroughHistory(true); }
+void TMainWindow::UndoBtnClick() { StepThroughHistory(true); }
 
-void TForm1::RedoBtnClick() { StepThroughHistory(false); }
+void TMainWindow::RedoBtnClick() { StepThroughHistory(false); }
 
-void TForm1::StepThroughHistory(bool back) {
+void TMainWindow::StepThroughHistory(bool back) {
   EndContrastStep();
   RunCommand(back ? QStringLiteral("Undo") : QStringLiteral("Redo"), [this, back] {
-    TImageProc& proc = ImageView1->View().Proc();
+    TImageProc& proc = Canvas->Document().Proc();
     int state = int(fDocState);
     {
-      TPaintFreeze freeze(*ImageView1);
+      TPaintFreeze freeze(*Canvas);
       if (back ? !proc.UndoStep(&state) : !proc.RedoStep(&state)) return;
     }
     ApplyDocState(TDocState(state));
-    ImageView1->View().Update();
+    Canvas->Document().Update();
     if (HasDocument()) WriteStatusLine(TStatusFormat::Short);
     RefreshLayerViewer();
   });
   UpdateCommands();
 }
 
-void TForm1::CutBtnClick() {
+void TMainWindow::CutBtnClick() {
   RunUndoable(QStringLiteral("Cut"), [this] {
     // Acts on a selection only; without one nothing is copied or cleared.
-    if (std::optional<TIEClipboardPicture> picture = ImageView1->View().Proc().SelCutToClip(true))
+    if (std::optional<TIEClipboardPicture> picture = Canvas->Document().Proc().SelCutToClip(true))
       PutOnClipboard(*picture);
   });
 }
 
-void TForm1::PasteBtnClick() {
+void TMainWindow::PasteBtnClick() {
   RunUndoable(QStringLiteral("Paste"), [this] {
-    TImageView& view = ImageView1->View();
+    TDocument& view = Canvas->Document();
     if (std::unique_ptr<TIEBitmap> pasted = BitmapFromClipboard())
       view.LayersAdd(std::move(pasted));  // a new top layer at (0, 0), current
     else
@@ -378,11 +378,11 @@ void TForm1::PasteBtnClick() {
   });
 }
 
-void TForm1::About1Click() {
+void TMainWindow::AboutClick() {
   TAboutBox box(this);
   box.exec();
 }
 
-void TForm1::RefreshLayerViewer() { LayersPanel->RefreshLayerViewer(); }
+void TMainWindow::RefreshLayerViewer() { LayersPanel->RefreshLayerViewer(); }
 
 }  // namespace murolux::app

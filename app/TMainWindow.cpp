@@ -1,4 +1,4 @@
-#include "app/TForm1.h"
+#include "app/TMainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,10 +31,10 @@
 #include "app/LivePreview.h"
 #include "app/OpenDialog.h"
 #include "app/SaveDialog.h"
-#include "app/TImageViewWidget.h"
+#include "app/TCanvasView.h"
 #include "app/WindowPlacement.h"
 #include "io/TImageIO.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "proc/TImageProc.h"
 
 namespace murolux::app {
@@ -72,10 +72,10 @@ QSlider* MakeSlider(int min, int max, QWidget* parent) {
 
 }  // namespace
 
-TForm1::TForm1(const QString& iniPath, QWidget* parent)
+TMainWindow::TMainWindow(const QString& iniPath, QWidget* parent)
     : QMainWindow(parent),
       fIniPath(iniPath),
-      fImageView2(std::make_unique<TImageView>()),
+      fOutputDocument(std::make_unique<TDocument>()),
       fRandom(unsigned(std::chrono::steady_clock::now().time_since_epoch().count())) {
   ShowError = [this](const QString& title, const QString& text) {
     QMessageBox::critical(this, title, text);
@@ -84,7 +84,7 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent)
   AskSaveFileName = [this] {
     const QStringList vector = HasConversion() ? QStringList{QStringLiteral("Scalable Vector Graphics (*.svg)")}
                                                : QStringList();
-    return RunSaveDialog(this, fImageView2->IO().Params(), vector);
+    return RunSaveDialog(this, fOutputDocument->IO().Params(), vector);
   };
   setWindowTitle(QStringLiteral("Murolux"));
   QFont font(QStringLiteral("Tahoma"));
@@ -102,9 +102,9 @@ TForm1::TForm1(const QString& iniPath, QWidget* parent)
   FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TMainWindow::~TMainWindow() = default;
 
-void TForm1::BuildToolBar() {
+void TMainWindow::BuildToolBar() {
   TopBar = new QToolBar(QStringLiteral("TopBar"), this);
   TopBar->setObjectName(QStringLiteral("TopBar"));
   TopBar->setFixedHeight(55);
@@ -115,7 +115,7 @@ void TForm1::BuildToolBar() {
   addToolBar(Qt::TopToolBarArea, TopBar);
 
   auto add = [this](const char* caption, const char* hint, const QIcon& icon,
-                    void (TForm1::*handler)()) {
+                    void (TMainWindow::*handler)()) {
     auto* button = new QToolButton(TopBar);
     button->setText(QString::fromLatin1(caption));
     button->setToolTip(QString::fromLatin1(hint));
@@ -127,26 +127,26 @@ void TForm1::BuildToolBar() {
   };
   using Style = QStyle;
   OpenButton = add("Open", "Open Image", ThemeIcon("document-open", Style::SP_DialogOpenButton),
-                   &TForm1::OpenBtnClick);
+                   &TMainWindow::OpenBtnClick);
   SaveButton = add("Save", "Save Image", ThemeIcon("document-save", Style::SP_DialogSaveButton),
-                   &TForm1::SaveAsBtnClick);
+                   &TMainWindow::SaveAsBtnClick);
   PrintButton = add("Print", "Print Image", ThemeIcon("document-print", Style::SP_FileDialogDetailedView),
-                    &TForm1::Print1Click);
+                    &TMainWindow::PrintPreviewClick);
   CopyButton = add("Copy", "Copy to Clipboard", ThemeIcon("edit-copy", Style::SP_FileDialogContentsView),
-                   &TForm1::CopyBtnClick);
-  ZoomInButton = add("In", "Zoom In", ThemeIcon("zoom-in", QStringLiteral("+")), &TForm1::ZoomInButtonClick);
-  ZoomOutButton = add("Out", "Zoom Out", ThemeIcon("zoom-out", QStringLiteral("-")), &TForm1::ZoomOutButtonClick);
+                   &TMainWindow::CopyBtnClick);
+  ZoomInButton = add("In", "Zoom In", ThemeIcon("zoom-in", QStringLiteral("+")), &TMainWindow::ZoomInButtonClick);
+  ZoomOutButton = add("Out", "Zoom Out", ThemeIcon("zoom-out", QStringLiteral("-")), &TMainWindow::ZoomOutButtonClick);
   Zoom100Button = add("100%", "Zoom 100%", ThemeIcon("zoom-original", QStringLiteral("1:1")),
-                      &TForm1::Zoom100ButtonClick);
+                      &TMainWindow::Zoom100ButtonClick);
   ZoomFitButton = add("Fit", "Fit to Window", ThemeIcon("zoom-fit-best", QStringLiteral("[ ]")),
-                      &TForm1::ZoomFitButtonClick);
+                      &TMainWindow::ZoomFitButtonClick);
   RevertButton = add("Revert", "Revert", ThemeIcon("document-revert", Style::SP_BrowserReload),
-                     &TForm1::RevertButtonClick);
+                     &TMainWindow::RevertButtonClick);
   StartButton = add("Start Conversion", "Start Conversion", ThemeIcon("media-playback-start", Style::SP_MediaPlay),
-                    &TForm1::StartButtonClick);
+                    &TMainWindow::StartButtonClick);
 }
 
-void TForm1::BuildOptionsPanel() {
+void TMainWindow::BuildOptionsPanel() {
   OptionsPanel = new QWidget(this);
   OptionsPanel->setObjectName(QStringLiteral("OptionsPanel"));
   OptionsPanel->setFixedHeight(31);
@@ -162,16 +162,16 @@ void TForm1::BuildOptionsPanel() {
   PreviewBox->setAccessibleName(PreviewBox->text());
   MakeSilver(PreviewBox);
   ColoursText = SilverLabel(QStringLiteral("Colours :"), OptionsPanel);
-  ColoursTrackBar = MakeSlider(3, 16, OptionsPanel);
-  ColoursTrackBar->setToolTip(QStringLiteral("3"));
+  ColoursSlider = MakeSlider(3, 16, OptionsPanel);
+  ColoursSlider->setToolTip(QStringLiteral("3"));
   SmoothingText = SilverLabel(QStringLiteral("Smoothing :"), OptionsPanel);
-  SmoothingTrackbar = MakeSlider(0, 16, OptionsPanel);
-  SmoothingTrackbar->setToolTip(QStringLiteral("0"));
-  OpacityText = SilverLabel(QStringLiteral("Contrast :"), OptionsPanel);
-  OpacityTrackBar = MakeSlider(0, 255, OptionsPanel);
+  SmoothingSlider = MakeSlider(0, 16, OptionsPanel);
+  SmoothingSlider->setToolTip(QStringLiteral("0"));
+  ContrastText = SilverLabel(QStringLiteral("Contrast :"), OptionsPanel);
+  ContrastSlider = MakeSlider(0, 255, OptionsPanel);
   ColoursValue = SilverLabel(QString(), OptionsPanel);
   SmoothingValue = SilverLabel(QString(), OptionsPanel);
-  OpacityValue = SilverLabel(QString(), OptionsPanel);
+  ContrastValue = SilverLabel(QString(), OptionsPanel);
   RandomText = SilverLabel(QStringLiteral("Random Hue :"), OptionsPanel);
   RandomButton = new QToolButton(OptionsPanel);
   RandomButton->setToolTip(QStringLiteral("Randomize"));
@@ -180,9 +180,9 @@ void TForm1::BuildOptionsPanel() {
 
   row->addWidget(AutoEnhance);
   row->addWidget(PreviewBox);
-  for (auto [label, slider, value] : {std::tuple{ColoursText, ColoursTrackBar, ColoursValue},
-                                      {SmoothingText, SmoothingTrackbar, SmoothingValue},
-                                      {OpacityText, OpacityTrackBar, OpacityValue}}) {
+  for (auto [label, slider, value] : {std::tuple{ColoursText, ColoursSlider, ColoursValue},
+                                      {SmoothingText, SmoothingSlider, SmoothingValue},
+                                      {ContrastText, ContrastSlider, ContrastValue}}) {
     row->addSpacing(8);
     row->addWidget(label);
     // The value in small type under the slider's end: the bar has no width to spare.
@@ -196,17 +196,17 @@ void TForm1::BuildOptionsPanel() {
     withValue->addWidget(slider);
     withValue->addWidget(value);
     row->addLayout(withValue, 1);
-    connect(slider, &QSlider::valueChanged, this, &TForm1::ShowSliderValues);
+    connect(slider, &QSlider::valueChanged, this, &TMainWindow::ShowSliderValues);
   }
   row->addSpacing(8);
   row->addWidget(RandomText);
   row->addWidget(RandomButton);
   row->addStretch();
 
-  connect(ColoursTrackBar, &QSlider::valueChanged, this, &TForm1::ColoursTrackBarChange);
-  connect(SmoothingTrackbar, &QSlider::valueChanged, this, &TForm1::SmoothingTrackbarChange);
-  connect(OpacityTrackBar, &QSlider::valueChanged, this, &TForm1::OpacityTrackBarChange);
-  connect(RandomButton, &QToolButton::clicked, this, &TForm1::RandomButtonClick);
+  connect(ColoursSlider, &QSlider::valueChanged, this, &TMainWindow::ColoursSliderChange);
+  connect(SmoothingSlider, &QSlider::valueChanged, this, &TMainWindow::SmoothingSliderChange);
+  connect(ContrastSlider, &QSlider::valueChanged, this, &TMainWindow::ContrastSliderChange);
+  connect(RandomButton, &QToolButton::clicked, this, &TMainWindow::RandomButtonClick);
   connect(AutoEnhance, &QCheckBox::toggled, this, [this] { UpdateLivePreview(false); });
   connect(PreviewBox, &QCheckBox::toggled, this, [this](bool checked) {
     WritePreviewChoice(fIniPath, checked);
@@ -214,7 +214,7 @@ void TForm1::BuildOptionsPanel() {
   });
 }
 
-void TForm1::BuildCentralArea() {
+void TMainWindow::BuildCentralArea() {
   BuildOptionsPanel();
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
@@ -224,37 +224,37 @@ void TForm1::BuildCentralArea() {
 
   auto* middle = new QHBoxLayout;
   middle->setSpacing(0);
-  ImageView1 = new TImageViewWidget(central);
-  ImageView1->SetBackground(0x808080);
-  ImageView1->setEnabled(false);
-  middle->addWidget(ImageView1, 1);
+  Canvas = new TCanvasView(central);
+  Canvas->SetBackground(0x808080);
+  Canvas->setEnabled(false);
+  middle->addWidget(Canvas, 1);
 
-  ScrollPanel = new QWidget(central);
-  ScrollPanel->setObjectName(QStringLiteral("ScrollPanel"));
-  ScrollPanel->setFixedWidth(218);
-  auto* side = new QVBoxLayout(ScrollPanel);
+  SidePanel = new QWidget(central);
+  SidePanel->setObjectName(QStringLiteral("SidePanel"));
+  SidePanel->setFixedWidth(218);
+  auto* side = new QVBoxLayout(SidePanel);
   side->setContentsMargins(4, 4, 0, 4);
   // The panel scrolls when the window is too low to show it whole.
-  auto* scroll = new QScrollArea(ScrollPanel);
+  auto* scroll = new QScrollArea(SidePanel);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
-  LayersPanel = new TLayerPanel(*ImageView1, scroll);
+  LayersPanel = new TLayerPanel(*Canvas, scroll);
   scroll->setWidget(LayersPanel);
   LayersPanel->ChooseImportFile = [this] { return RunOpenDialog(this, fFileName); };
-  LayersPanel->ChooseExportFile = [this] { return RunSaveDialog(this, fImageView2->IO().Params()); };
+  LayersPanel->ChooseExportFile = [this] { return RunSaveDialog(this, fOutputDocument->IO().Params()); };
   LayersPanel->FileNameChange = [this](const QString& name) { fFileName = name; };
   LayersPanel->ShowError = [this](const QString& title, const QString& text) { ShowError(title, text); };
   LayersPanel->RunUndoable = [this](const QString& caption, const std::function<void()>& command) {
     RunUndoable(caption, command);
   };
   side->addWidget(scroll);
-  RandomTrackbar = MakeSlider(0, 180, ScrollPanel);
-  RandomSatTrackbar = MakeSlider(0, 100, ScrollPanel);
-  RandomTrackbar->hide();
-  RandomSatTrackbar->hide();
-  ScrollPanel->hide();
-  middle->addWidget(ScrollPanel);
+  LastHueShift = MakeSlider(0, 180, SidePanel);
+  LastSaturationShift = MakeSlider(0, 100, SidePanel);
+  LastHueShift->hide();
+  LastSaturationShift->hide();
+  SidePanel->hide();
+  middle->addWidget(SidePanel);
   column->addLayout(middle, 1);
 
   StatusBar = new QLabel(central);
@@ -275,80 +275,80 @@ void TForm1::BuildCentralArea() {
   waitFont.setPixelSize(16);
   wait->setFont(waitFont);
   wait->setAlignment(Qt::AlignCenter);
-  sProgressBar1 = new QProgressBar(ProgressPanel);
-  sProgressBar1->setFixedSize(280, 19);
-  sProgressBar1->setRange(0, 100);
-  sProgressBar1->setTextVisible(false);
-  sProgressBar1->hide();
+  ProgressBar = new QProgressBar(ProgressPanel);
+  ProgressBar->setFixedSize(280, 19);
+  ProgressBar->setRange(0, 100);
+  ProgressBar->setTextVisible(false);
+  ProgressBar->hide();
   progressColumn->addWidget(wait);
-  progressColumn->addWidget(sProgressBar1, 0, Qt::AlignHCenter);
+  progressColumn->addWidget(ProgressBar, 0, Qt::AlignHCenter);
   ProgressText = wait;
   BuildBackgroundWork();
   ProgressPanel->hide();
 
-  connect(ImageView1, &TImageViewWidget::ZoomIn, this, &TForm1::ImageView1ZoomIn);
-  connect(ImageView1, &TImageViewWidget::ZoomOut, this, &TForm1::ImageView1ZoomOut);
-  connect(ImageView1, &TImageViewWidget::Progress, this, &TForm1::ImageView1Progress);
-  connect(ImageView1, &TImageViewWidget::ImageChange, this, &TForm1::ImageView1ImageChange);
-  connect(ImageView1, &TImageViewWidget::AreaSelected, this, &TForm1::SelectRectangle);
+  connect(Canvas, &TCanvasView::ZoomIn, this, &TMainWindow::CanvasZoomIn);
+  connect(Canvas, &TCanvasView::ZoomOut, this, &TMainWindow::CanvasZoomOut);
+  connect(Canvas, &TCanvasView::Progress, this, &TMainWindow::CanvasProgress);
+  connect(Canvas, &TCanvasView::ImageChange, this, &TMainWindow::CanvasImageChange);
+  connect(Canvas, &TCanvasView::AreaSelected, this, &TMainWindow::SelectRectangle);
 }
 
-void TForm1::BuildMainMenu() {
+void TMainWindow::BuildMainMenu() {
   auto item = [this](QMenu* menu, const char* text, const QKeySequence& keys = {}) {
     QAction* action = menu->addAction(QString::fromLatin1(text));
     action->setShortcut(keys);
     return action;
   };
-  auto on = [this](QAction* action, void (TForm1::*handler)()) {
+  auto on = [this](QAction* action, void (TMainWindow::*handler)()) {
     connect(action, &QAction::triggered, this, handler);
   };
   QMenuBar* bar = menuBar();
 
   QMenu* file = bar->addMenu(QStringLiteral("&File"));
-  on(item(file, "New", QKeySequence(QStringLiteral("Ctrl+N"))), &TForm1::NewBtnClick);
-  on(item(file, "Open", QKeySequence(QStringLiteral("Ctrl+O"))), &TForm1::OpenBtnClick);
+  on(item(file, "New", QKeySequence(QStringLiteral("Ctrl+N"))), &TMainWindow::NewBtnClick);
+  on(item(file, "Open", QKeySequence(QStringLiteral("Ctrl+O"))), &TMainWindow::OpenBtnClick);
   file->addSeparator();
-  on(CloseItem = item(file, "Close", QKeySequence(QStringLiteral("Ctrl+W"))), &TForm1::CloseBtnClick);
-  on(SaveItem = item(file, "Save", QKeySequence(QStringLiteral("Ctrl+S"))), &TForm1::SaveAsBtnClick);
-  on(SaveAsItem = item(file, "Save As...", QKeySequence(QStringLiteral("Ctrl+Alt+S"))), &TForm1::SaveAsBtnClick);
-  on(ExportStencilsItem = item(file, "Export Stencils..."), &TForm1::ExportStencilsClick);
-  on(RevertItem = item(file, "Revert"), &TForm1::RevertButtonClick);
+  on(CloseItem = item(file, "Close", QKeySequence(QStringLiteral("Ctrl+W"))), &TMainWindow::CloseBtnClick);
+  on(SaveItem = item(file, "Save", QKeySequence(QStringLiteral("Ctrl+S"))), &TMainWindow::SaveAsBtnClick);
+  on(SaveAsItem = item(file, "Save As...", QKeySequence(QStringLiteral("Ctrl+Alt+S"))), &TMainWindow::SaveAsBtnClick);
+  on(ExportStencilsItem = item(file, "Export Stencils..."), &TMainWindow::ExportStencilsClick);
+  on(RevertItem = item(file, "Revert"), &TMainWindow::RevertButtonClick);
   KeepColourProfilesItem = item(file, "Keep Colour Profiles");
   KeepColourProfilesItem->setCheckable(true);
   file->addSeparator();
-  on(item(file, "Printer Setup"), &TForm1::PrinterSetup1Click);
-  on(PrintPreviewItem = item(file, "Print Preview"), &TForm1::Print1Click);
-  on(PrintItem = item(file, "Print", QKeySequence(QStringLiteral("Ctrl+P"))), &TForm1::PrintClick);
-  on(PrintPosterItem = item(file, "Print Poster..."), &TForm1::PrintPosterClick);
+  on(item(file, "Printer Setup"), &TMainWindow::PrinterSetupClick);
+  on(PrintPreviewItem = item(file, "Print Preview"), &TMainWindow::PrintPreviewClick);
+  on(PrintItem = item(file, "Print", QKeySequence(QStringLiteral("Ctrl+P"))), &TMainWindow::PrintClick);
+  on(PrintPosterItem = item(file, "Print Poster..."), &TMainWindow::PrintPosterClick);
   file->addSeparator();
   connect(item(file, "Exit", QKeySequence(QStringLiteral("Ctrl+Q"))), &QAction::triggered, this,
           &QWidget::close);
 
   QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
-  on(UndoItem = item(edit, "Undo", QKeySequence(QStringLiteral("Ctrl+Z"))), &TForm1::UndoBtnClick);
-  on(RedoItem = item(edit, "Redo", QKeySequence(QStringLiteral("Ctrl+R"))), &TForm1::RedoBtnClick);
+  on(UndoItem = item(edit, "Undo", QKeySequence(QStringLiteral("Ctrl+Z"))), &TMainWindow::UndoBtnClick);
+  on(RedoItem = item(edit, "Redo", QKeySequence(QStringLiteral("Ctrl+R"))), &TMainWindow::RedoBtnClick);
   edit->addSeparator();
-  on(CutItem = item(edit, "Cut", QKeySequence(QStringLiteral("Ctrl+X"))), &TForm1::CutBtnClick);
-  on(CopyItem = item(edit, "Copy", QKeySequence(QStringLiteral("Ctrl+C"))), &TForm1::CopyBtnClick);
-  on(PasteItem = item(edit, "Paste", QKeySequence(QStringLiteral("Ctrl+V"))), &TForm1::PasteBtnClick);
-  on(ClearItem = item(edit, "Clear"), &TForm1::ClearBtnClick);
+  on(CutItem = item(edit, "Cut", QKeySequence(QStringLiteral("Ctrl+X"))), &TMainWindow::CutBtnClick);
+  on(CopyItem = item(edit, "Copy", QKeySequence(QStringLiteral("Ctrl+C"))), &TMainWindow::CopyBtnClick);
+  on(PasteItem = item(edit, "Paste", QKeySequence(QStringLiteral("Ctrl+V"))), &TMainWindow::PasteBtnClick);
+  on(ClearItem = item(edit, "Clear"), &TMainWindow::ClearBtnClick);
 
   QMenu* image = bar->addMenu(QStringLiteral("Image"));
   QMenu* adjust = image->addMenu(QStringLiteral("Adjust"));
-  on(ColourItem = item(adjust, "Colour..."), &TForm1::ColourClick);
-  on(GrayscaleItem = item(adjust, "Grayscale"), &TForm1::GrayscaleClick);
-  on(InvertItem = item(adjust, "Invert"), &TForm1::InvertClick);
-  on(ImageSizeItem = item(image, "Image Size"), &TForm1::ImageSizeClick);
-  on(CanvasSizeItem = item(image, "Canvas Size"), &TForm1::CanvasSizeClick);
+  on(ColourItem = item(adjust, "Colour..."), &TMainWindow::ColourClick);
+  on(GrayscaleItem = item(adjust, "Grayscale"), &TMainWindow::GrayscaleClick);
+  on(InvertItem = item(adjust, "Invert"), &TMainWindow::InvertClick);
+  on(ImageSizeItem = item(image, "Image Size"), &TMainWindow::ImageSizeClick);
+  on(CanvasSizeItem = item(image, "Canvas Size"), &TMainWindow::CanvasSizeClick);
   QMenu* rotate = image->addMenu(QStringLiteral("Rotate Canvas"));
-  on(Rotate180Item = item(rotate, "180"), &TForm1::Rotate180Click);
-  on(Rotate90cwItem = item(rotate, "90 CW"), &TForm1::Rotate90cwClick);
-  on(Rotate90ccwItem = item(rotate, "90 CCW"), &TForm1::Rotate90ccwClick);
-  on(RotateArbitraryItem = item(rotate, "Arbitrary.."), &TForm1::RotateArbitraryClick);
+  on(Rotate180Item = item(rotate, "180"), &TMainWindow::Rotate180Click);
+  on(Rotate90cwItem = item(rotate, "90 CW"), &TMainWindow::Rotate90cwClick);
+  on(Rotate90ccwItem = item(rotate, "90 CCW"), &TMainWindow::Rotate90ccwClick);
+  on(RotateArbitraryItem = item(rotate, "Arbitrary.."), &TMainWindow::RotateArbitraryClick);
   rotate->addSeparator();
-  on(FlipHorizontalItem = item(rotate, "Flip Horizontal"), &TForm1::FlipHorizontalClick);
-  on(FlipVerticalItem = item(rotate, "Flip Vertical"), &TForm1::FlipVerticalClick);
-  on(CropItem = item(image, "Crop"), &TForm1::CropClick);
+  on(FlipHorizontalItem = item(rotate, "Flip Horizontal"), &TMainWindow::FlipHorizontalClick);
+  on(FlipVerticalItem = item(rotate, "Flip Vertical"), &TMainWindow::FlipVerticalClick);
+  on(CropItem = item(image, "Crop"), &TMainWindow::CropClick);
 
   QMenu* layer = bar->addMenu(QStringLiteral("Layer"));
   const TLayerPanel& lp = *LayersPanel;
@@ -359,19 +359,19 @@ void TForm1::BuildMainMenu() {
   layer->addActions({lp.MergeLayersItem, lp.FlattenImageItem});
 
   QMenu* select = bar->addMenu(QStringLiteral("Select"));
-  on(SelectAllItem = item(select, "All", QKeySequence(QStringLiteral("Ctrl+A"))), &TForm1::SelectAllClick);
-  on(SelectNoneItem = item(select, "None", QKeySequence(QStringLiteral("Ctrl+D"))), &TForm1::SelectNoneClick);
-  on(SelectInvertItem = item(select, "Invert", QKeySequence(QStringLiteral("Ctrl+I"))), &TForm1::SelectInvertClick);
-  on(EffectsItem = item(bar->addMenu(QStringLiteral("Filter")), "Effects..."), &TForm1::EffectsClick);
+  on(SelectAllItem = item(select, "All", QKeySequence(QStringLiteral("Ctrl+A"))), &TMainWindow::SelectAllClick);
+  on(SelectNoneItem = item(select, "None", QKeySequence(QStringLiteral("Ctrl+D"))), &TMainWindow::SelectNoneClick);
+  on(SelectInvertItem = item(select, "Invert", QKeySequence(QStringLiteral("Ctrl+I"))), &TMainWindow::SelectInvertClick);
+  on(EffectsItem = item(bar->addMenu(QStringLiteral("Filter")), "Effects..."), &TMainWindow::EffectsClick);
 
   // Keyboard zoom beside the buttons and the wheel; Ctrl+= too, where + needs Shift.
   QMenu* view = bar->addMenu(QStringLiteral("View"));
-  on(ZoomInItem = item(view, "Zoom In", QKeySequence(QStringLiteral("Ctrl++"))), &TForm1::ZoomInButtonClick);
+  on(ZoomInItem = item(view, "Zoom In", QKeySequence(QStringLiteral("Ctrl++"))), &TMainWindow::ZoomInButtonClick);
   ZoomInItem->setShortcuts({QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))});
-  on(ZoomOutItem = item(view, "Zoom Out", QKeySequence(QStringLiteral("Ctrl+-"))), &TForm1::ZoomOutButtonClick);
-  on(FitItem = item(view, "Fit on Screen", QKeySequence(QStringLiteral("Ctrl+0"))), &TForm1::ZoomFitButtonClick);
+  on(ZoomOutItem = item(view, "Zoom Out", QKeySequence(QStringLiteral("Ctrl+-"))), &TMainWindow::ZoomOutButtonClick);
+  on(FitItem = item(view, "Fit on Screen", QKeySequence(QStringLiteral("Ctrl+0"))), &TMainWindow::ZoomFitButtonClick);
   on(ActualPixelsItem = item(view, "Actual Pixels", QKeySequence(QStringLiteral("Ctrl+1"))),
-     &TForm1::Zoom100ButtonClick);
+     &TMainWindow::Zoom100ButtonClick);
 
   QMenu* window = bar->addMenu(QStringLiteral("Window"));
   auto toggle = [&](const char* text, QWidget* part, bool shown) {
@@ -383,47 +383,47 @@ void TForm1::BuildMainMenu() {
   };
   ViewToolbarItem = toggle("View Toolbar", TopBar, true);
   // The check marks follow what is shown, and the side panel starts hidden.
-  ViewSidebarItem = toggle("View Sidebar", ScrollPanel, false);
+  ViewSidebarItem = toggle("View Sidebar", SidePanel, false);
   ViewStatusbarItem = toggle("View Statusbar", StatusBar, true);
 
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
-  on(item(help, "About"), &TForm1::About1Click);
+  on(item(help, "About"), &TMainWindow::AboutClick);
 }
 
-void TForm1::BuildPopupMenu() {
-  PopupMenu1 = new QMenu(this);
+void TMainWindow::BuildPopupMenu() {
+  CanvasMenu = new QMenu(this);
   auto add = [this](const char* text, const char* icon, QStyle::StandardPixmap fallback,
-                    void (TForm1::*handler)()) {
-    QAction* action = PopupMenu1->addAction(ThemeIcon(icon, fallback), QString::fromLatin1(text));
+                    void (TMainWindow::*handler)()) {
+    QAction* action = CanvasMenu->addAction(ThemeIcon(icon, fallback), QString::fromLatin1(text));
     connect(action, &QAction::triggered, this, handler);
   };
-  add("Rotate 90 CW", "object-rotate-right", QStyle::SP_ArrowRight, &TForm1::Rotate90cwClick);
-  add("Rotate 90 CCW", "object-rotate-left", QStyle::SP_ArrowLeft, &TForm1::Rotate90ccwClick);
-  add("Rotate 180", "view-refresh", QStyle::SP_BrowserReload, &TForm1::Rotate180Click);
-  PopupMenu1->addSeparator();
-  add("Flip Horizontal", "object-flip-horizontal", QStyle::SP_ArrowBack, &TForm1::FlipHorizontalClick);
-  add("Flip Vertical", "object-flip-vertical", QStyle::SP_ArrowUp, &TForm1::FlipVerticalClick);
-  PopupMenu1->addSeparator();
-  add("About Murolux", "help-about", QStyle::SP_MessageBoxInformation, &TForm1::About1Click);
-  ImageView1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(ImageView1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { PopupMenu1->popup(ImageView1->mapToGlobal(at)); });
+  add("Rotate 90 CW", "object-rotate-right", QStyle::SP_ArrowRight, &TMainWindow::Rotate90cwClick);
+  add("Rotate 90 CCW", "object-rotate-left", QStyle::SP_ArrowLeft, &TMainWindow::Rotate90ccwClick);
+  add("Rotate 180", "view-refresh", QStyle::SP_BrowserReload, &TMainWindow::Rotate180Click);
+  CanvasMenu->addSeparator();
+  add("Flip Horizontal", "object-flip-horizontal", QStyle::SP_ArrowBack, &TMainWindow::FlipHorizontalClick);
+  add("Flip Vertical", "object-flip-vertical", QStyle::SP_ArrowUp, &TMainWindow::FlipVerticalClick);
+  CanvasMenu->addSeparator();
+  add("About Murolux", "help-about", QStyle::SP_MessageBoxInformation, &TMainWindow::AboutClick);
+  Canvas->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Canvas, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { CanvasMenu->popup(Canvas->mapToGlobal(at)); });
 }
 
-void TForm1::SetEmptyState() {
+void TMainWindow::SetEmptyState() {
   // Only Open and the menus work.
   for (QWidget* w : std::initializer_list<QWidget*>{
-           ImageView1, SaveButton, PrintButton, CopyButton, ZoomInButton, ZoomOutButton, Zoom100Button,
-           ZoomFitButton, RevertButton, StartButton, AutoEnhance, ColoursText, ColoursTrackBar,
-           SmoothingText, SmoothingTrackbar, OpacityText, OpacityTrackBar, RandomText, RandomButton})
+           Canvas, SaveButton, PrintButton, CopyButton, ZoomInButton, ZoomOutButton, Zoom100Button,
+           ZoomFitButton, RevertButton, StartButton, AutoEnhance, ColoursText, ColoursSlider,
+           SmoothingText, SmoothingSlider, ContrastText, ContrastSlider, RandomText, RandomButton})
     w->setEnabled(false);
-  ImageView1->SetScrollBars(false);
+  Canvas->SetScrollBars(false);
   fDocState = TDocState::Empty;
 }
 
-void TForm1::FormCreate() {
+void TMainWindow::FormCreate() {
   SetEmptyState();
-  TImageView& view = ImageView1->View();
+  TDocument& view = Canvas->Document();
   view.SetSelectionMaskDepth(8);
   view.SetSelectionIntensity(255);
   TImageProc& proc = view.Proc();
@@ -434,29 +434,29 @@ void TForm1::FormCreate() {
   proc.SetUndoLimit(25);
   view.SetLayersAutoUndo(true);
   view.SetLayersSync(false);
-  fImageView2->SetBackground(clWhite);
-  fLivePreview = new TLivePreview(*ImageView1);
+  fOutputDocument->SetBackground(clWhite);
+  fLivePreview = new TLivePreview(*Canvas);
   {
     const QSignalBlocker quiet(PreviewBox);  // read, not written back
     PreviewBox->setChecked(ReadPreviewChoice(fIniPath));
   }
   fContrastTimer = new QTimer(this);
   fContrastTimer->setSingleShot(true);
-  connect(fContrastTimer, &QTimer::timeout, this, &TForm1::EndContrastStep);
-  connect(OpacityTrackBar, &QSlider::sliderReleased, this, &TForm1::EndContrastStep);
+  connect(fContrastTimer, &QTimer::timeout, this, &TMainWindow::EndContrastStep);
+  connect(ContrastSlider, &QSlider::sliderReleased, this, &TMainWindow::EndContrastStep);
   RefreshLayerViewer();
   UpdateCommands();
   ReadPlacement(*this, fIniPath);
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+void TMainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (BusyWithWork()) return;
   const QList<QUrl> urls = event->mimeData()->urls();
   if (!urls.isEmpty() && urls.front().isLocalFile()) event->acceptProposedAction();
 }
 
 // A dropped file is opened as by Open.
-void TForm1::dropEvent(QDropEvent* event) {
+void TMainWindow::dropEvent(QDropEvent* event) {
   if (BusyWithWork()) return;
   const QList<QUrl> urls = event->mimeData()->urls();
   if (urls.isEmpty() || !urls.front().isLocalFile()) return;
@@ -464,7 +464,7 @@ void TForm1::dropEvent(QDropEvent* event) {
   if (ConfirmDiscard()) OpenFile(urls.front().toLocalFile());
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void TMainWindow::closeEvent(QCloseEvent* event) {
   // The work has the document: stop it first (the window closes once it has
   // stopped) or let it finish.
   if (BusyWithWork()) {
@@ -484,7 +484,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 // The status tips of the menu items show in the status line while pointed at.
-bool TForm1::event(QEvent* event) {
+bool TMainWindow::event(QEvent* event) {
   if (event->type() == QEvent::StatusTip) {
     const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
     if (!tip.isEmpty()) {

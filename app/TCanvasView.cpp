@@ -1,4 +1,4 @@
-#include "app/TImageViewWidget.h"
+#include "app/TCanvasView.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,26 +11,26 @@
 
 #include "image/TIEBitmap.h"
 #include "image/TIEMask.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 
 namespace murolux::app {
 
-TImageViewWidget::TImageViewWidget(QWidget* parent)
+TCanvasView::TCanvasView(QWidget* parent)
     : QAbstractScrollArea(parent),
-      fView(std::make_unique<TImageView>()),
+      fDocument(std::make_unique<TDocument>()),
       fScreenBitmap(std::make_unique<TIEBitmap>()) {
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   SetScrollBars(false);
-  fView->SetOnRepaint([this] {
+  fDocument->SetOnRepaint([this] {
     SyncScrollBars();
     viewport()->update();
   });
-  fView->SetOnZoomIn([this](double z) { emit ZoomIn(z); });
-  fView->SetOnZoomOut([this](double z) { emit ZoomOut(z); });
-  fView->SetOnProgress([this](int percent) { emit Progress(percent); });
-  fView->SetOnImageChange([this] { emit ImageChange(); });
+  fDocument->SetOnZoomIn([this](double z) { emit ZoomIn(z); });
+  fDocument->SetOnZoomOut([this](double z) { emit ZoomOut(z); });
+  fDocument->SetOnProgress([this](int percent) { emit Progress(percent); });
+  fDocument->SetOnImageChange([this] { emit ImageChange(); });
   fDashTimer.setInterval(150);
   connect(&fDashTimer, &QTimer::timeout, this, [this] {
     fDashOffset = (fDashOffset + 1) % 8;
@@ -38,99 +38,99 @@ TImageViewWidget::TImageViewWidget(QWidget* parent)
   });
 }
 
-TImageViewWidget::~TImageViewWidget() {
-  fView->SetOnRepaint({});
-  fView->SetOnZoomIn({});
-  fView->SetOnZoomOut({});
-  fView->SetOnProgress({});
-  fView->SetOnImageChange({});
+TCanvasView::~TCanvasView() {
+  fDocument->SetOnRepaint({});
+  fDocument->SetOnZoomIn({});
+  fDocument->SetOnZoomOut({});
+  fDocument->SetOnProgress({});
+  fDocument->SetOnImageChange({});
 }
 
-double TImageViewWidget::Zoom() const { return fView->Zoom(); }
+double TCanvasView::Zoom() const { return fDocument->Zoom(); }
 
-void TImageViewWidget::SetZoom(double zoom) {
-  fView->SetZoom(zoom);
+void TCanvasView::SetZoom(double zoom) {
+  fDocument->SetZoom(zoom);
   SyncScrollBars();
   viewport()->update();
 }
 
-void TImageViewWidget::Fit() {
-  fView->Fit();
+void TCanvasView::Fit() {
+  fDocument->Fit();
   SyncScrollBars();
   viewport()->update();
 }
 
-void TImageViewWidget::SetScrollBars(bool both) {
+void TCanvasView::SetScrollBars(bool both) {
   const Qt::ScrollBarPolicy policy = both ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
   setHorizontalScrollBarPolicy(policy);
   setVerticalScrollBarPolicy(policy);
   SyncScrollBars();
 }
 
-void TImageViewWidget::SetBackground(TColor color) { fView->SetBackground(color); }
+void TCanvasView::SetBackground(TColor color) { fDocument->SetBackground(color); }
 
-void TImageViewWidget::SetPaintFrozen(bool frozen) {
+void TCanvasView::SetPaintFrozen(bool frozen) {
   fPaintFrozen = frozen;
   if (frozen) return;
   SyncScrollBars();
   viewport()->update();
 }
 
-void TImageViewWidget::SetOverlay(const QImage& picture) {
+void TCanvasView::SetOverlay(const QImage& picture) {
   fOverlay = picture;
   viewport()->update();
 }
 
-void TImageViewWidget::Refresh() {
+void TCanvasView::Refresh() {
   SyncScrollBars();
   viewport()->update();  // coalesced: a dragged slider paints once per frame
 }
 
 // The scroll range is the zoomed document less the view; the core keeps the
 // position within it.
-void TImageViewWidget::SyncScrollBars() {
+void TCanvasView::SyncScrollBars() {
   // While frozen the document may be at work on another thread: leave it alone.
   if (fSyncing || fPaintFrozen) return;
   fSyncing = true;
-  fView->SetViewSize(viewport()->width(), viewport()->height());
-  const double scale = fView->Zoom() / 100.0;
+  fDocument->SetViewSize(viewport()->width(), viewport()->height());
+  const double scale = fDocument->Zoom() / 100.0;
   const auto extent = [scale](int size) { return int(std::min(std::ceil(size * scale), 2e9)); };
-  const int docW = extent(fView->MaxLayerWidth()), docH = extent(fView->MaxLayerHeight());
+  const int docW = extent(fDocument->MaxLayerWidth()), docH = extent(fDocument->MaxLayerHeight());
   horizontalScrollBar()->setRange(0, std::max(0, docW - viewport()->width()));
   verticalScrollBar()->setRange(0, std::max(0, docH - viewport()->height()));
   horizontalScrollBar()->setPageStep(viewport()->width());
   verticalScrollBar()->setPageStep(viewport()->height());
   // The core decides where a zoom leaves the scroll position; the bars follow.
-  horizontalScrollBar()->setValue(fView->ViewX());
-  verticalScrollBar()->setValue(fView->ViewY());
-  fView->SetViewSize(viewport()->width(), viewport()->height());
-  fView->SetViewXY(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  horizontalScrollBar()->setValue(fDocument->ViewX());
+  verticalScrollBar()->setValue(fDocument->ViewY());
+  fDocument->SetViewSize(viewport()->width(), viewport()->height());
+  fDocument->SetViewXY(horizontalScrollBar()->value(), verticalScrollBar()->value());
   fSyncing = false;
-  if (viewport()->size() != fDisplayedViewport || fView->Zoom() != fDisplayedZoom) {
+  if (viewport()->size() != fDisplayedViewport || fDocument->Zoom() != fDisplayedZoom) {
     fDisplayedViewport = viewport()->size();
-    fDisplayedZoom = fView->Zoom();
+    fDisplayedZoom = fDocument->Zoom();
     emit DisplayChanged();
   }
 }
 
-void TImageViewWidget::scrollContentsBy(int, int) {
+void TCanvasView::scrollContentsBy(int, int) {
   if (fSyncing || fPaintFrozen) return;
-  fView->SetViewXY(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  fDocument->SetViewXY(horizontalScrollBar()->value(), verticalScrollBar()->value());
   viewport()->update();
 }
 
-void TImageViewWidget::resizeEvent(QResizeEvent* event) {
+void TCanvasView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   SyncScrollBars();
 }
 
-void TImageViewWidget::wheelEvent(QWheelEvent* event) {
+void TCanvasView::wheelEvent(QWheelEvent* event) {
   // Fine-grained wheels and touchpads send parts of a notch: they add up.
   fWheelDelta += event->angleDelta().y();
   const int notches = fWheelDelta / 120;
   fWheelDelta -= notches * 120;
   // Away from the user zooms out, towards the user zooms in.
-  for (int i = 0; i < std::abs(notches); ++i) fView->WheelZoom(notches < 0);
+  for (int i = 0; i < std::abs(notches); ++i) fDocument->WheelZoom(notches < 0);
   SyncScrollBars();
   viewport()->update();
   event->accept();
@@ -138,7 +138,7 @@ void TImageViewWidget::wheelEvent(QWheelEvent* event) {
 
 // The core paints straight into the image's memory: the QImage's 4-byte row
 // padding is the bitmap's 32-bit row alignment.
-void TImageViewWidget::RenderScreen() {
+void TCanvasView::RenderScreen() {
   const QSize size = viewport()->size();
   if (fScreen.size() != size) {
     fScreenBitmap = std::make_unique<TIEBitmap>();  // let go of the old memory first
@@ -148,8 +148,8 @@ void TImageViewWidget::RenderScreen() {
                                        TIEPixelFormat::ie24RGB, true, TIEBitmapOrigin::ieboTOPLEFT);
   }
   if (fScreen.isNull()) return;
-  fView->SetViewSize(size.width(), size.height());
-  fView->PaintTo(*fScreenBitmap);
+  fDocument->SetViewSize(size.width(), size.height());
+  fDocument->PaintTo(*fScreenBitmap);
   // Should the core have reallocated its target, copy its rows across.
   if (fScreenBitmap->Width() == size.width() && fScreenBitmap->Height() == size.height() &&
       fScreenBitmap->Scanline(0) != fScreen.bits()) {
@@ -162,7 +162,7 @@ void TImageViewWidget::RenderScreen() {
 // Qt blits blue-green-red rows slowly but widens red-green-blue rows fast.
 // Read as RGB888, our bytes widen to blue, green, red, 0xFF, which is exactly
 // RGB32 in memory on a little-endian machine: no channel is ever swapped.
-QImage TImageViewWidget::ToDisplayLayout(const QImage& screen) {
+QImage TCanvasView::ToDisplayLayout(const QImage& screen) {
   static_assert(std::endian::native == std::endian::little);
   const QImage asRgb(screen.constBits(), screen.width(), screen.height(), screen.bytesPerLine(),
                      QImage::Format_RGB888);
@@ -171,48 +171,48 @@ QImage TImageViewWidget::ToDisplayLayout(const QImage& screen) {
   return widened;
 }
 
-void TImageViewWidget::paintEvent(QPaintEvent* event) {
+void TCanvasView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   if (fPaintFrozen) painter.fillRect(event->rect(), QColor(0x80, 0x80, 0x80));
   else RenderScreen();
   if (fDisplay.isNull()) return;
   painter.drawImage(event->rect(), fDisplay, event->rect());
   if (!fPaintFrozen && !fOverlay.isNull()) PaintOverlay(painter);
-  if (!fPaintFrozen && fView->BackgroundStyle() == TIEBackgroundStyle::iebsSoftShadow) PaintShadow(painter);
+  if (!fPaintFrozen && fDocument->BackgroundStyle() == TIEBackgroundStyle::iebsSoftShadow) PaintShadow(painter);
   if (!fPaintFrozen) PaintSelection(painter);
 }
 
-void TImageViewWidget::PaintOverlay(QPainter& painter) const {
-  const double scale = fView->Zoom() / 100.0;
-  const QRectF document(fView->OffsetX(), fView->OffsetY(), fView->MaxLayerWidth() * scale,
-                        fView->MaxLayerHeight() * scale);
+void TCanvasView::PaintOverlay(QPainter& painter) const {
+  const double scale = fDocument->Zoom() / 100.0;
+  const QRectF document(fDocument->OffsetX(), fDocument->OffsetY(), fDocument->MaxLayerWidth() * scale,
+                        fDocument->MaxLayerHeight() * scale);
   // A picture made at another size (the zoom just changed) is smoothed until its successor comes.
   painter.setRenderHint(QPainter::SmoothPixmapTransform, fOverlay.size() != document.size().toSize());
   painter.drawImage(document, fOverlay);
 }
 
-QPoint TImageViewWidget::DocumentPoint(const QPoint& viewPoint) const {
-  const double scale = fView->Zoom() / 100.0;
-  return {int(std::floor((viewPoint.x() - fView->OffsetX()) / scale)),
-          int(std::floor((viewPoint.y() - fView->OffsetY()) / scale))};
+QPoint TCanvasView::DocumentPoint(const QPoint& viewPoint) const {
+  const double scale = fDocument->Zoom() / 100.0;
+  return {int(std::floor((viewPoint.x() - fDocument->OffsetX()) / scale)),
+          int(std::floor((viewPoint.y() - fDocument->OffsetY()) / scale))};
 }
 
-QRect TImageViewWidget::DraggedArea() const { return QRect(fDragStart, fDragEnd).normalized(); }
+QRect TCanvasView::DraggedArea() const { return QRect(fDragStart, fDragEnd).normalized(); }
 
-void TImageViewWidget::mousePressEvent(QMouseEvent* event) {
+void TCanvasView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
   fDragging = true;
   fDragStart = fDragEnd = DocumentPoint(event->position().toPoint());
   fDashTimer.start();
 }
 
-void TImageViewWidget::mouseMoveEvent(QMouseEvent* event) {
+void TCanvasView::mouseMoveEvent(QMouseEvent* event) {
   if (!fDragging) return QAbstractScrollArea::mouseMoveEvent(event);
   fDragEnd = DocumentPoint(event->position().toPoint());
   viewport()->update();
 }
 
-void TImageViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+void TCanvasView::mouseReleaseEvent(QMouseEvent* event) {
   if (!fDragging || event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
   fDragging = false;
   fDragEnd = DocumentPoint(event->position().toPoint());
@@ -222,13 +222,13 @@ void TImageViewWidget::mouseReleaseEvent(QMouseEvent* event) {
   viewport()->update();
 }
 
-void TImageViewWidget::PaintSelection(QPainter& painter) {
+void TCanvasView::PaintSelection(QPainter& painter) {
   QRect area;  // document pixels, inclusive
   if (fDragging) {
     area = DraggedArea();
-  } else if (fView->Selected() && fView->CurrentLayer()) {
-    const TIEMask& mask = *fView->SelectionMask();
-    const TIELayer& layer = *fView->CurrentLayer();
+  } else if (fDocument->Selected() && fDocument->CurrentLayer()) {
+    const TIEMask& mask = *fDocument->SelectionMask();
+    const TIELayer& layer = *fDocument->CurrentLayer();
     area = QRect(QPoint(mask.X1() + layer.PosX(), mask.Y1() + layer.PosY()),
                  QPoint(mask.X2() + layer.PosX(), mask.Y2() + layer.PosY()));
   }
@@ -237,8 +237,8 @@ void TImageViewWidget::PaintSelection(QPainter& painter) {
     return;
   }
   if (!fDashTimer.isActive()) fDashTimer.start();
-  const double scale = fView->Zoom() / 100.0;
-  const QRectF onScreen(fView->OffsetX() + area.x() * scale, fView->OffsetY() + area.y() * scale,
+  const double scale = fDocument->Zoom() / 100.0;
+  const QRectF onScreen(fDocument->OffsetX() + area.x() * scale, fDocument->OffsetY() + area.y() * scale,
                         (area.width() + (fDragging ? 0 : 1)) * scale, (area.height() + (fDragging ? 0 : 1)) * scale);
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(Qt::white, 1));
@@ -250,10 +250,10 @@ void TImageViewWidget::PaintSelection(QPainter& painter) {
 }
 
 // A soft shadow along the right and bottom edges of the document, fading out.
-void TImageViewWidget::PaintShadow(QPainter& painter) const {
-  const double scale = fView->Zoom() / 100.0;
-  const QRectF document(fView->OffsetX(), fView->OffsetY(), fView->MaxLayerWidth() * scale,
-                        fView->MaxLayerHeight() * scale);
+void TCanvasView::PaintShadow(QPainter& painter) const {
+  const double scale = fDocument->Zoom() / 100.0;
+  const QRectF document(fDocument->OffsetX(), fDocument->OffsetY(), fDocument->MaxLayerWidth() * scale,
+                        fDocument->MaxLayerHeight() * scale);
   if (document.isEmpty()) return;
   constexpr int kDepth = 6;
   painter.setPen(Qt::NoPen);

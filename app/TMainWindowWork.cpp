@@ -19,9 +19,9 @@
 
 #include "app/BackgroundWork.h"
 #include "app/PictureLoader.h"
-#include "app/TForm1.h"
-#include "app/TImageViewWidget.h"
-#include "layers/TImageView.h"
+#include "app/TMainWindow.h"
+#include "app/TCanvasView.h"
+#include "layers/TDocument.h"
 #include "proc/TImageProc.h"
 
 namespace murolux::app {
@@ -33,16 +33,16 @@ namespace {
 // progress goes to the worker's relay, which also raises a cancel.
 class TDocumentOnWorker {
  public:
-  TDocumentOnWorker(TImageViewWidget& widget, TBackgroundWork& work)
-      : fWidget(widget), fImageChange(widget.View().OnImageChange()), fProgress(widget.View().OnProgress()) {
-    TImageView& view = fWidget.View();
+  TDocumentOnWorker(TCanvasView& widget, TBackgroundWork& work)
+      : fWidget(widget), fImageChange(widget.Document().OnImageChange()), fProgress(widget.Document().OnProgress()) {
+    TDocument& view = fWidget.Document();
     fWidget.SetPaintFrozen(true);
     view.LockUpdate();
     view.SetOnImageChange({});
     view.SetOnProgress([&work](int percent) { work.Progress(percent); });
   }
   ~TDocumentOnWorker() {
-    TImageView& view = fWidget.View();
+    TDocument& view = fWidget.Document();
     view.SetOnProgress(std::move(fProgress));
     view.SetOnImageChange(std::move(fImageChange));
     view.UnLockUpdateEx();
@@ -52,14 +52,14 @@ class TDocumentOnWorker {
   TDocumentOnWorker& operator=(const TDocumentOnWorker&) = delete;
 
  private:
-  TImageViewWidget& fWidget;
+  TCanvasView& fWidget;
   std::function<void()> fImageChange;
   std::function<void(int)> fProgress;
 };
 
 }  // namespace
 
-void TForm1::BuildBackgroundWork() {
+void TMainWindow::BuildBackgroundWork() {
   fWork = new TBackgroundWork(this);
   CancelButton = new QPushButton(QStringLiteral("Cancel"), ProgressPanel);
   CancelButton->setAccessibleName(QStringLiteral("Cancel"));
@@ -72,12 +72,12 @@ void TForm1::BuildBackgroundWork() {
   column->setSpacing(4);
   column->addWidget(CancelButton);
   column->setAlignment(CancelButton, Qt::AlignHCenter);
-  connect(CancelButton, &QPushButton::clicked, this, &TForm1::CancelWork);
+  connect(CancelButton, &QPushButton::clicked, this, &TMainWindow::CancelWork);
   // Escape cancels at once (a button's own shortcut would click it only after its animation);
   // it is live while the panel shows.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), ProgressPanel);
-  connect(escape, &QShortcut::activated, this, &TForm1::CancelWork);
-  connect(fWork, &TBackgroundWork::ProgressChanged, sProgressBar1, &QProgressBar::setValue);
+  connect(escape, &QShortcut::activated, this, &TMainWindow::CancelWork);
+  connect(fWork, &TBackgroundWork::ProgressChanged, ProgressBar, &QProgressBar::setValue);
   AskCancelWorkOnClose = [this] {
     return QMessageBox::question(this, QStringLiteral("Murolux"),
                                  QStringLiteral("Work is still under way. Cancel it and close?"),
@@ -85,16 +85,16 @@ void TForm1::BuildBackgroundWork() {
   };
 }
 
-bool TForm1::BusyWithWork() const { return fWork->Running(); }
+bool TMainWindow::BusyWithWork() const { return fWork->Running(); }
 
-void TForm1::CancelWork() {
+void TMainWindow::CancelWork() {
   if (!BusyWithWork()) return;
   fWork->Cancel();
   CancelButton->setEnabled(false);
   ProgressText->setText(QStringLiteral("Cancelling ..."));
 }
 
-bool TForm1::RunInBackground(const QString& message, const std::function<void()>& work) {
+bool TMainWindow::RunInBackground(const QString& message, const std::function<void()>& work) {
   // One command at a time: every action and control but the progress panel waits.
   std::vector<std::pair<QPointer<QAction>, bool>> actions;
   for (QAction* action : findChildren<QAction*>()) {
@@ -107,18 +107,18 @@ bool TForm1::RunInBackground(const QString& message, const std::function<void()>
   for (QWidget* part : parts) part->setEnabled(false);
   const QString before = ProgressText->text();
   ProgressText->setText(message);
-  sProgressBar1->setValue(0);
+  ProgressBar->setValue(0);
   PlaceProgressPanel();
   ProgressPanel->show();
-  sProgressBar1->show();
+  ProgressBar->show();
   CancelButton->setEnabled(true);
   QApplication::setOverrideCursor(Qt::BusyCursor);  // an arrow still, so Cancel can be clicked
 
   auto finish = [&] {
     QApplication::restoreOverrideCursor();
     ProgressPanel->hide();
-    sProgressBar1->hide();
-    sProgressBar1->setValue(0);
+    ProgressBar->hide();
+    ProgressBar->setValue(0);
     ProgressText->setText(before);
     for (QWidget* part : parts)
       if (part) part->setEnabled(true);
@@ -140,11 +140,11 @@ bool TForm1::RunInBackground(const QString& message, const std::function<void()>
   return completed;
 }
 
-bool TForm1::RunOnDocument(const QString& message, const std::function<void()>& work) {
-  TImageView& view = ImageView1->View();
+bool TMainWindow::RunOnDocument(const QString& message, const std::function<void()>& work) {
+  TDocument& view = Canvas->Document();
   bool completed = false;
   {
-    TDocumentOnWorker onWorker(*ImageView1, *fWork);
+    TDocumentOnWorker onWorker(*Canvas, *fWork);
     completed = RunInBackground(message, work);
     if (!completed) view.Proc().RevertUndoGroup();
   }
@@ -152,7 +152,7 @@ bool TForm1::RunOnDocument(const QString& message, const std::function<void()>& 
   return completed;
 }
 
-bool TForm1::LoadInBackground(const QString& fileName, TLoadedPicture& picture) {
+bool TMainWindow::LoadInBackground(const QString& fileName, TLoadedPicture& picture) {
   const bool keepProfile = KeepColourProfilesItem->isChecked();
   return RunInBackground(QStringLiteral("Opening, please wait ..."), [&] {
     picture = LoadPicture(

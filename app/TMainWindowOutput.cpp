@@ -9,13 +9,13 @@
 #include "app/BackgroundWork.h"
 #include "app/BitmapImage.h"
 #include "app/Clipboard.h"
-#include "app/TForm1.h"
-#include "app/TImageViewWidget.h"
+#include "app/TMainWindow.h"
+#include "app/TCanvasView.h"
 #include "app/TPrintPosterDialog.h"
 #include "app/WaitCursor.h"
 #include "io/TImageIO.h"
 #include "layers/Flatten.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "proc/TImageProc.h"
 
 namespace murolux::app {
@@ -33,24 +33,24 @@ void PrintPicture(QPrinter& printer, const QImage& picture) {
 }
 }  // namespace
 
-void TForm1::FlattenToOutputView() {
+void TMainWindow::FlattenToOutputDocument() {
   TWaitCursor wait;
   FlattenDocument();
 }
 
-void TForm1::FlattenDocument() {
-  const TImageView& view = ImageView1->View();
-  FlattenOntoWhite(ImageView1->View(), *fImageView2->IEBitmap());
+void TMainWindow::FlattenDocument() {
+  const TDocument& view = Canvas->Document();
+  FlattenOntoWhite(Canvas->Document(), *fOutputDocument->IEBitmap());
   // The output keeps the document's resolution, so that it prints at its size.
-  fImageView2->SetDPI(view.DpiX(), view.DpiY());
-  fImageView2->IO().Params().SetDpiX(view.DpiX());
-  fImageView2->IO().Params().SetDpiY(view.DpiY());
-  fImageView2->Update();
+  fOutputDocument->SetDPI(view.DpiX(), view.DpiY());
+  fOutputDocument->IO().Params().SetDpiX(view.DpiX());
+  fOutputDocument->IO().Params().SetDpiY(view.DpiY());
+  fOutputDocument->Update();
 }
 
-void TForm1::SaveAsBtnClick() { SaveDocument(); }
+void TMainWindow::SaveAsBtnClick() { SaveDocument(); }
 
-bool TForm1::SaveDocument() {
+bool TMainWindow::SaveDocument() {
   EndContrastStep();
   bool saved = false;
   RunCommand(QStringLiteral("Save"), [&] {
@@ -71,9 +71,9 @@ bool TForm1::SaveDocument() {
   return saved;
 }
 
-bool TForm1::SaveToFile(const QString& fileName) {
+bool TMainWindow::SaveToFile(const QString& fileName) {
   if (fileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) return SavePosterSvgFile(fileName);
-  TImageIO& io = fImageView2->IO();
+  TImageIO& io = fOutputDocument->IO();
   // The writers stop at their abort flag; the file is written beside the
   // target and replaces it only when complete, so a cancel leaves no file.
   const TIEProgressEvent relay = io.OnProgress();
@@ -98,7 +98,7 @@ bool TForm1::SaveToFile(const QString& fileName) {
     throw;
   }
   io.SetOnProgress(relay);
-  ImageView1->setFocus();
+  Canvas->setFocus();
   if (written) return true;  // a cancel that came after the last row changes nothing
   if (Work().CancelRequested()) return false;  // cancelled: the document stays modified
   ShowError(QStringLiteral("Save"), QStringLiteral("Cannot save \"%1\": %2")
@@ -106,10 +106,10 @@ bool TForm1::SaveToFile(const QString& fileName) {
   return false;
 }
 
-void TForm1::Print1Click() {
+void TMainWindow::PrintPreviewClick() {
   RunCommand(QStringLiteral("Print Preview"), [this] {
-    FlattenToOutputView();
-    const QImage picture = ToQImage(*fImageView2->IEBitmap());
+    FlattenToOutputDocument();
+    const QImage picture = ToQImage(*fOutputDocument->IEBitmap());
     if (!fPrinter) fPrinter = std::make_unique<QPrinter>();
     fPrinter->setDocName(QStringLiteral("Murolux"));
     QPrintPreviewDialog preview(fPrinter.get(), this);
@@ -120,21 +120,21 @@ void TForm1::Print1Click() {
   });
 }
 
-void TForm1::PrintClick() {
+void TMainWindow::PrintClick() {
   RunCommand(QStringLiteral("Print"), [this] {
     if (!fPrinter) fPrinter = std::make_unique<QPrinter>();
     fPrinter->setDocName(QStringLiteral("Murolux"));
     QPrintDialog dialog(fPrinter.get(), this);
     if (dialog.exec() != QDialog::Accepted) return;
-    FlattenToOutputView();
-    PrintPicture(*fPrinter, ToQImage(*fImageView2->IEBitmap()));
+    FlattenToOutputDocument();
+    PrintPicture(*fPrinter, ToQImage(*fOutputDocument->IEBitmap()));
   });
 }
 
-void TForm1::PrintPosterClick() {
+void TMainWindow::PrintPosterClick() {
   RunCommand(QStringLiteral("Print Poster"), [this] {
-    FlattenToOutputView();
-    const QImage picture = ToQImage(*fImageView2->IEBitmap());
+    FlattenToOutputDocument();
+    const QImage picture = ToQImage(*fOutputDocument->IEBitmap());
     if (picture.isNull()) return;
     if (!fPrinter) fPrinter = std::make_unique<QPrinter>();
     TPrintPosterDialog dialog(picture, *fPrinter, this);
@@ -142,18 +142,18 @@ void TForm1::PrintPosterClick() {
   });
 }
 
-void TForm1::PrinterSetup1Click() {
+void TMainWindow::PrinterSetupClick() {
   if (!fPrinter) fPrinter = std::make_unique<QPrinter>();
   QPrintDialog dialog(fPrinter.get(), this);
   dialog.exec();
 }
 
-void TForm1::CopyBtnClick() {
+void TMainWindow::CopyBtnClick() {
   RunCommand(QStringLiteral("Copy"), [this] {
-    FlattenToOutputView();
+    FlattenToOutputDocument();
     TWaitCursor wait;
     // The output view has no selection: the whole flattened picture goes.
-    if (std::optional<TIEClipboardPicture> picture = fImageView2->Proc().SelCopyToClip(true))
+    if (std::optional<TIEClipboardPicture> picture = fOutputDocument->Proc().SelCopyToClip(true))
       PutOnClipboard(*picture);
   });
 }

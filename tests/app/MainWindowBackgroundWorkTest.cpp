@@ -18,7 +18,7 @@
 #include <functional>
 #include <future>
 
-#include "FormFixture.h"
+#include "MainWindowFixture.h"
 #include "app/BackgroundWork.h"
 #include "app/LayerPanel.h"
 #include "proc/TImageProc.h"
@@ -26,69 +26,69 @@
 namespace murolux::app {
 namespace {
 
-class BackgroundWorkTest : public FormTest {
+class BackgroundWorkTest : public MainWindowTest {
  protected:
   // Runs command with its worker held at the start until during() has looked
   // at the window, from a timer that only a running event loop can fire.
   void WhileWorking(const std::function<void()>& command, const std::function<void()>& during) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    Form->Work().OnWorkerStart = [released] { released.wait(); };
+    Window->Work().OnWorkerStart = [released] { released.wait(); };
     bool looked = false;
-    QTimer::singleShot(0, Form.get(), [&] {
+    QTimer::singleShot(0, Window.get(), [&] {
       looked = true;
       during();
       release.set_value();
     });
     command();
-    Form->Work().OnWorkerStart = {};
+    Window->Work().OnWorkerStart = {};
     EXPECT_TRUE(looked);
   }
 
   void PressEscape() {
-    Form->activateWindow();
-    QApplication::setActiveWindow(Form.get());
-    QTest::keyClick(Form.get(), Qt::Key_Escape);
+    Window->activateWindow();
+    QApplication::setActiveWindow(Window.get());
+    QTest::keyClick(Window.get(), Qt::Key_Escape);
   }
 
   // The document with its history, the changed mark and the controls; the
   // layers' bytes as a digest, so that a failure stays readable.
   std::string EverythingOf() {
-    TImageProc& proc = View().Proc();
-    return std::to_string(std::hash<std::string>{}(DocumentOf(*Form))) + " " + StateOf(*Form) + " undo " + std::to_string(proc.UndoCount()) + " " + proc.UndoCaptions(0) + " redo " +
+    TImageProc& proc = Document().Proc();
+    return std::to_string(std::hash<std::string>{}(DocumentOf(*Window))) + " " + StateOf(*Window) + " undo " + std::to_string(proc.UndoCount()) + " " + proc.UndoCaptions(0) + " redo " +
            std::to_string(proc.RedoCount()) + " " + proc.RedoCaptions(0) + " history " +
-           std::to_string(proc.HistoryState()) + (Form->Modified() ? " modified " : " saved ") +
-           Form->windowTitle().toStdString() + " random " + std::to_string(Form->RandomTrackbar->value()) + "," +
-           std::to_string(Form->RandomSatTrackbar->value()) + " mode " +
-           std::to_string(Form->LayersPanel->LayerModeBox->currentIndex()) + " " +
-           Form->StatusBar->text().toStdString();
+           std::to_string(proc.HistoryState()) + (Window->Modified() ? " modified " : " saved ") +
+           Window->windowTitle().toStdString() + " random " + std::to_string(Window->LastHueShift->value()) + "," +
+           std::to_string(Window->LastSaturationShift->value()) + " mode " +
+           std::to_string(Window->LayersPanel->LayerModeBox->currentIndex()) + " " +
+           Window->StatusBar->text().toStdString();
   }
 
   // A converted photo with a step to undo and one to redo.
   void MakeConvertedWithHistory() {
-    ASSERT_TRUE(Form->OpenFile(MakePicture("photo.ppm", 60, 40)));
-    Form->AutoEnhance->setChecked(true);
-    Form->SmoothingTrackbar->setValue(2);
-    Form->StartButtonClick();
-    Form->OpacityTrackBar->setValue(90);
-    Form->FlipHorizontalClick();
-    Form->UndoBtnClick();
-    ASSERT_EQ(View().LayersCount(), 3);
-    ASSERT_TRUE(View().Proc().CanRedo());
+    ASSERT_TRUE(Window->OpenFile(MakePicture("photo.ppm", 60, 40)));
+    Window->AutoEnhance->setChecked(true);
+    Window->SmoothingSlider->setValue(2);
+    Window->StartButtonClick();
+    Window->ContrastSlider->setValue(90);
+    Window->FlipHorizontalClick();
+    Window->UndoBtnClick();
+    ASSERT_EQ(Document().LayersCount(), 3);
+    ASSERT_TRUE(Document().Proc().CanRedo());
   }
 };
 
 struct TLongCommand {
   const char* Caption;
   bool Converted;  // run on a converted document, else on the opened photo
-  std::function<void(TForm1&)> Run;
+  std::function<void(TMainWindow&)> Run;
 };
 
 const TLongCommand kLongCommands[] = {
-    {"Start Conversion", false, [](TForm1& f) { f.StartButtonClick(); }},
-    {"Randomize", true, [](TForm1& f) { f.RandomButtonClick(); }},
-    {"Rotate 90 CW", true, [](TForm1& f) { f.Rotate90cwClick(); }},
-    {"Flip Vertical", true, [](TForm1& f) { f.FlipVerticalClick(); }},
+    {"Start Conversion", false, [](TMainWindow& f) { f.StartButtonClick(); }},
+    {"Randomize", true, [](TMainWindow& f) { f.RandomButtonClick(); }},
+    {"Rotate 90 CW", true, [](TMainWindow& f) { f.Rotate90cwClick(); }},
+    {"Flip Vertical", true, [](TMainWindow& f) { f.FlipVerticalClick(); }},
 };
 
 TEST_F(BackgroundWorkTest, WhileWorkRunsTheWindowServesEventsAndEveryOtherCommandWaits) {
@@ -98,25 +98,25 @@ TEST_F(BackgroundWorkTest, WhileWorkRunsTheWindowServesEventsAndEveryOtherComman
     std::function<void()> Run;
     std::string After;  // the controls once it ended
   } cases[] = {
-      {"Open", [&] { EXPECT_TRUE(Form->OpenFile(photo)); }, kLoaded},
-      {"Start Conversion", [&] { Form->StartButtonClick(); }, kConverted},
-      {"Randomize", [&] { Form->RandomButtonClick(); }, kConverted},
-      {"Rotate 90 CW", [&] { Form->Rotate90cwClick(); }, kConverted},
-      {"Save", [&] { EXPECT_TRUE(Form->SaveToFile(Dir.filePath("out.png"))); }, kConverted},
+      {"Open", [&] { EXPECT_TRUE(Window->OpenFile(photo)); }, kLoaded},
+      {"Start Conversion", [&] { Window->StartButtonClick(); }, kConverted},
+      {"Randomize", [&] { Window->RandomButtonClick(); }, kConverted},
+      {"Rotate 90 CW", [&] { Window->Rotate90cwClick(); }, kConverted},
+      {"Save", [&] { EXPECT_TRUE(Window->SaveToFile(Dir.filePath("out.png"))); }, kConverted},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Caption);
     WhileWorking(c.Run, [&] {
-      EXPECT_TRUE(Form->BusyWithWork());
-      EXPECT_TRUE(Form->ProgressPanel->isVisible());
-      EXPECT_TRUE(Form->CancelButton->isVisible() && Form->CancelButton->isEnabled());
-      EXPECT_EQ(Form->CancelButton->accessibleName(), "Cancel");
-      for (QWidget* w : std::initializer_list<QWidget*>{Form->OpenButton, Form->StartButton, Form->SaveButton,
-                                                        Form->ColoursTrackBar, Form->OpacityTrackBar,
-                                                        Form->RandomButton, Form->ImageView1, Form->LayersPanel,
-                                                        Form->menuBar()})
+      EXPECT_TRUE(Window->BusyWithWork());
+      EXPECT_TRUE(Window->ProgressPanel->isVisible());
+      EXPECT_TRUE(Window->CancelButton->isVisible() && Window->CancelButton->isEnabled());
+      EXPECT_EQ(Window->CancelButton->accessibleName(), "Cancel");
+      for (QWidget* w : std::initializer_list<QWidget*>{Window->OpenButton, Window->StartButton, Window->SaveButton,
+                                                        Window->ColoursSlider, Window->ContrastSlider,
+                                                        Window->RandomButton, Window->Canvas, Window->LayersPanel,
+                                                        Window->menuBar()})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className() << " " << w->objectName().toStdString();
-      for (QAction* a : Form->findChildren<QAction*>()) {
+      for (QAction* a : Window->findChildren<QAction*>()) {
         if (!qobject_cast<QWidgetAction*>(a)) {
           EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
         }
@@ -124,14 +124,14 @@ TEST_F(BackgroundWorkTest, WhileWorkRunsTheWindowServesEventsAndEveryOtherComman
       QMimeData drop;
       drop.setUrls({QUrl::fromLocalFile(photo)});
       QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &drop, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(Form.get(), &enter);
+      QApplication::sendEvent(Window.get(), &enter);
       EXPECT_FALSE(enter.isAccepted());
     });
-    EXPECT_FALSE(Form->BusyWithWork());
-    EXPECT_FALSE(Form->ProgressPanel->isVisible());
-    EXPECT_EQ(StateOf(*Form), c.After);
-    EXPECT_TRUE(Form->menuBar()->isEnabled());
-    EXPECT_TRUE(Form->PasteItem->isEnabled());
+    EXPECT_FALSE(Window->BusyWithWork());
+    EXPECT_FALSE(Window->ProgressPanel->isVisible());
+    EXPECT_EQ(StateOf(*Window), c.After);
+    EXPECT_TRUE(Window->menuBar()->isEnabled());
+    EXPECT_TRUE(Window->PasteItem->isEnabled());
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
   }
   EXPECT_TRUE(QFile::exists(Dir.filePath("out.png")));
@@ -147,26 +147,26 @@ TEST_F(BackgroundWorkTest, ACancelledCommandLeavesEverythingAsBefore) {
       if (command.Converted) {
         MakeConvertedWithHistory();
       } else {
-        ASSERT_TRUE(Form->OpenFile(MakePicture("photo.ppm", 60, 40)));
-        Form->AutoEnhance->setChecked(true);
-        Form->SmoothingTrackbar->setValue(2);
+        ASSERT_TRUE(Window->OpenFile(MakePicture("photo.ppm", 60, 40)));
+        Window->AutoEnhance->setChecked(true);
+        Window->SmoothingSlider->setValue(2);
       }
       const std::string before = EverythingOf();
       if (byEscape) {
-        WhileWorking([&] { command.Run(*Form); }, [&] { PressEscape(); });
+        WhileWorking([&] { command.Run(*Window); }, [&] { PressEscape(); });
       } else {
         const QMetaObject::Connection halfway =
-            QObject::connect(Form->sProgressBar1, &QProgressBar::valueChanged, Form.get(), [this](int percent) {
-              if (percent >= 50) Form->CancelButton->click();
+            QObject::connect(Window->ProgressBar, &QProgressBar::valueChanged, Window.get(), [this](int percent) {
+              if (percent >= 50) Window->CancelButton->click();
             });
-        command.Run(*Form);
+        command.Run(*Window);
         QObject::disconnect(halfway);
       }
-      EXPECT_FALSE(Form->BusyWithWork());
+      EXPECT_FALSE(Window->BusyWithWork());
       EXPECT_EQ(EverythingOf(), before);
       EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
       if (command.Converted) {
-        Form->RedoBtnClick();  // the redo step survived the cancel
+        Window->RedoBtnClick();  // the redo step survived the cancel
         EXPECT_NE(EverythingOf(), before);
       }
     }
@@ -175,30 +175,30 @@ TEST_F(BackgroundWorkTest, ACancelledCommandLeavesEverythingAsBefore) {
 
 TEST_F(BackgroundWorkTest, ACancelledOpenKeepsThePreviousDocument) {
   const QString first = MakePicture("first.ppm", 30, 20);
-  ASSERT_TRUE(Form->OpenFile(first));
-  Form->StartButtonClick();
+  ASSERT_TRUE(Window->OpenFile(first));
+  Window->StartButtonClick();
   const std::string before = EverythingOf();
-  WhileWorking([&] { EXPECT_FALSE(Form->OpenFile(MakePicture("second.ppm", 50, 70))); }, [&] { PressEscape(); });
+  WhileWorking([&] { EXPECT_FALSE(Window->OpenFile(MakePicture("second.ppm", 50, 70))); }, [&] { PressEscape(); });
   EXPECT_EQ(EverythingOf(), before);
-  EXPECT_EQ(Form->CurrentFileName(), first);
+  EXPECT_EQ(Window->CurrentFileName(), first);
   EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
 TEST_F(BackgroundWorkTest, ACancelledSaveWritesNoFileAndKeepsTheOldOne) {
-  ASSERT_TRUE(Form->OpenFile(MakePicture("photo.ppm", 60, 40)));
-  Form->StartButtonClick();
+  ASSERT_TRUE(Window->OpenFile(MakePicture("photo.ppm", 60, 40)));
+  Window->StartButtonClick();
   const QString kept = Dir.filePath("kept.png"), fresh = Dir.filePath("fresh.png");
-  ASSERT_TRUE(Form->SaveToFile(kept));
+  ASSERT_TRUE(Window->SaveToFile(kept));
   QFile file(kept);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray old = file.readAll();
   file.close();
-  Form->RandomButtonClick();
+  Window->RandomButtonClick();
   const QStringList filesBefore = QDir(Dir.path()).entryList(QDir::Files);
   for (const QString& target : {kept, fresh}) {
     SCOPED_TRACE(target.toStdString());
-    WhileWorking([&] { EXPECT_FALSE(Form->SaveToFile(target)); }, [&] { Form->CancelButton->click(); });
-    EXPECT_TRUE(Form->Modified());
+    WhileWorking([&] { EXPECT_FALSE(Window->SaveToFile(target)); }, [&] { Window->CancelButton->click(); });
+    EXPECT_TRUE(Window->Modified());
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), filesBefore);  // no partial or temporary file
   }
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -210,21 +210,21 @@ TEST_F(BackgroundWorkTest, ClosingDuringWorkAsksThenCancelsAndClosesOrWaits) {
   for (bool cancel : {true, false}) {
     SCOPED_TRACE(cancel ? "cancel and close" : "wait");
     SetUp();
-    ASSERT_TRUE(Form->OpenFile(MakePicture("photo.ppm", 60, 40)));
+    ASSERT_TRUE(Window->OpenFile(MakePicture("photo.ppm", 60, 40)));
     const std::string before = EverythingOf();
     int asked = 0;
-    Form->AskCancelWorkOnClose = [&] {
+    Window->AskCancelWorkOnClose = [&] {
       ++asked;
       return cancel;
     };
-    WhileWorking([&] { Form->StartButtonClick(); }, [&] { Form->close(); });
+    WhileWorking([&] { Window->StartButtonClick(); }, [&] { Window->close(); });
     QApplication::processEvents();  // the close that follows a cancel
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(Form->isVisible(), !cancel);
+    EXPECT_EQ(Window->isVisible(), !cancel);
     if (cancel)
       EXPECT_EQ(EverythingOf(), before);
     else
-      EXPECT_EQ(View().LayersCount(), 3);
+      EXPECT_EQ(Document().LayersCount(), 3);
   }
 }
 

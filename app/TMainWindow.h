@@ -26,7 +26,7 @@ class QToolBar;
 class QToolButton;
 
 namespace murolux {
-class TImageView;
+class TDocument;
 class TIEBitmap;
 struct TPosterOptions;
 }  // namespace murolux
@@ -34,17 +34,17 @@ struct TPosterOptions;
 namespace murolux::app {
 
 class TBackgroundWork;
-class TImageViewWidget;
+class TCanvasView;
 struct TLoadedPicture;
 class TLayerPanel;
 class TLivePreview;
 
-class TForm1 : public QMainWindow {
+class TMainWindow : public QMainWindow {
   Q_OBJECT
  public:
   // iniPath: the settings file for the window placement; empty skips it.
-  explicit TForm1(const QString& iniPath, QWidget* parent = nullptr);
-  ~TForm1() override;
+  explicit TMainWindow(const QString& iniPath, QWidget* parent = nullptr);
+  ~TMainWindow() override;
 
   // Controls, named as the workspace knows them.
   QToolBar* TopBar = nullptr;
@@ -55,22 +55,22 @@ class TForm1 : public QMainWindow {
   QWidget* OptionsPanel = nullptr;
   QCheckBox* AutoEnhance = nullptr;
   QCheckBox* PreviewBox = nullptr;  // shows the conversion's result live before it is started
-  QLabel *ColoursText = nullptr, *SmoothingText = nullptr, *OpacityText = nullptr,
+  QLabel *ColoursText = nullptr, *SmoothingText = nullptr, *ContrastText = nullptr,
          *RandomText = nullptr;
   // The sliders' values, under their ends.
-  QLabel *ColoursValue = nullptr, *SmoothingValue = nullptr, *OpacityValue = nullptr;
-  QSlider *ColoursTrackBar = nullptr, *SmoothingTrackbar = nullptr, *OpacityTrackBar = nullptr,
-          *RandomTrackbar = nullptr, *RandomSatTrackbar = nullptr;
+  QLabel *ColoursValue = nullptr, *SmoothingValue = nullptr, *ContrastValue = nullptr;
+  QSlider *ColoursSlider = nullptr, *SmoothingSlider = nullptr, *ContrastSlider = nullptr,
+          *LastHueShift = nullptr, *LastSaturationShift = nullptr;
   QToolButton* RandomButton = nullptr;
-  TImageViewWidget* ImageView1 = nullptr;
-  QWidget* ScrollPanel = nullptr;
+  TCanvasView* Canvas = nullptr;
+  QWidget* SidePanel = nullptr;
   TLayerPanel* LayersPanel = nullptr;
   QLabel* StatusBar = nullptr;
   QWidget* ProgressPanel = nullptr;
-  QProgressBar* sProgressBar1 = nullptr;
+  QProgressBar* ProgressBar = nullptr;
   QLabel* ProgressText = nullptr;         // what the progress panel says is under way
   QPushButton* CancelButton = nullptr;    // on the progress panel; Escape does the same
-  QMenu* PopupMenu1 = nullptr;
+  QMenu* CanvasMenu = nullptr;
   QAction *ViewToolbarItem = nullptr, *ViewSidebarItem = nullptr, *ViewStatusbarItem = nullptr;
   QAction* KeepColourProfilesItem = nullptr;  // open files without converting them to sRGB
   // Menu items that are greyed while they cannot act.
@@ -88,7 +88,7 @@ class TForm1 : public QMainWindow {
   QAction *ZoomInItem = nullptr, *ZoomOutItem = nullptr, *FitItem = nullptr, *ActualPixelsItem = nullptr;
 
   // The hidden output view that receives the flattened picture.
-  TImageView& ImageView2() { return *fImageView2; }
+  TDocument& OutputDocument() { return *fOutputDocument; }
   // The document's file name (empty until a file was opened).
   const QString& CurrentFileName() const { return fFileName; }
 
@@ -123,7 +123,7 @@ class TForm1 : public QMainWindow {
   // Whether a conversion made the document's reduced layer (layer 1).
   bool HasConversion() const;
   // The flattening step shared by Save, Print Preview and Copy.
-  void FlattenToOutputView();
+  void FlattenToOutputDocument();
   void WriteStatusLine(TStatusFormat format);
   void WriteStatusLine(TStatusFormat format, double zoom);
   // Where the progress panel goes for a client area of this size.
@@ -135,18 +135,18 @@ class TForm1 : public QMainWindow {
   void CloseBtnClick();
   void StartButtonClick();
   void RevertButtonClick();
-  void OpacityTrackBarChange(int position);
-  void ColoursTrackBarChange(int position);
-  void SmoothingTrackbarChange(int position);
+  void ContrastSliderChange(int position);
+  void ColoursSliderChange(int position);
+  void SmoothingSliderChange(int position);
   void RandomButtonClick();
   void ZoomInButtonClick();
   void ZoomOutButtonClick();
   void Zoom100ButtonClick();
   void ZoomFitButtonClick();
-  void ImageView1ZoomIn(double newZoom);
-  void ImageView1ZoomOut(double newZoom);
-  void ImageView1Progress(int percent);
-  void ImageView1ImageChange();
+  void CanvasZoomIn(double newZoom);
+  void CanvasZoomOut(double newZoom);
+  void CanvasProgress(int percent);
+  void CanvasImageChange();
   void Rotate90cwClick();
   void Rotate90ccwClick();
   void Rotate180Click();
@@ -159,9 +159,9 @@ class TForm1 : public QMainWindow {
   void PasteBtnClick();
   void SaveAsBtnClick();
   void ExportStencilsClick();
-  void Print1Click();
+  void PrintPreviewClick();
   void PrintClick();
-  void PrinterSetup1Click();
+  void PrinterSetupClick();
   void ClearBtnClick();
   void CropClick();
   void GrayscaleClick();
@@ -177,7 +177,7 @@ class TForm1 : public QMainWindow {
   // A rectangle dragged on the view, in document pixels.
   void SelectRectangle(const QRect& area);
   void PrintPosterClick();
-  void About1Click();
+  void AboutClick();
   void RefreshLayerViewer();
   // Asks the long work under way to stop; what it changed is put back.
   void CancelWork();
@@ -232,7 +232,7 @@ class TForm1 : public QMainWindow {
   void UpdateLivePreview(bool photoMayHaveChanged);
   // The numbers under the sliders, greyed with them.
   void ShowSliderValues();
-  // FlattenToOutputView without the hourglass, for the worker.
+  // FlattenToOutputDocument without the hourglass, for the worker.
   void FlattenDocument();
   // Builds the progress panel's Cancel button and the worker behind it.
   void BuildBackgroundWork();
@@ -253,7 +253,7 @@ class TForm1 : public QMainWindow {
   QTimer* fContrastTimer = nullptr;  // ends a Contrast step made by keys
   bool fContrastStepOpen = false;
   QString fStatusBeforeTip;  // the status line a status tip covers; null when none does
-  std::unique_ptr<TImageView> fImageView2;
+  std::unique_ptr<TDocument> fOutputDocument;
   TLivePreview* fLivePreview = nullptr;  // owned by the view
   std::unique_ptr<QPrinter> fPrinter;  // shared by Printer Setup and Print Preview
   std::mt19937 fRandom;

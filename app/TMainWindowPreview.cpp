@@ -7,35 +7,35 @@
 #include <tuple>
 
 #include "app/LivePreview.h"
-#include "app/TForm1.h"
-#include "app/TImageViewWidget.h"
-#include "layers/TImageView.h"
+#include "app/TMainWindow.h"
+#include "app/TCanvasView.h"
+#include "layers/TDocument.h"
 #include "proc/PosterConversion.h"
 
 namespace murolux::app {
 
-TPosterOptions TForm1::PosterOptions() const {
+TPosterOptions TMainWindow::PosterOptions() const {
   TPosterOptions options;
-  options.Colours = ColoursTrackBar->value();
-  options.Smoothing = SmoothingTrackbar->value();
-  options.Contrast = OpacityTrackBar->value();
+  options.Colours = ColoursSlider->value();
+  options.Smoothing = SmoothingSlider->value();
+  options.Contrast = ContrastSlider->value();
   options.AutoEnhance = AutoEnhance->isChecked();
   return options;
 }
 
 // Only the photograph awaiting conversion has a preview; any other state shows the document.
-void TForm1::UpdateLivePreview(bool photoMayHaveChanged) {
-  const TIEBitmap* photo = ImageView1->View().IEBitmap();
+void TMainWindow::UpdateLivePreview(bool photoMayHaveChanged) {
+  const TIEBitmap* photo = Canvas->Document().IEBitmap();
   if (PreviewBox->isChecked() && fDocState == TDocState::Loaded && photo && !photo->IsEmpty())
     fLivePreview->Show(*photo, PosterOptions(), photoMayHaveChanged);
   else
     fLivePreview->Stop();
 }
 
-void TForm1::ShowSliderValues() {
-  for (auto [caption, slider, value] : {std::tuple{ColoursText, ColoursTrackBar, ColoursValue},
-                                        {SmoothingText, SmoothingTrackbar, SmoothingValue},
-                                        {OpacityText, OpacityTrackBar, OpacityValue}}) {
+void TMainWindow::ShowSliderValues() {
+  for (auto [caption, slider, value] : {std::tuple{ColoursText, ColoursSlider, ColoursValue},
+                                        {SmoothingText, SmoothingSlider, SmoothingValue},
+                                        {ContrastText, ContrastSlider, ContrastValue}}) {
     value->setText(QString::number(slider->value()));
     value->setAccessibleName(caption->text() + QLatin1Char(' ') + value->text());
     value->setEnabled(slider->isEnabled());

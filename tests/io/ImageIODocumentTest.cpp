@@ -2,7 +2,7 @@
 
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "tests/io/TempDir.h"
 
 namespace murolux {
@@ -19,10 +19,10 @@ std::string SavePicture(const testing::TTempDir& dir, TColor colour) {
   return name;
 }
 
-TEST(ImageIOView, LoadGoesIntoTheCurrentLayerAndUpdatesTheView) {
+TEST(ImageIODocument, LoadGoesIntoTheCurrentLayerAndUpdatesTheView) {
   testing::TTempDir dir;
   const std::string name = SavePicture(dir, RGBToColor(10, 20, 30));
-  TImageView view;
+  TDocument view;
   view.SetDPI(72, 72);
   int changes = 0;
   view.SetOnImageChange([&] { ++changes; });
@@ -37,10 +37,10 @@ TEST(ImageIOView, LoadGoesIntoTheCurrentLayerAndUpdatesTheView) {
   EXPECT_GE(changes, 1);
 }
 
-TEST(ImageIOView, TargetFollowsTheCurrentLayer) {
+TEST(ImageIODocument, TargetFollowsTheCurrentLayer) {
   testing::TTempDir dir;
   const std::string name = SavePicture(dir, clWhite);
-  TImageView view;
+  TDocument view;
   TImageIO& io = view.IO();
   EXPECT_EQ(io.IEBitmap(), view.IEBitmap());
   view.LayersAdd(4, 4, ie24RGB);
@@ -52,21 +52,21 @@ TEST(ImageIOView, TargetFollowsTheCurrentLayer) {
   EXPECT_EQ(view.Layers(1)->Bitmap()->Width(), 4);
 }
 
-TEST(ImageIOView, DetachingOrDestroyingTheViewLeavesAFrontOfItsOwn) {
+TEST(ImageIODocument, DetachingOrDestroyingTheViewLeavesAFrontOfItsOwn) {
   TImageIO io;
   {
-    TImageView view;
-    io.SetAttachedView(&view);
+    TDocument view;
+    io.SetAttachedDocument(&view);
     EXPECT_EQ(io.IEBitmap(), view.IEBitmap());
   }
   ASSERT_NE(io.IEBitmap(), nullptr);
-  EXPECT_EQ(io.AttachedView(), nullptr);
+  EXPECT_EQ(io.AttachedDocument(), nullptr);
   io.IEBitmap()->Allocate(2, 2, ie8g);  // the fallback bitmap is usable
   EXPECT_EQ(io.IEBitmap()->Width(), 2);
 
-  TImageView other;
-  io.SetAttachedView(&other);
-  io.SetAttachedView(nullptr);
+  TDocument other;
+  io.SetAttachedDocument(&other);
+  io.SetAttachedDocument(nullptr);
   ASSERT_NE(io.IEBitmap(), nullptr);
   EXPECT_NE(io.IEBitmap(), other.IEBitmap());
 }

@@ -10,13 +10,13 @@
 #include "app/TCanvasSizeDialog.h"
 #include "app/TColourDialog.h"
 #include "app/TEffectsDialog.h"
-#include "app/TForm1.h"
+#include "app/TMainWindow.h"
 #include "app/TImageSizeDialog.h"
-#include "app/TImageViewWidget.h"
+#include "app/TCanvasView.h"
 #include "app/TRotateDialog.h"
 #include "app/WaitCursor.h"
 #include "image/TIEMask.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "layers/ViewSelection.h"
 #include "proc/CanvasSize.h"
 #include "proc/Crop.h"
@@ -25,36 +25,36 @@
 
 namespace murolux::app {
 
-void TForm1::SelectAllClick() {
-  RunUndoable(QStringLiteral("Select All"), [this] { SelectAll(ImageView1->View()); });
+void TMainWindow::SelectAllClick() {
+  RunUndoable(QStringLiteral("Select All"), [this] { SelectAll(Canvas->Document()); });
 }
 
-void TForm1::SelectNoneClick() {
-  RunUndoable(QStringLiteral("Select None"), [this] { SelectNone(ImageView1->View()); });
+void TMainWindow::SelectNoneClick() {
+  RunUndoable(QStringLiteral("Select None"), [this] { SelectNone(Canvas->Document()); });
 }
 
-void TForm1::SelectInvertClick() {
-  RunUndoable(QStringLiteral("Invert Selection"), [this] { InvertSelection(ImageView1->View()); });
+void TMainWindow::SelectInvertClick() {
+  RunUndoable(QStringLiteral("Invert Selection"), [this] { InvertSelection(Canvas->Document()); });
 }
 
-void TForm1::SelectRectangle(const QRect& area) {
+void TMainWindow::SelectRectangle(const QRect& area) {
   if (!HasDocument()) return;
   RunUndoable(QStringLiteral("Select"), [this, area] {
-    if (!SelectRect(ImageView1->View(), area.x(), area.y(), area.width(), area.height()))
-      SelectNone(ImageView1->View());
+    if (!SelectRect(Canvas->Document(), area.x(), area.y(), area.width(), area.height()))
+      SelectNone(Canvas->Document());
   });
 }
 
-void TForm1::ClearBtnClick() {
+void TMainWindow::ClearBtnClick() {
   RunUndoable(QStringLiteral("Clear"), [this] {
     // The bottom layer is the picture's ground; layers above show what lies under them.
-    TImageView& view = ImageView1->View();
+    TDocument& view = Canvas->Document();
     view.Proc().ClearSelected(view.LayersCurrent() > 0);
   });
 }
 
-void TForm1::CropClick() {
-  TImageView& view = ImageView1->View();
+void TMainWindow::CropClick() {
+  TDocument& view = Canvas->Document();
   if (!view.Selected()) return;
   RunUndoable(QStringLiteral("Crop"), [this, &view] {
     TWaitCursor wait;
@@ -76,34 +76,34 @@ void TForm1::CropClick() {
   });
 }
 
-void TForm1::GrayscaleClick() {
-  RunUndoable(QStringLiteral("Grayscale"), [this] { ImageView1->View().Proc().Grayscale(); });
+void TMainWindow::GrayscaleClick() {
+  RunUndoable(QStringLiteral("Grayscale"), [this] { Canvas->Document().Proc().Grayscale(); });
 }
 
-void TForm1::InvertClick() {
-  RunUndoable(QStringLiteral("Invert"), [this] { ImageView1->View().Proc().Invert(); });
+void TMainWindow::InvertClick() {
+  RunUndoable(QStringLiteral("Invert"), [this] { Canvas->Document().Proc().Invert(); });
 }
 
-void TForm1::ColourClick() {
-  TColourDialog dialog(*ImageView1->View().IEBitmap(), this);
+void TMainWindow::ColourClick() {
+  TColourDialog dialog(*Canvas->Document().IEBitmap(), this);
   if (dialog.exec() != QDialog::Accepted) return;
   RunUndoable(QStringLiteral("Colour"), [&] {
     TWaitCursor wait;
-    ImageView1->View().Proc().HSLvar(dialog.Hue->value(), dialog.Saturation->value(), dialog.Luminosity->value());
+    Canvas->Document().Proc().HSLvar(dialog.Hue->value(), dialog.Saturation->value(), dialog.Luminosity->value());
   });
 }
 
-void TForm1::EffectsClick() {
-  TEffectsDialog dialog(*ImageView1->View().IEBitmap(), this);
+void TMainWindow::EffectsClick() {
+  TEffectsDialog dialog(*Canvas->Document().IEBitmap(), this);
   if (dialog.exec() != QDialog::Accepted) return;
   RunUndoable(dialog.Caption(), [&] {
     TWaitCursor wait;
-    dialog.Operation()(ImageView1->View().Proc());
+    dialog.Operation()(Canvas->Document().Proc());
   });
 }
 
-void TForm1::ImageSizeClick() {
-  TImageView& view = ImageView1->View();
+void TMainWindow::ImageSizeClick() {
+  TDocument& view = Canvas->Document();
   const int width = view.IEBitmap()->Width(), height = view.IEBitmap()->Height();
   TImageSizeDialog dialog(width, height, this);
   if (dialog.exec() != QDialog::Accepted) return;
@@ -123,8 +123,8 @@ void TForm1::ImageSizeClick() {
   });
 }
 
-void TForm1::CanvasSizeClick() {
-  TImageView& view = ImageView1->View();
+void TMainWindow::CanvasSizeClick() {
+  TDocument& view = Canvas->Document();
   const TIEBitmap& base = *view.Layers(0)->Bitmap();
   TCanvasSizeDialog dialog(base.Width(), base.Height(), this);
   if (dialog.exec() != QDialog::Accepted) return;
@@ -142,13 +142,13 @@ void TForm1::CanvasSizeClick() {
   });
 }
 
-void TForm1::RotateArbitraryClick() {
+void TMainWindow::RotateArbitraryClick() {
   TRotateDialog dialog(this);
   if (dialog.exec() != QDialog::Accepted || dialog.Angle->value() == 0) return;
   RunUndoable(QStringLiteral("Rotate %1°").arg(dialog.Angle->value()), [&] {
-    SelectNone(ImageView1->View());
+    SelectNone(Canvas->Document());
     ForEachTransformedLayer([&] {
-      ImageView1->View().Proc().Rotate(dialog.Angle->value(), dialog.Antialias->isChecked(),
+      Canvas->Document().Proc().Rotate(dialog.Angle->value(), dialog.Antialias->isChecked(),
                                        TIEAntialiasMode::ierBilinear);
     });
   });

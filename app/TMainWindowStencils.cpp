@@ -6,43 +6,43 @@
 #include <QProgressBar>
 #include <QToolButton>
 
-#include "app/TForm1.h"
-#include "app/TImageViewWidget.h"
+#include "app/TMainWindow.h"
+#include "app/TCanvasView.h"
 #include "app/TStencilDialog.h"
 #include "app/WaitCursor.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "stencil/Separations.h"
 #include "stencil/StencilExport.h"
 
 namespace murolux::app {
 
-bool TForm1::HasConversion() const {
+bool TMainWindow::HasConversion() const {
   // The converted state is the one in which Revert is offered.
-  return RevertButton->isEnabled() && ImageView1->View().LayersCount() > 1;
+  return RevertButton->isEnabled() && Canvas->Document().LayersCount() > 1;
 }
 
-bool TForm1::SavePosterSvgFile(const QString& fileName) {
-  const TImageView& view = ImageView1->View();
+bool TMainWindow::SavePosterSvgFile(const QString& fileName) {
+  const TDocument& view = Canvas->Document();
   std::string error = "there is no conversion to save; start one first";
   bool saved = false;
   if (HasConversion()) {
     TWaitCursor wait;
-    sProgressBar1->show();
+    ProgressBar->show();
     saved = SavePosterSvg(*view.Layers(1)->Bitmap(), view.DpiX(), view.DpiY(), fileName.toStdString(), error,
-                          [this](const char*, int percent) { ImageView1Progress(percent); });
-    sProgressBar1->hide();
+                          [this](const char*, int percent) { CanvasProgress(percent); });
+    ProgressBar->hide();
   }
-  ImageView1->setFocus();
+  Canvas->setFocus();
   if (!saved)
     ShowError(QStringLiteral("Save"),
               QStringLiteral("Cannot save \"%1\": %2").arg(fileName, QString::fromStdString(error)));
   return saved;
 }
 
-void TForm1::ExportStencilsClick() {
+void TMainWindow::ExportStencilsClick() {
   if (!HasConversion()) return;
   RunCommand(QStringLiteral("Export Stencils"), [this] {
-    const TImageView& view = ImageView1->View();
+    const TDocument& view = Canvas->Document();
     TSeparations separations;
     std::string error;
     {

@@ -1,4 +1,4 @@
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +9,14 @@
 
 namespace murolux {
 
-TImageView::TImageView() {
+TDocument::TDocument() {
   fLayers.push_back(std::make_unique<TIELayer>(this, nullptr));
   fLayers[0]->SetVisibleBox(false);
   fLayers[0]->SetLocked(true);
   fLayersCurrent = 0;
 }
 
-TImageView::~TImageView() {
+TDocument::~TDocument() {
   // The engine and the front unregister themselves while the view still stands.
   fProc.reset();
   fIO.reset();
@@ -24,16 +24,16 @@ TImageView::~TImageView() {
   for (const auto& e : events) e.second(true);
 }
 
-TIELayer* TImageView::Layers(int idx) const {
+TIELayer* TDocument::Layers(int idx) const {
   return idx >= 0 && idx < LayersCount() ? fLayers[size_t(idx)].get() : nullptr;
 }
 
-TIEBitmap* TImageView::IEBitmap() const {
+TIEBitmap* TDocument::IEBitmap() const {
   const TIELayer* layer = CurrentLayer();
   return layer ? layer->Bitmap() : nullptr;
 }
 
-void TImageView::SetLayersCurrent(int v) {
+void TDocument::SetLayersCurrent(int v) {
   if (v < 0 || v >= LayersCount() || v == fLayersCurrent) return;
   for (;;) {
     fLayersCurrent = v;
@@ -44,12 +44,12 @@ void TImageView::SetLayersCurrent(int v) {
   Update();
 }
 
-void TImageView::SelectAfterChange(int idx) {
+void TDocument::SelectAfterChange(int idx) {
   fLayersCurrent = -1;
   SetLayersCurrent(idx);
 }
 
-void TImageView::ClearLayer(TIELayer& layer) {
+void TDocument::ClearLayer(TIELayer& layer) {
   TIEBitmap& b = *layer.Bitmap();
   if (!b.IsEmpty()) {
     using enum TIEPixelFormat;
@@ -65,7 +65,7 @@ void TImageView::ClearLayer(TIELayer& layer) {
   b.RemoveAlphaChannel();
 }
 
-int TImageView::LayersAdd() {
+int TDocument::LayersAdd() {
   fLayers.push_back(std::make_unique<TIELayer>(this, IEBitmap()));
   const int idx = LayersCount() - 1;
   SetLayersCurrent(idx);
@@ -74,22 +74,22 @@ int TImageView::LayersAdd() {
   return idx;
 }
 
-int TImageView::LayersAdd(int Width, int Height, TIEPixelFormat PixelFormat) {
+int TDocument::LayersAdd(int Width, int Height, TIEPixelFormat PixelFormat) {
   return LayersAdd(std::make_unique<TIEBitmap>(Width, Height, PixelFormat));
 }
 
-int TImageView::LayersAdd(std::unique_ptr<TIEBitmap> Bitmap) {
+int TDocument::LayersAdd(std::unique_ptr<TIEBitmap> Bitmap) {
   fLayers.push_back(std::make_unique<TIELayer>(this, std::move(Bitmap)));
   const int idx = LayersCount() - 1;
   SetLayersCurrent(idx);
   return idx;
 }
 
-int TImageView::LayersAdd(const TIEBitmap& Bitmap) {
+int TDocument::LayersAdd(const TIEBitmap& Bitmap) {
   return LayersAdd(std::make_unique<TIEBitmap>(Bitmap));
 }
 
-void TImageView::LayersInsert(int Position) {
+void TDocument::LayersInsert(int Position) {
   if (Position < 0 || Position > LayersCount()) return;
   // No layer may come between a layer and its mask.
   if (Position < LayersCount() && Position > 0 && fLayers[size_t(Position)]->IsMask()) --Position;
@@ -97,11 +97,11 @@ void TImageView::LayersInsert(int Position) {
   SelectAfterChange(Position);
 }
 
-void TImageView::LayerChanging(int idx) {
+void TDocument::LayerChanging(int idx) {
   if (fOnLayerChanging) fOnLayerChanging(idx);
 }
 
-void TImageView::LayersRemove(int idx) {
+void TDocument::LayersRemove(int idx) {
   const int count = LayersCount();
   if (count < 2 || idx < 0 || idx >= count) return;
   const bool withMask = idx + 1 < count && fLayers[size_t(idx) + 1]->IsMask();
@@ -124,7 +124,7 @@ void TImageView::LayersRemove(int idx) {
   SelectAfterChange(stillThere >= 0 ? stillThere : std::min(idx, LayersCount() - 1));
 }
 
-void TImageView::LayersClear() {
+void TDocument::LayersClear() {
   for (int i = 0; i < LayersCount(); ++i) LayerChanging(i);
   fLayers.resize(1);
   SelectAfterChange(0);
@@ -136,7 +136,7 @@ void TImageView::LayersClear() {
   Update();
 }
 
-void TImageView::LayersMove(int CurIndex, int NewIndex) {
+void TDocument::LayersMove(int CurIndex, int NewIndex) {
   const int count = LayersCount();
   if (NewIndex < 0 || NewIndex >= count || CurIndex < 0 || CurIndex >= count) return;
   const TIELayer* current = CurrentLayer();
@@ -166,18 +166,18 @@ void TImageView::LayersMove(int CurIndex, int NewIndex) {
   SetLayersCurrent(std::max(indexOf(current), 0));
 }
 
-std::vector<std::unique_ptr<TIELayer>> TImageView::LayersTakeAll() {
+std::vector<std::unique_ptr<TIELayer>> TDocument::LayersTakeAll() {
   fLayersCurrent = -1;
   return std::exchange(fLayers, {});
 }
 
-void TImageView::LayersPutAll(std::vector<std::unique_ptr<TIELayer>> Layers, int Current) {
+void TDocument::LayersPutAll(std::vector<std::unique_ptr<TIELayer>> Layers, int Current) {
   fLayers = std::move(Layers);
   if (fLayers.empty()) fLayers.push_back(std::make_unique<TIELayer>(this, nullptr));
   SelectAfterChange(std::clamp(Current, 0, LayersCount() - 1));
 }
 
-int TImageView::LayersCreateFromSelection() {
+int TDocument::LayersCreateFromSelection() {
   const int c = fLayersCurrent;
   const int r = LayersAdd();
   SetLayersCurrent(c);
@@ -199,20 +199,20 @@ int TImageView::LayersCreateFromSelection() {
   return r;
 }
 
-bool TImageView::Selected() const { return fSelectionMask && !fSelectionMask->IsEmpty(); }
+bool TDocument::Selected() const { return fSelectionMask && !fSelectionMask->IsEmpty(); }
 
-void TImageView::SetBackground(TColor v) {
+void TDocument::SetBackground(TColor v) {
   fBackGround = v;
   Update();
   ImageChange();
 }
 
-void TImageView::SetBackgroundStyle(TIEBackgroundStyle v) {
+void TDocument::SetBackgroundStyle(TIEBackgroundStyle v) {
   fBackgroundStyle = v;
   Update();
 }
 
-void TImageView::UpdateLayers() {
+void TDocument::UpdateLayers() {
   for (auto& layer : fLayers) layer->SetCachedLayerMask(nullptr);
   const TIEBitmap& base = *fLayers[0]->Bitmap();
   fMaxLayerWidth = base.Width();
@@ -231,34 +231,34 @@ void TImageView::UpdateLayers() {
   }
 }
 
-void TImageView::Update() {
+void TDocument::Update() {
   UpdateLayers();
   if (fUpdateLock == 0 && fOnRepaint) fOnRepaint();
 }
 
-void TImageView::UnLockUpdate() {
+void TDocument::UnLockUpdate() {
   if (fUpdateLock > 0 && --fUpdateLock == 0) Update();
 }
 
-void TImageView::UnLockUpdateEx() {
+void TDocument::UnLockUpdateEx() {
   if (fUpdateLock > 0) --fUpdateLock;
 }
 
-void TImageView::ImageChange() {
+void TDocument::ImageChange() {
   if (fOnImageChange) fOnImageChange();
 }
 
-int TImageView::RegisterBitmapChangeEvent(TBitmapChangeEvent e) {
+int TDocument::RegisterBitmapChangeEvent(TBitmapChangeEvent e) {
   const int handle = fNextBitmapChangeHandle++;
   fBitmapChangeEvents.emplace_back(handle, std::move(e));
   return handle;
 }
 
-void TImageView::RemoveBitmapChangeEvent(int handle) {
+void TDocument::RemoveBitmapChangeEvent(int handle) {
   std::erase_if(fBitmapChangeEvents, [&](const auto& e) { return e.first == handle; });
 }
 
-void TImageView::CallBitmapChangeEvents() {
+void TDocument::CallBitmapChangeEvents() {
   // A copy: a listener may register or remove while being told.
   const auto events = fBitmapChangeEvents;
   for (const auto& e : events) e.second(false);
@@ -266,20 +266,20 @@ void TImageView::CallBitmapChangeEvents() {
 
 // --- display ---
 
-double TImageView::ZoomLimit() const {
+double TDocument::ZoomLimit() const {
   // The zoomed document must stay well inside 32-bit view coordinates.
   const double largest = std::max({fMaxLayerWidth, fMaxLayerHeight, 1});
   return std::min(kMaxZoom, double(int64_t(1) << 30) / largest * 100);
 }
 
-void TImageView::SetZoom(double v) {
+void TDocument::SetZoom(double v) {
   if (!(v > 0)) return;
   fZoom = std::min(v, ZoomLimit());
   SetViewXY(fViewX, fViewY);
   if (fUpdateLock == 0 && fOnRepaint) fOnRepaint();
 }
 
-void TImageView::Fit() {
+void TDocument::Fit() {
   UpdateLayers();
   if (fMaxLayerWidth <= 0 || fMaxLayerHeight <= 0) return;
   const int margin = fBackgroundStyle == TIEBackgroundStyle::iebsSoftShadow ? 9 : 0;
@@ -287,7 +287,7 @@ void TImageView::Fit() {
                    double(fViewHeight - 2 * margin) * 100 / fMaxLayerHeight));
 }
 
-void TImageView::WheelZoom(bool ZoomIn) {
+void TDocument::WheelZoom(bool ZoomIn) {
   const double step = std::max(1.0, std::nearbyint(fZoom * 0.08));
   const double z = ZoomIn ? fZoom + step : fZoom - step;
   if (ZoomIn && fOnZoomIn) fOnZoomIn(z);
@@ -295,7 +295,7 @@ void TImageView::WheelZoom(bool ZoomIn) {
   SetZoom(z);
 }
 
-void TImageView::SetViewSize(int Width, int Height) {
+void TDocument::SetViewSize(int Width, int Height) {
   fViewWidth = std::max(Width, 0);
   fViewHeight = std::max(Height, 0);
   SetViewXY(fViewX, fViewY);
@@ -305,28 +305,28 @@ namespace {
 int64_t Zoomed(int64_t v, double zoom) { return ClampToInt64(std::floor(double(v) * zoom / 100)); }
 }  // namespace
 
-void TImageView::SetViewXY(int x, int y) {
+void TDocument::SetViewXY(int x, int y) {
   const int64_t spanX = Zoomed(fMaxLayerWidth, fZoom) - fViewWidth;
   const int64_t spanY = Zoomed(fMaxLayerHeight, fZoom) - fViewHeight;
   fViewX = int(std::clamp<int64_t>(x, 0, std::max<int64_t>(spanX, 0)));
   fViewY = int(std::clamp<int64_t>(y, 0, std::max<int64_t>(spanY, 0)));
 }
 
-int TImageView::OffsetX() const {
+int TDocument::OffsetX() const {
   const int64_t scaled = Zoomed(fMaxLayerWidth, fZoom);
   return scaled < fViewWidth ? int((fViewWidth - scaled) / 2) : -fViewX;
 }
 
-int TImageView::OffsetY() const {
+int TDocument::OffsetY() const {
   const int64_t scaled = Zoomed(fMaxLayerHeight, fZoom);
   return scaled < fViewHeight ? int((fViewHeight - scaled) / 2) : -fViewY;
 }
 
-void TImageView::SetDPI(int x, int y) {
+void TDocument::SetDPI(int x, int y) {
   fDpiX = x;
   fDpiY = y;
 }
-void TImageView::SetDPIX(int v) { fDpiX = v; }
-void TImageView::SetDPIY(int v) { fDpiY = v; }
+void TDocument::SetDPIX(int v) { fDpiX = v; }
+void TDocument::SetDPIY(int v) { fDpiY = v; }
 
 }  // namespace murolux

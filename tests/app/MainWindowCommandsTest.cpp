@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "FormFixture.h"
+#include "MainWindowFixture.h"
 #include "image/TIEBitmap.h"
 #include "proc/PosterConversion.h"
 
@@ -27,9 +27,9 @@ std::string MenuText(QMenu* menu) {
   return text.toStdString();
 }
 
-TEST_F(FormTest, MenusListEveryItemWithItsShortcut) {
+TEST_F(MainWindowTest, MenusListEveryItemWithItsShortcut) {
   std::vector<std::string> menus;
-  for (QAction* a : Form->menuBar()->actions()) menus.push_back(MenuText(a->menu()));
+  for (QAction* a : Window->menuBar()->actions()) menus.push_back(MenuText(a->menu()));
   const std::vector<std::string> expected = {
       "&File: New[Ctrl+N] Open[Ctrl+O] - Close[Ctrl+W] Save[Ctrl+S] Save As...[Ctrl+Alt+S] Export Stencils... Revert "
       "Keep Colour Profiles - Printer Setup Print Preview Print[Ctrl+P] Print Poster... - Exit[Ctrl+Q]",
@@ -43,69 +43,69 @@ TEST_F(FormTest, MenusListEveryItemWithItsShortcut) {
       "Window: View Toolbar View Sidebar View Statusbar",
       "Help: About"};
   EXPECT_EQ(menus, expected);
-  EXPECT_EQ(MenuText(Form->PopupMenu1),
+  EXPECT_EQ(MenuText(Window->CanvasMenu),
             ": Rotate 90 CW Rotate 90 CCW Rotate 180 - Flip Horizontal Flip Vertical - About Murolux");
 }
 
-TEST_F(FormTest, WindowItemsShowAndHideTheirPart) {
-  EXPECT_TRUE(Form->ViewToolbarItem->isChecked());
-  EXPECT_TRUE(Form->ViewStatusbarItem->isChecked());
-  EXPECT_FALSE(Form->ViewSidebarItem->isChecked());
-  EXPECT_FALSE(Form->ScrollPanel->isVisible());
-  Form->ViewToolbarItem->trigger();
-  EXPECT_FALSE(Form->TopBar->isVisible());
-  Form->ViewStatusbarItem->trigger();
-  EXPECT_FALSE(Form->StatusBar->isVisible());
-  Form->ViewSidebarItem->trigger();
-  EXPECT_TRUE(Form->ScrollPanel->isVisible());
-  EXPECT_TRUE(Form->ViewSidebarItem->isChecked());
+TEST_F(MainWindowTest, WindowItemsShowAndHideTheirPart) {
+  EXPECT_TRUE(Window->ViewToolbarItem->isChecked());
+  EXPECT_TRUE(Window->ViewStatusbarItem->isChecked());
+  EXPECT_FALSE(Window->ViewSidebarItem->isChecked());
+  EXPECT_FALSE(Window->SidePanel->isVisible());
+  Window->ViewToolbarItem->trigger();
+  EXPECT_FALSE(Window->TopBar->isVisible());
+  Window->ViewStatusbarItem->trigger();
+  EXPECT_FALSE(Window->StatusBar->isVisible());
+  Window->ViewSidebarItem->trigger();
+  EXPECT_TRUE(Window->SidePanel->isVisible());
+  EXPECT_TRUE(Window->ViewSidebarItem->isChecked());
 }
 
-TEST_F(FormTest, KeepColourProfilesOpensThePixelsAsStored) {
+TEST_F(MainWindowTest, KeepColourProfilesOpensThePixelsAsStored) {
   const QString p3 = QStringLiteral(MUROLUX_TEST_DATA "/icc/p3.png");
-  ASSERT_TRUE(Form->OpenFile(p3));
-  const TRGB converted = View().Layers(0)->Bitmap()->Pixel24(40, 30);
-  Form->KeepColourProfilesItem->trigger();
-  ASSERT_TRUE(Form->OpenFile(p3));
-  const TRGB stored = View().Layers(0)->Bitmap()->Pixel24(40, 30);
+  ASSERT_TRUE(Window->OpenFile(p3));
+  const TRGB converted = Document().Layers(0)->Bitmap()->Pixel24(40, 30);
+  Window->KeepColourProfilesItem->trigger();
+  ASSERT_TRUE(Window->OpenFile(p3));
+  const TRGB stored = Document().Layers(0)->Bitmap()->Pixel24(40, 30);
   EXPECT_NE(stored, converted);
 }
 
-TEST_F(FormTest, RandomizeShiftsLayersOneAndTwoAndKeepsTheDraws) {
-  ASSERT_TRUE(Form->OpenFile(MakePicture("pic.ppm", 30, 20)));
-  Form->ColoursTrackBar->setValue(8);
-  Form->StartButtonClick();
-  const auto layer0 = View().Layers(0)->Bitmap()->SaveRAWToBuffer();
-  const auto layer1 = View().Layers(1)->Bitmap()->SaveRAWToBuffer();
-  Form->RandomGenerator().seed(7);
+TEST_F(MainWindowTest, RandomizeShiftsLayersOneAndTwoAndKeepsTheDraws) {
+  ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 30, 20)));
+  Window->ColoursSlider->setValue(8);
+  Window->StartButtonClick();
+  const auto layer0 = Document().Layers(0)->Bitmap()->SaveRAWToBuffer();
+  const auto layer1 = Document().Layers(1)->Bitmap()->SaveRAWToBuffer();
+  Window->RandomGenerator().seed(7);
   std::mt19937 same(7);
   const TRandomShifts shifts = DrawRandomShifts(same);
-  Form->RandomButtonClick();
-  EXPECT_EQ(Form->RandomTrackbar->value(), shifts.Hue);
-  EXPECT_EQ(Form->RandomSatTrackbar->value(), shifts.Saturation);
-  EXPECT_EQ(View().Layers(0)->Bitmap()->SaveRAWToBuffer(), layer0);
-  EXPECT_NE(View().Layers(1)->Bitmap()->SaveRAWToBuffer(), layer1);
-  EXPECT_EQ(View().Layers(1)->Bitmap()->SaveRAWToBuffer(), View().Layers(2)->Bitmap()->SaveRAWToBuffer());
-  EXPECT_EQ(View().LayersCurrent(), 2);
+  Window->RandomButtonClick();
+  EXPECT_EQ(Window->LastHueShift->value(), shifts.Hue);
+  EXPECT_EQ(Window->LastSaturationShift->value(), shifts.Saturation);
+  EXPECT_EQ(Document().Layers(0)->Bitmap()->SaveRAWToBuffer(), layer0);
+  EXPECT_NE(Document().Layers(1)->Bitmap()->SaveRAWToBuffer(), layer1);
+  EXPECT_EQ(Document().Layers(1)->Bitmap()->SaveRAWToBuffer(), Document().Layers(2)->Bitmap()->SaveRAWToBuffer());
+  EXPECT_EQ(Document().LayersCurrent(), 2);
 }
 
-TEST_F(FormTest, DroppingAFileOpensIt) {
+TEST_F(MainWindowTest, DroppingAFileOpensIt) {
   const QString pic = MakePicture("dropped.ppm", 25, 15);
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(pic)});
   // Enter first: Qt hands the drop to the widget that accepted the drag.
   QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(Form.get(), &enter);
+  QApplication::sendEvent(Window.get(), &enter);
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(Form.get(), &drop);
-  EXPECT_EQ(Form->CurrentFileName(), pic) << Errors.join(' ').toStdString();
-  EXPECT_EQ(View().IEBitmap()->Width(), 25);
-  EXPECT_TRUE(Form->SaveButton->isEnabled());
+  QApplication::sendEvent(Window.get(), &drop);
+  EXPECT_EQ(Window->CurrentFileName(), pic) << Errors.join(' ').toStdString();
+  EXPECT_EQ(Document().IEBitmap()->Width(), 25);
+  EXPECT_TRUE(Window->SaveButton->isEnabled());
 }
 
-TEST_F(FormTest, PrintPreviewShowsTheFlattenedPictureAsJobMurolux) {
-  ASSERT_TRUE(Form->OpenFile(MakePicture("pic.ppm", 30, 20)));
+TEST_F(MainWindowTest, PrintPreviewShowsTheFlattenedPictureAsJobMurolux) {
+  ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 30, 20)));
   QString title, job;
   QTimer::singleShot(0, [&] {
     if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
@@ -114,10 +114,10 @@ TEST_F(FormTest, PrintPreviewShowsTheFlattenedPictureAsJobMurolux) {
       preview->reject();
     }
   });
-  Form->Print1Click();
+  Window->PrintPreviewClick();
   EXPECT_EQ(title, "Print Preview");
   EXPECT_EQ(job, "Murolux");
-  EXPECT_EQ(Form->ImageView2().IEBitmap()->Width(), 30);
+  EXPECT_EQ(Window->OutputDocument().IEBitmap()->Width(), 30);
 }
 
 }  // namespace

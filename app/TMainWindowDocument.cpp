@@ -10,10 +10,10 @@
 #include <QToolButton>
 
 #include "app/LivePreview.h"
-#include "app/TForm1.h"
-#include "app/TImageViewWidget.h"
+#include "app/TMainWindow.h"
+#include "app/TCanvasView.h"
 #include "io/TIOParamsVals.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 #include "proc/TImageProc.h"
 
 namespace murolux::app {
@@ -23,19 +23,19 @@ namespace {
 constexpr int kContrastKeyPauseMs = 700;
 }  // namespace
 
-bool TForm1::Modified() const {
-  return HasDocument() && ImageView1->View().Proc().HistoryState() != fSavedHistoryState;
+bool TMainWindow::Modified() const {
+  return HasDocument() && Canvas->Document().Proc().HistoryState() != fSavedHistoryState;
 }
 
-void TForm1::MarkSaved() {
-  fSavedHistoryState = ImageView1->View().Proc().HistoryState();
+void TMainWindow::MarkSaved() {
+  fSavedHistoryState = Canvas->Document().Proc().HistoryState();
   UpdateCommands();
 }
 
-void TForm1::RunUndoable(const QString& caption, const std::function<void()>& command) {
+void TMainWindow::RunUndoable(const QString& caption, const std::function<void()>& command) {
   EndContrastStep();
   {
-    TUndoGroup step(ImageView1->View().Proc(), caption.toStdString(), int(fDocState));
+    TUndoGroup step(Canvas->Document().Proc(), caption.toStdString(), int(fDocState));
     RunCommand(caption, command);
   }
   if (HasDocument()) WriteStatusLine(TStatusFormat::Short);
@@ -43,42 +43,42 @@ void TForm1::RunUndoable(const QString& caption, const std::function<void()>& co
   UpdateCommands();
 }
 
-void TForm1::EndContrastStep() {
+void TMainWindow::EndContrastStep() {
   if (!fContrastStepOpen) return;
   fContrastStepOpen = false;
   fContrastTimer->stop();
-  ImageView1->View().Proc().EndUndoGroup();
+  Canvas->Document().Proc().EndUndoGroup();
   UpdateCommands();
 }
 
-void TForm1::OpacityTrackBarChange(int position) {
-  TImageView& view = ImageView1->View();
+void TMainWindow::ContrastSliderChange(int position) {
+  TDocument& view = Canvas->Document();
   if (view.LayersCount() < 3) return;
   // A drag from press to release, or a burst of key presses, is one step.
   if (!fContrastStepOpen) {
     view.Proc().BeginUndoGroup("Contrast", int(fDocState));
     fContrastStepOpen = true;
   }
-  if (!OpacityTrackBar->isSliderDown()) fContrastTimer->start(kContrastKeyPauseMs);
+  if (!ContrastSlider->isSliderDown()) fContrastTimer->start(kContrastKeyPauseMs);
   view.SetLayersCurrent(2);
   view.CurrentLayer()->SetTransparency(position);
-  ImageView1->Refresh();
+  Canvas->Refresh();
   RefreshLayerViewer();  // the panel shows layer 2 and its opacity
 }
 
-void TForm1::ApplyDocState(TDocState state) {
+void TMainWindow::ApplyDocState(TDocState state) {
   fDocState = state;
-  const QSignalBlocker quiet(OpacityTrackBar);
+  const QSignalBlocker quiet(ContrastSlider);
   if (state == TDocState::Converted) {
     SetConvertedState();
-    const TIELayer* stamp = ImageView1->View().Layers(2);
-    OpacityTrackBar->setValue(stamp ? stamp->Transparency() : 0);
+    const TIELayer* stamp = Canvas->Document().Layers(2);
+    ContrastSlider->setValue(stamp ? stamp->Transparency() : 0);
   } else if (state == TDocState::Loaded) {
     SetImageLoadedState();
   }
 }
 
-bool TForm1::ConfirmDiscard() {
+bool TMainWindow::ConfirmDiscard() {
   EndContrastStep();
   if (!Modified()) return true;
   const QString name = fFileName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(fFileName).fileName();
@@ -90,30 +90,30 @@ bool TForm1::ConfirmDiscard() {
   return false;
 }
 
-void TForm1::NewBtnClick() {
+void TMainWindow::NewBtnClick() {
   if (!ConfirmDiscard()) return;
   RunCommand(QStringLiteral("New"), [this] {
     fLivePreview->Stop();
-    TImageView& view = ImageView1->View();
+    TDocument& view = Canvas->Document();
     view.LayersClear();
     view.SetSelectionMask(nullptr);
     view.Proc().ClearAllUndo();
     view.Proc().ClearAllRedo();
     fFileName.clear();
     view.SetDPI(IEDefaultDpi().X, IEDefaultDpi().Y);
-    ImageView1->setEnabled(true);
-    ImageView1->SetScrollBars(true);
+    Canvas->setEnabled(true);
+    Canvas->SetScrollBars(true);
     view.SetBackgroundStyle(TIEBackgroundStyle::iebsSoftShadow);
     TIEBitmap* image = view.IEBitmap();
     image->Allocate(1000, 1000, TIEPixelFormat::ie24RGB);
     image->FillRect(0, 0, 999, 999, clWhite);
     view.Update();
     ApplyZoomRule();
-    ImageView1->Refresh();
-    ImageView1->setFocus();
+    Canvas->Refresh();
+    Canvas->setFocus();
     RefreshLayerViewer();
     {
-      const QSignalBlocker quiet(OpacityTrackBar);
+      const QSignalBlocker quiet(ContrastSlider);
       SetImageLoadedState();
     }
     fDocState = TDocState::Loaded;
@@ -122,9 +122,9 @@ void TForm1::NewBtnClick() {
   });
 }
 
-void TForm1::CloseBtnClick() {
+void TMainWindow::CloseBtnClick() {
   if (!HasDocument() || !ConfirmDiscard()) return;
-  TImageView& view = ImageView1->View();
+  TDocument& view = Canvas->Document();
   view.LayersClear();
   view.SetSelectionMask(nullptr);
   view.IEBitmap()->FreeImage(true);
@@ -133,21 +133,21 @@ void TForm1::CloseBtnClick() {
   fFileName.clear();
   fDocState = TDocState::Empty;
   {
-    const QSignalBlocker quiet(OpacityTrackBar);
+    const QSignalBlocker quiet(ContrastSlider);
     SetImageLoadedState();
   }
   SetEmptyState();
   view.Update();
-  ImageView1->Refresh();
+  Canvas->Refresh();
   StatusBar->clear();
   RefreshLayerViewer();
   MarkSaved();
 }
 
-void TForm1::UpdateCommands() {
-  const TImageProc& proc = ImageView1->View().Proc();
+void TMainWindow::UpdateCommands() {
+  const TImageProc& proc = Canvas->Document().Proc();
   const bool doc = HasDocument();
-  const bool selected = doc && ImageView1->View().Selected();
+  const bool selected = doc && Canvas->Document().Selected();
   for (QAction* a : {CloseItem, SaveItem, SaveAsItem, PrintPreviewItem, PrintItem, PrintPosterItem, CopyItem, PasteItem,
                      ColourItem, GrayscaleItem, InvertItem, ImageSizeItem, CanvasSizeItem, Rotate180Item,
                      Rotate90cwItem, Rotate90ccwItem, RotateArbitraryItem, FlipHorizontalItem,
@@ -155,7 +155,7 @@ void TForm1::UpdateCommands() {
                      FitItem, ActualPixelsItem})
     a->setEnabled(doc);
   for (QAction* a : {CutItem, ClearItem, CropItem, SelectNoneItem}) a->setEnabled(selected);
-  for (QAction* a : PopupMenu1->actions()) a->setEnabled(doc || a->text() == QLatin1String("About Murolux"));
+  for (QAction* a : CanvasMenu->actions()) a->setEnabled(doc || a->text() == QLatin1String("About Murolux"));
   RevertItem->setEnabled(doc && !fFileName.isEmpty() && (Modified() || fDocState == TDocState::Converted));
   ExportStencilsItem->setEnabled(HasConversion());
 
@@ -177,8 +177,8 @@ void TForm1::UpdateCommands() {
   UpdateLivePreview(true);  // after any command: the photograph may have changed
 }
 
-void TForm1::ForEachLayer(const std::function<void(int index, TIEBitmap& image)>& op) {
-  TImageView& view = ImageView1->View();
+void TMainWindow::ForEachLayer(const std::function<void(int index, TIEBitmap& image)>& op) {
+  TDocument& view = Canvas->Document();
   for (int i = 0; i < view.LayersCount(); ++i) {
     view.Proc().SaveUndoLayer(i);
     op(i, *view.Layers(i)->Bitmap());

@@ -16,27 +16,27 @@
 #include <QToolButton>
 
 #include "QtTestApp.h"
-#include "app/TForm1.h"
-#include "app/TImageViewWidget.h"
+#include "app/TMainWindow.h"
+#include "app/TCanvasView.h"
 #include "image/TIEBitmap.h"
 #include "image/TIEMask.h"
-#include "layers/TImageView.h"
+#include "layers/TDocument.h"
 
 namespace murolux::app {
 
-class FormTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TestApp();
-    Form = std::make_unique<TForm1>(QString());  // no settings file
-    Form->ShowError = [this](const QString&, const QString& text) { Errors << text; };
+    Window = std::make_unique<TMainWindow>(QString());  // no settings file
+    Window->ShowError = [this](const QString&, const QString& text) { Errors << text; };
     // Unsaved changes are dropped unless a test answers otherwise; each question is noted.
-    Form->AskSaveChanges = [this](const QString& name) {
+    Window->AskSaveChanges = [this](const QString& name) {
       Asked << name;
       return TSaveChangesAnswer::Discard;
     };
-    Form->resize(900, 700);
-    Form->show();
+    Window->resize(900, 700);
+    Window->show();
     QApplication::processEvents();
   }
 
@@ -52,19 +52,19 @@ class FormTest : public ::testing::Test {
     return path;
   }
 
-  TImageView& View() { return Form->ImageView1->View(); }
+  TDocument& Document() { return Window->Canvas->Document(); }
 
   QTemporaryDir Dir;
-  std::unique_ptr<TForm1> Form;
+  std::unique_ptr<TMainWindow> Window;
   QStringList Errors;
   QStringList Asked;
 };
 
 // The enabled flags of the state table, in one string so a failure shows them all.
-inline std::string StateOf(TForm1& f) {
+inline std::string StateOf(TMainWindow& f) {
   auto on = [](const QWidget* w) { return w->isEnabled() ? '1' : '0'; };
   std::string s;
-  s += on(f.ImageView1);
+  s += on(f.Canvas);
   s += on(f.SaveButton);
   s += on(f.PrintButton);
   s += on(f.CopyButton);
@@ -73,19 +73,19 @@ inline std::string StateOf(TForm1& f) {
   s += on(f.StartButton);
   s += on(f.RevertButton);
   s += on(f.AutoEnhance);
-  s += on(f.ColoursTrackBar);
-  s += on(f.SmoothingTrackbar);
-  s += on(f.OpacityTrackBar);
+  s += on(f.ColoursSlider);
+  s += on(f.SmoothingSlider);
+  s += on(f.ContrastSlider);
   s += on(f.RandomButton);
-  s += f.ProgressPanel->isVisible() || f.sProgressBar1->isVisible() ? 'P' : '-';
+  s += f.ProgressPanel->isVisible() || f.ProgressBar->isVisible() ? 'P' : '-';
   return s + " " + f.StartButton->text().toStdString();
 }
 
 // Everything a step must give back: each layer's identity, place, settings and
 // bytes, the current layer, the selection's box, the controls and the slider.
-inline std::string DocumentOf(TForm1& form) {
-  const TImageView& view = form.ImageView1->View();
-  std::string s = StateOf(form) + " contrast " + std::to_string(form.OpacityTrackBar->value());
+inline std::string DocumentOf(TMainWindow& form) {
+  const TDocument& view = form.Canvas->Document();
+  std::string s = StateOf(form) + " contrast " + std::to_string(form.ContrastSlider->value());
   for (int i = 0; i < view.LayersCount(); ++i) {
     const TIELayer& l = *view.Layers(i);
     const auto bytes = l.Bitmap()->SaveRAWToBuffer();

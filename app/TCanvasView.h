@@ -12,21 +12,21 @@ class QPainter;
 #include "image/IETypes.h"
 
 namespace murolux {
-class TImageView;
+class TDocument;
 class TIEBitmap;
 }  // namespace murolux
 
 namespace murolux::app {
 
-class TImageViewWidget : public QAbstractScrollArea {
+class TCanvasView : public QAbstractScrollArea {
   Q_OBJECT
  public:
-  explicit TImageViewWidget(QWidget* parent = nullptr);
-  ~TImageViewWidget() override;
+  explicit TCanvasView(QWidget* parent = nullptr);
+  ~TCanvasView() override;
 
   // The document: layers, zoom, background, events.
-  TImageView& View() { return *fView; }
-  const TImageView& View() const { return *fView; }
+  TDocument& Document() { return *fDocument; }
+  const TDocument& Document() const { return *fDocument; }
 
   double Zoom() const;
   void SetZoom(double zoom);
@@ -77,7 +77,7 @@ class TImageViewWidget : public QAbstractScrollArea {
   QPoint DocumentPoint(const QPoint& viewPoint) const;
   QRect DraggedArea() const;
 
-  std::unique_ptr<TImageView> fView;
+  std::unique_ptr<TDocument> fDocument;
   QImage fScreen;  // Format_BGR888, the core paints into it through fScreenBitmap
   QImage fDisplay;  // the same picture in the window system's 32-bit layout
   std::unique_ptr<TIEBitmap> fScreenBitmap;

@@ -1,0 +1,152 @@
+// Every command of the editor is one undo step: undo gives back every layer
+// byte for byte and the controls of the state before, redo the state after.
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+
+#include "MainWindowFixture.h"
+#include "app/TCanvasSizeDialog.h"
+#include "app/TColourDialog.h"
+#include "app/TEffectsDialog.h"
+#include "app/TImageSizeDialog.h"
+#include "app/TRotateDialog.h"
+#include "image/TIEBitmap.h"
+#include "proc/TImageProc.h"
+#include "image/TIEMask.h"
+
+namespace murolux::app {
+namespace {
+
+// Answers the dialog a command is about to open.
+template <class Dialog>
+void WhenShown(const std::function<void(Dialog&)>& fill) {
+  QTimer::singleShot(0, [fill] {
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    fill(*dialog);
+    dialog->accept();
+  });
+}
+
+struct TCommand {
+  const char* Caption;  // the step's name
+  bool Converted;       // run on a converted document, else on the opened photo
+  std::function<void(TMainWindow&)> Run;
+  std::function<void(TMainWindow&)> Prepare = [](TMainWindow&) {};  // a step of its own before
+};
+
+const TCommand kCommands[] = {
+    {"Rotate 90 CW", true, [](TMainWindow& f) { f.Rotate90cwClick(); }},
+    {"Rotate 180", true, [](TMainWindow& f) { f.Rotate180Click(); }},
+    {"Flip Vertical", true, [](TMainWindow& f) { f.FlipVerticalClick(); }},
+    {"Randomize", true, [](TMainWindow& f) { f.RandomButtonClick(); }},
+    {"Start Conversion", false, [](TMainWindow& f) { f.StartButtonClick(); }},
+    {"Contrast", true,
+     [](TMainWindow& f) {  // a drag: press, several positions, release
+       f.ContrastSlider->setSliderDown(true);
+       for (int v : {30, 90, 140}) f.ContrastSlider->setValue(v);
+       f.ContrastSlider->setSliderDown(false);
+     }},
+    {"Paste", true, [](TMainWindow& f) { f.PasteBtnClick(); }},
+    {"Select All", true, [](TMainWindow& f) { f.SelectAllClick(); }},
+    {"Grayscale", true, [](TMainWindow& f) { f.GrayscaleClick(); }},
+    {"Invert", false, [](TMainWindow& f) { f.InvertClick(); }},
+    {"Clear", true, [](TMainWindow& f) { f.ClearBtnClick(); },
+     [](TMainWindow& f) { f.SelectRectangle(QRect(2, 3, 10, 6)); }},
+    {"Crop", true, [](TMainWindow& f) { f.CropClick(); }, [](TMainWindow& f) { f.SelectRectangle(QRect(4, 2, 12, 9)); }},
+    {"Image Size", true,
+     [](TMainWindow& f) {
+       WhenShown<TImageSizeDialog>([](TImageSizeDialog& d) { d.WidthBox->setValue(15); });
+       f.ImageSizeClick();
+     }},
+    {"Canvas Size", true,
+     [](TMainWindow& f) {
+       WhenShown<TCanvasSizeDialog>([](TCanvasSizeDialog& d) {
+         d.WidthBox->setValue(40);
+         d.Anchors->button(int(TCanvasAnchor::BottomRight))->setChecked(true);
+       });
+       f.CanvasSizeClick();
+     }},
+    {"Rotate 30°", true,
+     [](TMainWindow& f) {
+       WhenShown<TRotateDialog>([](TRotateDialog& d) { d.Angle->setValue(30); });
+       f.RotateArbitraryClick();
+     }},
+    {"Colour", false,
+     [](TMainWindow& f) {
+       WhenShown<TColourDialog>([](TColourDialog& d) { d.Hue->setValue(90); });
+       f.ColourClick();
+     }},
+    {"Blur", true,
+     [](TMainWindow& f) {
+       WhenShown<TEffectsDialog>([](TEffectsDialog& d) { d.Value->setValue(3); });
+       f.EffectsClick();
+     }},
+};
+
+TEST_F(MainWindowTest, EveryCommandIsOneStepUndoneAndRedoneWhole) {
+  const QString pic = MakePicture("pic.ppm", 30, 20);
+  for (const TCommand& c : kCommands) {
+    SCOPED_TRACE(c.Caption);
+    ASSERT_TRUE(Window->OpenFile(pic));
+    if (c.Converted) Window->StartButtonClick();
+    c.Prepare(*Window);
+    TImageProc& proc = Document().Proc();
+    const int steps = proc.UndoCount();
+    const std::string before = DocumentOf(*Window);
+    c.Run(*Window);
+    const std::string after = DocumentOf(*Window);
+    ASSERT_NE(after, before);
+    EXPECT_EQ(proc.UndoCount(), steps + 1);
+    EXPECT_TRUE(Window->UndoItem->isEnabled());
+    EXPECT_EQ(Window->UndoItem->text(), "Undo");
+    EXPECT_EQ(Window->UndoItem->toolTip(), QStringLiteral("Undo ") + c.Caption);
+    EXPECT_FALSE(Window->RedoItem->isEnabled());
+
+    Window->UndoBtnClick();
+    EXPECT_EQ(DocumentOf(*Window), before);
+    EXPECT_EQ(Window->RedoItem->toolTip(), QStringLiteral("Redo ") + c.Caption);
+    Window->RedoBtnClick();
+    EXPECT_EQ(DocumentOf(*Window), after);
+    EXPECT_FALSE(Window->RedoItem->isEnabled());
+  }
+  EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+TEST_F(MainWindowTest, UndoOfTheConversionReturnsToThePhotoWithItsControls) {
+  ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 30, 20)));
+  const std::string photo = DocumentOf(*Window);
+  EXPECT_FALSE(Window->UndoItem->isEnabled());
+  Window->StartButtonClick();
+  Window->UndoBtnClick();
+  EXPECT_EQ(StateOf(*Window), kLoaded);
+  EXPECT_EQ(DocumentOf(*Window), photo);
+  EXPECT_FALSE(Window->UndoItem->isEnabled());
+  Window->RedoBtnClick();
+  EXPECT_EQ(StateOf(*Window), kConverted);
+  EXPECT_EQ(Document().LayersCount(), 3);
+}
+
+TEST_F(MainWindowTest, ABurstOfContrastKeysIsOneStepEndedByThePause) {
+  ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 30, 20)));
+  Window->StartButtonClick();
+  const int steps = Document().Proc().UndoCount();
+  for (int v : {10, 20, 30}) Window->ContrastSlider->setValue(v);
+  // The next command ends the burst before it starts its own step.
+  Window->Rotate180Click();
+  EXPECT_EQ(Document().Proc().UndoCount(), steps + 2);
+  EXPECT_EQ(Document().Proc().UndoCaptions(1), "Contrast");
+  Window->UndoBtnClick();
+  Window->UndoBtnClick();
+  EXPECT_EQ(Document().Layers(2)->Transparency(), 0);
+  EXPECT_EQ(Window->ContrastSlider->value(), 0);
+}
+
+}  // namespace
+}  // namespace murolux::app
