@@ -56,6 +56,9 @@ class TLayerPanel : public QWidget {
   bool ImportFile(const QString& fileName);
   bool ExportFile(const QString& fileName);
 
+  // Greys what cannot act on the present document and selection.
+  void UpdateCommandStates();
+
  public slots:
   void RefreshLayerViewer();
   void LayerStripSelect(int idx);
@@ -77,8 +80,6 @@ class TLayerPanel : public QWidget {
   void BuildControls();
   // The three controls from the current layer, without running their handlers.
   void SyncControls();
-  // Greys what cannot act on the present document and selection.
-  void UpdateCommandStates();
   // Every change of the stack or of a layer's settings goes through here.
   void RunLayerCommand(const char* caption, const std::function<void()>& command);
   void LayerOpacityDragStart();

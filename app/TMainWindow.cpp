@@ -226,7 +226,6 @@ void TMainWindow::BuildCentralArea() {
   middle->setSpacing(0);
   Canvas = new TCanvasView(central);
   Canvas->SetBackground(0x808080);
-  Canvas->setEnabled(false);
   middle->addWidget(Canvas, 1);
 
   SidePanel = new QWidget(central);
@@ -241,18 +240,14 @@ void TMainWindow::BuildCentralArea() {
   scroll->setWidgetResizable(true);
   LayersPanel = new TLayerPanel(*Canvas, scroll);
   scroll->setWidget(LayersPanel);
-  LayersPanel->ChooseImportFile = [this] { return RunOpenDialog(this, fFileName); };
+  LayersPanel->ChooseImportFile = [this] { return RunOpenDialog(this, fState.FileName); };
   LayersPanel->ChooseExportFile = [this] { return RunSaveDialog(this, fOutputDocument->IO().Params()); };
-  LayersPanel->FileNameChange = [this](const QString& name) { fFileName = name; };
+  LayersPanel->FileNameChange = [this](const QString& name) { fState.FileName = name; };
   LayersPanel->ShowError = [this](const QString& title, const QString& text) { ShowError(title, text); };
   LayersPanel->RunUndoable = [this](const QString& caption, const std::function<void()>& command) {
     RunUndoable(caption, command);
   };
   side->addWidget(scroll);
-  LastHueShift = MakeSlider(0, 180, SidePanel);
-  LastSaturationShift = MakeSlider(0, 100, SidePanel);
-  LastHueShift->hide();
-  LastSaturationShift->hide();
   SidePanel->hide();
   middle->addWidget(SidePanel);
   column->addLayout(middle, 1);
@@ -396,6 +391,7 @@ void TMainWindow::BuildPopupMenu() {
                     void (TMainWindow::*handler)()) {
     QAction* action = CanvasMenu->addAction(ThemeIcon(icon, fallback), QString::fromLatin1(text));
     connect(action, &QAction::triggered, this, handler);
+    return action;
   };
   add("Rotate 90 CW", "object-rotate-right", QStyle::SP_ArrowRight, &TMainWindow::Rotate90cwClick);
   add("Rotate 90 CCW", "object-rotate-left", QStyle::SP_ArrowLeft, &TMainWindow::Rotate90ccwClick);
@@ -404,25 +400,13 @@ void TMainWindow::BuildPopupMenu() {
   add("Flip Horizontal", "object-flip-horizontal", QStyle::SP_ArrowBack, &TMainWindow::FlipHorizontalClick);
   add("Flip Vertical", "object-flip-vertical", QStyle::SP_ArrowUp, &TMainWindow::FlipVerticalClick);
   CanvasMenu->addSeparator();
-  add("About Murolux", "help-about", QStyle::SP_MessageBoxInformation, &TMainWindow::AboutClick);
+  CanvasAboutItem = add("About Murolux", "help-about", QStyle::SP_MessageBoxInformation, &TMainWindow::AboutClick);
   Canvas->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Canvas, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { CanvasMenu->popup(Canvas->mapToGlobal(at)); });
 }
 
-void TMainWindow::SetEmptyState() {
-  // Only Open and the menus work.
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           Canvas, SaveButton, PrintButton, CopyButton, ZoomInButton, ZoomOutButton, Zoom100Button,
-           ZoomFitButton, RevertButton, StartButton, AutoEnhance, ColoursText, ColoursSlider,
-           SmoothingText, SmoothingSlider, ContrastText, ContrastSlider, RandomText, RandomButton})
-    w->setEnabled(false);
-  Canvas->SetScrollBars(false);
-  fDocState = TDocState::Empty;
-}
-
 void TMainWindow::FormCreate() {
-  SetEmptyState();
   TDocument& view = Canvas->Document();
   view.SetSelectionMaskDepth(8);
   view.SetSelectionIntensity(255);

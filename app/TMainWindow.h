@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 
+#include "app/EditorState.h"
 #include "app/SaveChangesPrompt.h"
 #include "app/StatusLine.h"
 
@@ -59,8 +60,7 @@ class TMainWindow : public QMainWindow {
          *RandomText = nullptr;
   // The sliders' values, under their ends.
   QLabel *ColoursValue = nullptr, *SmoothingValue = nullptr, *ContrastValue = nullptr;
-  QSlider *ColoursSlider = nullptr, *SmoothingSlider = nullptr, *ContrastSlider = nullptr,
-          *LastHueShift = nullptr, *LastSaturationShift = nullptr;
+  QSlider *ColoursSlider = nullptr, *SmoothingSlider = nullptr, *ContrastSlider = nullptr;
   QToolButton* RandomButton = nullptr;
   TCanvasView* Canvas = nullptr;
   QWidget* SidePanel = nullptr;
@@ -71,6 +71,7 @@ class TMainWindow : public QMainWindow {
   QLabel* ProgressText = nullptr;         // what the progress panel says is under way
   QPushButton* CancelButton = nullptr;    // on the progress panel; Escape does the same
   QMenu* CanvasMenu = nullptr;
+  QAction* CanvasAboutItem = nullptr;  // the canvas menu's one item that acts without a document
   QAction *ViewToolbarItem = nullptr, *ViewSidebarItem = nullptr, *ViewStatusbarItem = nullptr;
   QAction* KeepColourProfilesItem = nullptr;  // open files without converting them to sRGB
   // Menu items that are greyed while they cannot act.
@@ -90,7 +91,8 @@ class TMainWindow : public QMainWindow {
   // The hidden output view that receives the flattened picture.
   TDocument& OutputDocument() { return *fOutputDocument; }
   // The document's file name (empty until a file was opened).
-  const QString& CurrentFileName() const { return fFileName; }
+  const QString& CurrentFileName() const { return fState.FileName; }
+  const TEditorState& State() const { return fState; }
 
   // Shows an error to the user; tests replace it to capture messages.
   std::function<void(const QString& title, const QString& text)> ShowError;
@@ -195,9 +197,6 @@ class TMainWindow : public QMainWindow {
   void BuildCentralArea();
   void BuildMainMenu();
   void BuildPopupMenu();
-  void SetEmptyState();
-  void SetImageLoadedState();
-  void SetConvertedState();
   void ApplyZoomRule();
   void PlaceProgressPanel();
   // Runs a command: an error shows a message and leaves the controls usable.
@@ -205,17 +204,19 @@ class TMainWindow : public QMainWindow {
   // Applies op to the layers the rotate and flip commands process.
   void ForEachTransformedLayer(const std::function<void()>& op);
 
-  // The document's states, which also decide the controls.
-  enum class TDocState { Empty, Loaded, Converted };
   // Runs a command as one undo step named caption, then updates the window.
   void RunUndoable(const QString& caption, const std::function<void()>& command);
-  // Undo (back) or Redo, restoring the controls of the state reached.
+  // Undo (back) or Redo, restoring the stage reached.
   void StepThroughHistory(bool back);
   // Ends a Contrast step still open (a drag or a burst of key presses).
   void EndContrastStep();
-  // The controls of a state, as after the command that led to it.
-  void ApplyDocState(TDocState state);
-  // Greys what cannot act, names the undo and redo steps, writes the title.
+  // The document reached stage: Contrast shows the stamp layer's opacity (0
+  // before a conversion), the progress panel goes and the controls follow.
+  void EnterStage(TDocStage stage);
+  // Every control from the state: greys what cannot act (everything while work
+  // runs), names the Start button and the undo and redo steps, writes the title.
+  void ShowState();
+  // After a command: ShowState, the slider values, and the live preview follows the photograph.
   void UpdateCommands();
   // True when the document may be replaced: unchanged, saved, or discarded.
   bool ConfirmDiscard();
@@ -225,12 +226,12 @@ class TMainWindow : public QMainWindow {
   void MarkSaved();
   // Runs op on every layer, keeping each layer's image for undo first.
   void ForEachLayer(const std::function<void(int index, TIEBitmap& image)>& op);
-  bool HasDocument() const { return fDocState != TDocState::Empty; }
+  bool HasDocument() const { return fState.HasDocument(); }
   // The conversion's settings as the option bar shows them.
   TPosterOptions PosterOptions() const;
   // Shows or drops the live preview as the Preview choice and the state ask.
   void UpdateLivePreview(bool photoMayHaveChanged);
-  // The numbers under the sliders, greyed with them.
+  // The numbers under the sliders.
   void ShowSliderValues();
   // FlattenToOutputDocument without the hourglass, for the worker.
   void FlattenDocument();
@@ -247,9 +248,7 @@ class TMainWindow : public QMainWindow {
   bool LoadInBackground(const QString& fileName, TLoadedPicture& picture);
 
   QString fIniPath;
-  QString fFileName;
-  TDocState fDocState = TDocState::Empty;
-  uint64_t fSavedHistoryState = 0;
+  TEditorState fState;
   QTimer* fContrastTimer = nullptr;  // ends a Contrast step made by keys
   bool fContrastStepOpen = false;
   QString fStatusBeforeTip;  // the status line a status tip covers; null when none does

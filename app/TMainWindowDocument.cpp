@@ -2,13 +2,17 @@
 // question before changes are lost, New and Close, and which commands can act.
 
 #include <QAction>
-#include <QFileInfo>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QSlider>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 
+#include "app/LayerPanel.h"
 #include "app/LivePreview.h"
 #include "app/TMainWindow.h"
 #include "app/TCanvasView.h"
@@ -23,19 +27,17 @@ namespace {
 constexpr int kContrastKeyPauseMs = 700;
 }  // namespace
 
-bool TMainWindow::Modified() const {
-  return HasDocument() && Canvas->Document().Proc().HistoryState() != fSavedHistoryState;
-}
+bool TMainWindow::Modified() const { return fState.Modified(Canvas->Document().Proc().HistoryState()); }
 
 void TMainWindow::MarkSaved() {
-  fSavedHistoryState = Canvas->Document().Proc().HistoryState();
+  fState.SavedHistoryState = Canvas->Document().Proc().HistoryState();
   UpdateCommands();
 }
 
 void TMainWindow::RunUndoable(const QString& caption, const std::function<void()>& command) {
   EndContrastStep();
   {
-    TUndoGroup step(Canvas->Document().Proc(), caption.toStdString(), int(fDocState));
+    TUndoGroup step(Canvas->Document().Proc(), caption.toStdString(), int(fState.Stage));
     RunCommand(caption, command);
   }
   if (HasDocument()) WriteStatusLine(TStatusFormat::Short);
@@ -56,7 +58,7 @@ void TMainWindow::ContrastSliderChange(int position) {
   if (view.LayersCount() < 3) return;
   // A drag from press to release, or a burst of key presses, is one step.
   if (!fContrastStepOpen) {
-    view.Proc().BeginUndoGroup("Contrast", int(fDocState));
+    view.Proc().BeginUndoGroup("Contrast", int(fState.Stage));
     fContrastStepOpen = true;
   }
   if (!ContrastSlider->isSliderDown()) fContrastTimer->start(kContrastKeyPauseMs);
@@ -66,23 +68,22 @@ void TMainWindow::ContrastSliderChange(int position) {
   RefreshLayerViewer();  // the panel shows layer 2 and its opacity
 }
 
-void TMainWindow::ApplyDocState(TDocState state) {
-  fDocState = state;
-  const QSignalBlocker quiet(ContrastSlider);
-  if (state == TDocState::Converted) {
-    SetConvertedState();
-    const TIELayer* stamp = Canvas->Document().Layers(2);
+void TMainWindow::EnterStage(TDocStage stage) {
+  fState.Stage = stage;
+  {
+    const QSignalBlocker quiet(ContrastSlider);
+    const TIELayer* stamp = stage == TDocStage::Converted ? Canvas->Document().Layers(2) : nullptr;
     ContrastSlider->setValue(stamp ? stamp->Transparency() : 0);
-  } else if (state == TDocState::Loaded) {
-    SetImageLoadedState();
   }
+  ProgressPanel->hide();
+  ProgressBar->hide();
+  ShowState();
 }
 
 bool TMainWindow::ConfirmDiscard() {
   EndContrastStep();
   if (!Modified()) return true;
-  const QString name = fFileName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(fFileName).fileName();
-  switch (AskSaveChanges(name)) {
+  switch (AskSaveChanges(fState.DocumentName())) {
     case TSaveChangesAnswer::Save: return SaveDocument();
     case TSaveChangesAnswer::Discard: return true;
     case TSaveChangesAnswer::Cancel: break;
@@ -99,9 +100,9 @@ void TMainWindow::NewBtnClick() {
     view.SetSelectionMask(nullptr);
     view.Proc().ClearAllUndo();
     view.Proc().ClearAllRedo();
-    fFileName.clear();
+    fState.FileName.clear();
     view.SetDPI(IEDefaultDpi().X, IEDefaultDpi().Y);
-    Canvas->setEnabled(true);
+    EnterStage(TDocStage::Loaded);
     Canvas->SetScrollBars(true);
     view.SetBackgroundStyle(TIEBackgroundStyle::iebsSoftShadow);
     TIEBitmap* image = view.IEBitmap();
@@ -112,11 +113,6 @@ void TMainWindow::NewBtnClick() {
     Canvas->Refresh();
     Canvas->setFocus();
     RefreshLayerViewer();
-    {
-      const QSignalBlocker quiet(ContrastSlider);
-      SetImageLoadedState();
-    }
-    fDocState = TDocState::Loaded;
     WriteStatusLine(TStatusFormat::Short);
     MarkSaved();
   });
@@ -130,13 +126,9 @@ void TMainWindow::CloseBtnClick() {
   view.IEBitmap()->FreeImage(true);
   view.Proc().ClearAllUndo();
   view.Proc().ClearAllRedo();
-  fFileName.clear();
-  fDocState = TDocState::Empty;
-  {
-    const QSignalBlocker quiet(ContrastSlider);
-    SetImageLoadedState();
-  }
-  SetEmptyState();
+  fState.FileName.clear();
+  EnterStage(TDocStage::Empty);
+  Canvas->SetScrollBars(false);
   view.Update();
   Canvas->Refresh();
   StatusBar->clear();
@@ -144,10 +136,31 @@ void TMainWindow::CloseBtnClick() {
   MarkSaved();
 }
 
-void TMainWindow::UpdateCommands() {
-  const TImageProc& proc = Canvas->Document().Proc();
+void TMainWindow::ShowState() {
+  // While work runs only the progress panel acts: every part and action waits,
+  // shortcuts included (a tool bar's widget follows the bar).
+  const bool idle = !fState.Busy;
+  for (QWidget* part : {menuWidget(), static_cast<QWidget*>(TopBar), centralWidget()}) part->setEnabled(idle);
+  for (QAction* a : findChildren<QAction*>())
+    if (!qobject_cast<QWidgetAction*>(a)) a->setEnabled(idle);
+  if (!idle) return;
+
+  TDocument& view = Canvas->Document();
   const bool doc = HasDocument();
-  const bool selected = doc && Canvas->Document().Selected();
+  const bool loaded = fState.Stage == TDocStage::Loaded, converted = fState.Stage == TDocStage::Converted;
+  const bool selected = doc && view.Selected();
+  for (QWidget* w : std::initializer_list<QWidget*>{Canvas, SaveButton, PrintButton, CopyButton, ZoomInButton,
+                                                    ZoomOutButton, Zoom100Button, ZoomFitButton})
+    w->setEnabled(doc);
+  // The conversion's settings before it, the stamp layer's after it.
+  for (QWidget* w : std::initializer_list<QWidget*>{StartButton, AutoEnhance, ColoursText, ColoursSlider, ColoursValue,
+                                                    SmoothingText, SmoothingSlider, SmoothingValue})
+    w->setEnabled(loaded);
+  for (QWidget* w : std::initializer_list<QWidget*>{RevertButton, ContrastText, ContrastSlider, ContrastValue,
+                                                    RandomText, RandomButton})
+    w->setEnabled(converted);
+  StartButton->setText(converted ? QStringLiteral("Conversion Done") : QStringLiteral("Start Conversion"));
+
   for (QAction* a : {CloseItem, SaveItem, SaveAsItem, PrintPreviewItem, PrintItem, PrintPosterItem, CopyItem, PasteItem,
                      ColourItem, GrayscaleItem, InvertItem, ImageSizeItem, CanvasSizeItem, Rotate180Item,
                      Rotate90cwItem, Rotate90ccwItem, RotateArbitraryItem, FlipHorizontalItem,
@@ -155,10 +168,13 @@ void TMainWindow::UpdateCommands() {
                      FitItem, ActualPixelsItem})
     a->setEnabled(doc);
   for (QAction* a : {CutItem, ClearItem, CropItem, SelectNoneItem}) a->setEnabled(selected);
-  for (QAction* a : CanvasMenu->actions()) a->setEnabled(doc || a->text() == QLatin1String("About Murolux"));
-  RevertItem->setEnabled(doc && !fFileName.isEmpty() && (Modified() || fDocState == TDocState::Converted));
+  for (QAction* a : CanvasMenu->actions())
+    if (a != CanvasAboutItem) a->setEnabled(doc);
+  RevertItem->setEnabled(doc && !fState.FileName.isEmpty() && (Modified() || converted));
   ExportStencilsItem->setEnabled(HasConversion());
+  LayersPanel->UpdateCommandStates();
 
+  const TImageProc& proc = view.Proc();
   auto name = [](QAction* item, bool can, const std::string& caption) {
     item->setEnabled(can);
     const QString tip = can ? item->text() + " " + QString::fromStdString(caption) : item->text();
@@ -168,12 +184,14 @@ void TMainWindow::UpdateCommands() {
   name(UndoItem, proc.CanUndo(), proc.UndoCaptions(0));
   name(RedoItem, proc.CanRedo(), proc.RedoCaptions(0));
 
-  if (!doc)
-    setWindowTitle(QStringLiteral("Murolux"));
-  else
-    setWindowTitle((fFileName.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(fFileName).fileName()) +
-                   (Modified() ? QStringLiteral("*") : QString()) + QStringLiteral(" - Murolux"));
-  ShowSliderValues();
+  setWindowTitle(doc ? fState.DocumentName() + (Modified() ? QStringLiteral("*") : QString()) +
+                           QStringLiteral(" - Murolux")
+                     : QStringLiteral("Murolux"));
+}
+
+void TMainWindow::UpdateCommands() {
+  ShowState();
+  ShowSliderValues();  // a stage's Contrast is set without the slider's signals
   UpdateLivePreview(true);  // after any command: the photograph may have changed
 }
 

@@ -63,7 +63,7 @@ bool TMainWindow::SaveDocument() {
     }
     if (!SaveToFile(fileName)) return;
     // The saved file is the document's file from now on.
-    fFileName = fileName;
+    fState.FileName = fileName;
     WriteStatusLine(TStatusFormat::Short);
     MarkSaved();
     saved = true;

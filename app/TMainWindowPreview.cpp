@@ -26,7 +26,7 @@ TPosterOptions TMainWindow::PosterOptions() const {
 // Only the photograph awaiting conversion has a preview; any other state shows the document.
 void TMainWindow::UpdateLivePreview(bool photoMayHaveChanged) {
   const TIEBitmap* photo = Canvas->Document().IEBitmap();
-  if (PreviewBox->isChecked() && fDocState == TDocState::Loaded && photo && !photo->IsEmpty())
+  if (PreviewBox->isChecked() && fState.Stage == TDocStage::Loaded && photo && !photo->IsEmpty())
     fLivePreview->Show(*photo, PosterOptions(), photoMayHaveChanged);
   else
     fLivePreview->Stop();
@@ -38,7 +38,6 @@ void TMainWindow::ShowSliderValues() {
                                         {ContrastText, ContrastSlider, ContrastValue}}) {
     value->setText(QString::number(slider->value()));
     value->setAccessibleName(caption->text() + QLatin1Char(' ') + value->text());
-    value->setEnabled(slider->isEnabled());
   }
 }
 

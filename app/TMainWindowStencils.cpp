@@ -16,10 +16,7 @@
 
 namespace murolux::app {
 
-bool TMainWindow::HasConversion() const {
-  // The converted state is the one in which Revert is offered.
-  return RevertButton->isEnabled() && Canvas->Document().LayersCount() > 1;
-}
+bool TMainWindow::HasConversion() const { return fState.HasConversion(Canvas->Document().LayersCount()); }
 
 bool TMainWindow::SavePosterSvgFile(const QString& fileName) {
   const TDocument& view = Canvas->Document();

@@ -2,20 +2,15 @@
 // and Flip, and Save run on a worker while the window repaints, the progress
 // bar moves and every other command waits; Escape or Cancel stops the work.
 
-#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
-#include <QToolBar>
-#include <QWidgetAction>
 #include <utility>
-#include <vector>
 
 #include "app/BackgroundWork.h"
 #include "app/PictureLoader.h"
@@ -85,7 +80,7 @@ void TMainWindow::BuildBackgroundWork() {
   };
 }
 
-bool TMainWindow::BusyWithWork() const { return fWork->Running(); }
+bool TMainWindow::BusyWithWork() const { return fState.Busy; }
 
 void TMainWindow::CancelWork() {
   if (!BusyWithWork()) return;
@@ -96,15 +91,8 @@ void TMainWindow::CancelWork() {
 
 bool TMainWindow::RunInBackground(const QString& message, const std::function<void()>& work) {
   // One command at a time: every action and control but the progress panel waits.
-  std::vector<std::pair<QPointer<QAction>, bool>> actions;
-  for (QAction* action : findChildren<QAction*>()) {
-    // A tool bar's widget follows its action: the disabled bar covers those.
-    if (qobject_cast<QWidgetAction*>(action)) continue;
-    actions.emplace_back(action, action->isEnabled());
-    action->setEnabled(false);
-  }
-  const std::vector<QPointer<QWidget>> parts{menuWidget(), TopBar, centralWidget()};
-  for (QWidget* part : parts) part->setEnabled(false);
+  fState.Busy = true;
+  ShowState();
   const QString before = ProgressText->text();
   ProgressText->setText(message);
   ProgressBar->setValue(0);
@@ -120,10 +108,8 @@ bool TMainWindow::RunInBackground(const QString& message, const std::function<vo
     ProgressBar->hide();
     ProgressBar->setValue(0);
     ProgressText->setText(before);
-    for (QWidget* part : parts)
-      if (part) part->setEnabled(true);
-    for (auto& [action, enabled] : actions)
-      if (action) action->setEnabled(enabled);
+    fState.Busy = false;
+    ShowState();
     if (fCloseAfterWork) {
       fCloseAfterWork = false;
       QTimer::singleShot(0, this, &QWidget::close);

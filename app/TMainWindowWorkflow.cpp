@@ -53,7 +53,7 @@ void TMainWindow::RunCommand(const QString& title, const std::function<void()>& 
     // Whatever step failed, the window stays usable.
     ProgressPanel->hide();
     ProgressBar->hide();
-    if (StartButton->isEnabled()) StartButton->setText(QStringLiteral("Start Conversion"));
+    ShowState();
     ShowError(title, QString::fromUtf8(e.what()));
   }
 }
@@ -77,7 +77,7 @@ void TMainWindow::WriteStatusLine(TStatusFormat format, double zoom) {
   const TDocument& view = Canvas->Document();
   const TIEBitmap* image = view.IEBitmap();
   // A new picture has no file yet: it goes by "Untitled", as in the title.
-  StatusBar->setText(FormatStatusLine(format, fFileName.isEmpty() ? QStringLiteral("Untitled") : fFileName,
+  StatusBar->setText(FormatStatusLine(format, fState.FileName.isEmpty() ? QStringLiteral("Untitled") : fState.FileName,
                                       image ? image->Width() : 0,
                                       image ? image->Height() : 0, view.DpiX(), zoom));
 }
@@ -90,37 +90,9 @@ void TMainWindow::ApplyZoomRule() {
   if (view.Height() < h) Canvas->Fit(); else Canvas->SetZoom(100);
 }
 
-void TMainWindow::SetImageLoadedState() {
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           Canvas, SaveButton, PrintButton, CopyButton, ZoomInButton, ZoomOutButton,
-           Zoom100Button, ZoomFitButton, StartButton, AutoEnhance, ColoursText, ColoursSlider,
-           SmoothingText, SmoothingSlider})
-    w->setEnabled(true);
-  StartButton->setText(QStringLiteral("Start Conversion"));
-  for (QWidget* w : std::initializer_list<QWidget*>{RevertButton, ContrastText, ContrastSlider,
-                                                    RandomText, RandomButton})
-    w->setEnabled(false);
-  ContrastSlider->setValue(0);
-  ProgressPanel->hide();
-  ProgressBar->hide();
-}
-
-void TMainWindow::SetConvertedState() {
-  StartButton->setEnabled(false);
-  StartButton->setText(QStringLiteral("Conversion Done"));
-  for (QWidget* w : std::initializer_list<QWidget*>{AutoEnhance, ColoursText, ColoursSlider,
-                                                    SmoothingText, SmoothingSlider})
-    w->setEnabled(false);
-  for (QWidget* w : std::initializer_list<QWidget*>{RevertButton, ContrastText, ContrastSlider,
-                                                    RandomText, RandomButton})
-    w->setEnabled(true);
-  ProgressPanel->hide();
-  ProgressBar->hide();
-}
-
 void TMainWindow::OpenBtnClick() {
   if (!ConfirmDiscard()) return;
-  const QString fileName = RunOpenDialog(this, fFileName);
+  const QString fileName = RunOpenDialog(this, fState.FileName);
   if (!fileName.isEmpty()) OpenFile(fileName);
 }
 
@@ -137,14 +109,12 @@ bool TMainWindow::OpenFile(const QString& fileName) {
     }
     EndContrastStep();
     fLivePreview->Stop();
-    fFileName = fileName;
+    fState.FileName = fileName;
     ProgressBar->show();
-    StartButton->setText(QStringLiteral("Start Conversion"));
     TDocument& view = Canvas->Document();
     Canvas->SetScrollBars(true);
     view.LayersClear();
     view.SetSelectionMask(nullptr);
-    Canvas->setEnabled(true);
     view.Proc().ClearAllUndo();
     view.Proc().ClearAllRedo();
     view.SetBackgroundStyle(TIEBackgroundStyle::iebsSoftShadow);
@@ -157,14 +127,9 @@ bool TMainWindow::OpenFile(const QString& fileName) {
       RefreshLayerViewer();
     }
     WriteStatusLine(TStatusFormat::Short);
-    {
-      const QSignalBlocker quiet(ContrastSlider);
-      SetImageLoadedState();
-    }
-    fDocState = TDocState::Loaded;
+    EnterStage(TDocStage::Loaded);
     Canvas->setFocus();
     ProgressBar->setValue(0);
-    ProgressBar->hide();
     MarkSaved();
     opened = true;
   });
@@ -174,7 +139,7 @@ bool TMainWindow::OpenFile(const QString& fileName) {
 void TMainWindow::StartButtonClick() {
   RunUndoable(QStringLiteral("Start Conversion"), [this] {
     fLivePreview->Stop();
-    StartButton->setText(QStringLiteral("Converting ..."));
+    StartButton->setText(QStringLiteral("Converting ..."));  // until the state shows again
     TDocument& view = Canvas->Document();
     {
       const QSignalBlocker quiet(LayersPanel->LayerModeBox);
@@ -182,15 +147,11 @@ void TMainWindow::StartButtonClick() {
     }
     const TPosterOptions options = PosterOptions();
     if (!RunOnDocument(QStringLiteral("Conversion in progress, please wait ..."),
-                       [&] { StartConversion(view, options); })) {
-      // Cancelled: the document is as before; the layer panel follows it.
-      StartButton->setText(QStringLiteral("Start Conversion"));
-      return;
-    }
+                       [&] { StartConversion(view, options); }))
+      return;  // cancelled: the document is as before; the layer panel follows it
     RefreshLayerViewer();
     ProgressBar->setValue(0);
-    SetConvertedState();
-    fDocState = TDocState::Converted;
+    EnterStage(TDocStage::Converted);
   });
 }
 
@@ -199,10 +160,10 @@ void TMainWindow::RevertButtonClick() {
   RunCommand(QStringLiteral("Revert"), [this] {
     // Load first: if the file has moved or broken, the work is kept.
     TLoadedPicture picture;
-    if (!LoadInBackground(fFileName, picture)) return;  // cancelled: the work is kept
+    if (!LoadInBackground(fState.FileName, picture)) return;  // cancelled: the work is kept
     if (!picture.Bitmap) {
       ShowError(QStringLiteral("Revert"),
-                QStringLiteral("Cannot open \"%1\": %2").arg(fFileName, picture.Error));
+                QStringLiteral("Cannot open \"%1\": %2").arg(fState.FileName, picture.Error));
       return;
     }
     {
@@ -225,8 +186,7 @@ void TMainWindow::RevertButtonClick() {
     }
     Canvas->setFocus();
     ProgressBar->setValue(0);
-    SetImageLoadedState();
-    fDocState = TDocState::Loaded;
+    EnterStage(TDocStage::Loaded);
     WriteStatusLine(TStatusFormat::Short);
     MarkSaved();
   });
@@ -245,14 +205,8 @@ void TMainWindow::SmoothingSliderChange(int position) {
 void TMainWindow::RandomButtonClick() {
   RunUndoable(QStringLiteral("Randomize"), [this] {
     const TRandomShifts shifts = DrawRandomShifts(fRandom);
-    const int hueBefore = LastHueShift->value(), saturationBefore = LastSaturationShift->value();
-    LastHueShift->setValue(shifts.Hue);
-    LastSaturationShift->setValue(shifts.Saturation);
-    if (!RunOnDocument(QStringLiteral("Randomizing, please wait ..."),
-                       [&] { Randomize(Canvas->Document(), shifts); })) {
-      LastHueShift->setValue(hueBefore);
-      LastSaturationShift->setValue(saturationBefore);
-    }
+    if (RunOnDocument(QStringLiteral("Randomizing, please wait ..."), [&] { Randomize(Canvas->Document(), shifts); }))
+      fState.LastRandomShifts = shifts;
   });
 }
 
@@ -345,12 +299,12 @@ void TMainWindow::StepThroughHistory(bool back) {
   EndContrastStep();
   RunCommand(back ? QStringLiteral("Undo") : QStringLiteral("Redo"), [this, back] {
     TImageProc& proc = Canvas->Document().Proc();
-    int state = int(fDocState);
+    int state = int(fState.Stage);
     {
       TPaintFreeze freeze(*Canvas);
       if (back ? !proc.UndoStep(&state) : !proc.RedoStep(&state)) return;
     }
-    ApplyDocState(TDocState(state));
+    EnterStage(TDocStage(state));
     Canvas->Document().Update();
     if (HasDocument()) WriteStatusLine(TStatusFormat::Short);
     RefreshLayerViewer();

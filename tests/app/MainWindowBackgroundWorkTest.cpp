@@ -58,8 +58,8 @@ class BackgroundWorkTest : public MainWindowTest {
     return std::to_string(std::hash<std::string>{}(DocumentOf(*Window))) + " " + StateOf(*Window) + " undo " + std::to_string(proc.UndoCount()) + " " + proc.UndoCaptions(0) + " redo " +
            std::to_string(proc.RedoCount()) + " " + proc.RedoCaptions(0) + " history " +
            std::to_string(proc.HistoryState()) + (Window->Modified() ? " modified " : " saved ") +
-           Window->windowTitle().toStdString() + " random " + std::to_string(Window->LastHueShift->value()) + "," +
-           std::to_string(Window->LastSaturationShift->value()) + " mode " +
+           Window->windowTitle().toStdString() + " random " + std::to_string(Window->State().LastRandomShifts.Hue) + "," +
+           std::to_string(Window->State().LastRandomShifts.Saturation) + " mode " +
            std::to_string(Window->LayersPanel->LayerModeBox->currentIndex()) + " " +
            Window->StatusBar->text().toStdString();
   }

@@ -81,8 +81,8 @@ TEST_F(MainWindowTest, RandomizeShiftsLayersOneAndTwoAndKeepsTheDraws) {
   std::mt19937 same(7);
   const TRandomShifts shifts = DrawRandomShifts(same);
   Window->RandomButtonClick();
-  EXPECT_EQ(Window->LastHueShift->value(), shifts.Hue);
-  EXPECT_EQ(Window->LastSaturationShift->value(), shifts.Saturation);
+  EXPECT_EQ(Window->State().LastRandomShifts.Hue, shifts.Hue);
+  EXPECT_EQ(Window->State().LastRandomShifts.Saturation, shifts.Saturation);
   EXPECT_EQ(Document().Layers(0)->Bitmap()->SaveRAWToBuffer(), layer0);
   EXPECT_NE(Document().Layers(1)->Bitmap()->SaveRAWToBuffer(), layer1);
   EXPECT_EQ(Document().Layers(1)->Bitmap()->SaveRAWToBuffer(), Document().Layers(2)->Bitmap()->SaveRAWToBuffer());
