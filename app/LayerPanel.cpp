@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -34,8 +35,6 @@ const char* const kBlendModeNames[] = {
     "InverseColorBurn", "SoftDodge", "SoftBurn", "Reflect", "Glow", "Freeze", "Eat", "Subtractive",
     "Interpolation", "Stamp", "Red", "Green", "Blue", "Hue", "Saturation", "Color", "Luminosity"};
 
-QString OpacityCaption(int position) { return QStringLiteral("Layer Opacity : %1").arg(position); }
-
 // Reports a click on the view, after which the panel shows the stack afresh.
 class TClickFilter : public QObject {
  public:
@@ -56,6 +55,7 @@ class TClickFilter : public QObject {
 TLayerPanel::TLayerPanel(TCanvasView& canvas, QWidget* parent)
     : QWidget(parent), fCanvas(canvas) {
   setObjectName(QStringLiteral("LayersPanel"));
+  setAccessibleName(QStringLiteral("Layer Panel"));
   BuildControls();
   fCanvas.viewport()->installEventFilter(new TClickFilter(this, [this] { CanvasClick(); }));
 }
@@ -97,7 +97,8 @@ void TLayerPanel::BuildControls() {
     connect(item, &QAction::triggered, this, handler);
     button = new QPushButton(QString::fromLatin1(caption), this);
     button->setToolTip(QString::fromLatin1(hint));
-    button->setAccessibleName(QString::fromLatin1(*caption ? caption : hint));
+    // Without a caption the menu's words: the two arrows share their hint.
+    button->setAccessibleName(QString::fromLatin1(*caption ? caption : menuText));
     button->setAccessibleDescription(QString::fromLatin1(menuText));
     button->setFocusPolicy(Qt::NoFocus);
     // The column takes the width beside the strip, however narrow the side panel.
@@ -130,9 +131,11 @@ void TLayerPanel::BuildControls() {
   middle->addLayout(buttons, 1);
   column->addLayout(middle);
 
-  OpacityLabel = SilverLabel(OpacityCaption(255), this);
+  OpacityLabel = SilverLabel(QString(), this);
+  ShowOpacityCaption(255);
   column->addWidget(OpacityLabel);
   LayerCheckBox = new QCheckBox(QStringLiteral("Layer Visible"), this);
+  LayerCheckBox->setAccessibleName(LayerCheckBox->text());
   LayerCheckBox->setChecked(true);
   MakeSilver(LayerCheckBox);
   column->addWidget(LayerCheckBox);
@@ -142,6 +145,7 @@ void TLayerPanel::BuildControls() {
   LayerOpacity->setAccessibleName(QStringLiteral("Layer Opacity"));
   column->addWidget(LayerOpacity);
   BlendModeLabel = SilverLabel(QStringLiteral("Blend Mode"), this);
+  BlendModeLabel->setAccessibleName(BlendModeLabel->text());
   column->addWidget(BlendModeLabel);
   LayerModeBox = new QComboBox(this);
   for (const char* name : kBlendModeNames) LayerModeBox->addItem(QString::fromLatin1(name));
@@ -175,12 +179,30 @@ void TLayerPanel::RefreshLayerViewer() {
   UpdateCommandStates();
 }
 
+void TLayerPanel::AddMenuItems(QMenu& menu) const {
+  menu.addActions({NewLayerItem, CopyLayerItem, ImportLayerItem, ExportLayerItem, DeleteLayerItem});
+  menu.addSeparator();
+  menu.addActions({MoveUpItem, MoveDownItem});
+  menu.addSeparator();
+  menu.addActions({MergeLayersItem, FlattenImageItem});
+}
+
+void TLayerPanel::ShowBlendMode(TIERenderOperation operation) {
+  const QSignalBlocker quiet(LayerModeBox);
+  LayerModeBox->setCurrentIndex(int(operation));
+}
+
+void TLayerPanel::ShowOpacityCaption(int position) {
+  OpacityLabel->setText(QStringLiteral("Layer Opacity : %1").arg(position));
+  OpacityLabel->setAccessibleName(OpacityLabel->text());
+}
+
 void TLayerPanel::SyncControls() {
   const TIELayer* layer = fCanvas.Document().CurrentLayer();
   if (!layer) return;
   const QSignalBlocker quietBar(LayerOpacity), quietBox(LayerCheckBox), quietMode(LayerModeBox);
   LayerOpacity->setValue(layer->Transparency());
-  OpacityLabel->setText(OpacityCaption(layer->Transparency()));
+  ShowOpacityCaption(layer->Transparency());
   LayerCheckBox->setChecked(layer->Visible());
   // The list has no entry for the stereo operations: it then shows none.
   const int mode = int(layer->Operation());
@@ -376,7 +398,7 @@ void TLayerPanel::LayerCheckBoxClick() {
 }
 
 void TLayerPanel::LayerOpacityChange(int position) {
-  OpacityLabel->setText(OpacityCaption(position));
+  ShowOpacityCaption(position);
   TIELayer* layer = fCanvas.Document().CurrentLayer();
   if (!layer) return;
   if (LayerOpacity->isSliderDown()) {

@@ -7,10 +7,13 @@
 #include <QWidget>
 #include <functional>
 
+#include "layers/TIERenderOperation.h"
+
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSlider;
 
@@ -23,23 +26,6 @@ class TLayerPanel : public QWidget {
   Q_OBJECT
  public:
   TLayerPanel(TCanvasView& canvas, QWidget* parent);
-
-  // Controls, named as the workspace knows them.
-  QWidget* LayersPanelTop = nullptr;
-  TLayerStrip* LayerStrip = nullptr;
-  QPushButton *LayerAddBtn = nullptr, *LayerCopyBtn = nullptr, *LayerImportBtn = nullptr,
-              *LayerExportBtn = nullptr, *LayerDeleteBtn = nullptr, *LayerUpBtn = nullptr,
-              *LayerDownBtn = nullptr, *LayerMergeBtn = nullptr, *LayersFlattenBtn = nullptr;
-  QLabel* OpacityLabel = nullptr;
-  QCheckBox* LayerCheckBox = nullptr;
-  QSlider* LayerOpacity = nullptr;
-  QLabel* BlendModeLabel = nullptr;
-  QComboBox* LayerModeBox = nullptr;
-
-  // The Layer menu's items, running the same handlers as the buttons.
-  QAction *NewLayerItem = nullptr, *CopyLayerItem = nullptr, *ImportLayerItem = nullptr,
-          *ExportLayerItem = nullptr, *DeleteLayerItem = nullptr, *MoveUpItem = nullptr,
-          *MoveDownItem = nullptr, *MergeLayersItem = nullptr, *FlattenImageItem = nullptr;
 
   // Set by the window. The dialogs return a file name, empty when cancelled.
   std::function<QString()> ChooseImportFile;
@@ -58,11 +44,13 @@ class TLayerPanel : public QWidget {
 
   // Greys what cannot act on the present document and selection.
   void UpdateCommandStates();
+  // The Layer menu: the layer commands' items, grouped.
+  void AddMenuItems(QMenu& menu) const;
+  // Shows operation in the blend mode list without running its handler.
+  void ShowBlendMode(TIERenderOperation operation);
 
- public slots:
   void RefreshLayerViewer();
-  void LayerStripSelect(int idx);
-  void CanvasClick();
+  // The layer commands, as their buttons and menu items run them.
   void LayerAddBtnClick();
   void LayerCopyBtnClick();
   void LayerImportBtnClick();
@@ -72,11 +60,13 @@ class TLayerPanel : public QWidget {
   void LayerDownBtnClick();
   void LayerMergeBtnClick();
   void LayersFlattenBtnClick();
+
+ private:
+  void LayerStripSelect(int idx);
+  void CanvasClick();
   void LayerCheckBoxClick();
   void LayerOpacityChange(int position);
   void LayerModeBoxChange(int index);
-
- private:
   void BuildControls();
   // The three controls from the current layer, without running their handlers.
   void SyncControls();
@@ -84,6 +74,25 @@ class TLayerPanel : public QWidget {
   void RunLayerCommand(const char* caption, const std::function<void()>& command);
   void LayerOpacityDragStart();
   void LayerOpacityDragEnd();
+  // The opacity's caption, which also names it for assistive tools.
+  void ShowOpacityCaption(int position);
+
+  // The controls, each with an accessible name.
+  QWidget* LayersPanelTop = nullptr;
+  TLayerStrip* LayerStrip = nullptr;
+  QPushButton *LayerAddBtn = nullptr, *LayerCopyBtn = nullptr, *LayerImportBtn = nullptr,
+              *LayerExportBtn = nullptr, *LayerDeleteBtn = nullptr, *LayerUpBtn = nullptr,
+              *LayerDownBtn = nullptr, *LayerMergeBtn = nullptr, *LayersFlattenBtn = nullptr;
+  QLabel* OpacityLabel = nullptr;
+  QCheckBox* LayerCheckBox = nullptr;
+  QSlider* LayerOpacity = nullptr;
+  QLabel* BlendModeLabel = nullptr;
+  QComboBox* LayerModeBox = nullptr;
+  // The Layer menu's items, running the same handlers as the buttons.
+  QAction *NewLayerItem = nullptr, *CopyLayerItem = nullptr, *ImportLayerItem = nullptr,
+          *ExportLayerItem = nullptr, *DeleteLayerItem = nullptr, *MoveUpItem = nullptr,
+          *MoveDownItem = nullptr, *MergeLayersItem = nullptr, *FlattenImageItem = nullptr;
+
 
   TCanvasView& fCanvas;
   int fDragStartOpacity = 255;  // a drag of the opacity bar is one step, from press to release

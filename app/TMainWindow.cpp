@@ -107,6 +107,7 @@ TMainWindow::~TMainWindow() = default;
 void TMainWindow::BuildToolBar() {
   TopBar = new QToolBar(QStringLiteral("TopBar"), this);
   TopBar->setObjectName(QStringLiteral("TopBar"));
+  TopBar->setAccessibleName(QStringLiteral("Tool Bar"));
   TopBar->setFixedHeight(55);
   TopBar->setMovable(false);
   TopBar->setFloatable(false);
@@ -119,6 +120,7 @@ void TMainWindow::BuildToolBar() {
     auto* button = new QToolButton(TopBar);
     button->setText(QString::fromLatin1(caption));
     button->setToolTip(QString::fromLatin1(hint));
+    button->setAccessibleName(QString::fromLatin1(hint));  // the hint: "In" or "Fit" alone says too little
     button->setIcon(icon);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     TopBar->addWidget(button);
@@ -156,6 +158,7 @@ void TMainWindow::BuildOptionsPanel() {
 
   AutoEnhance = new QCheckBox(QStringLiteral("Auto Enhance"), OptionsPanel);
   AutoEnhance->setFocusPolicy(Qt::ClickFocus);
+  AutoEnhance->setAccessibleName(AutoEnhance->text());
   MakeSilver(AutoEnhance);
   PreviewBox = new QCheckBox(QStringLiteral("Preview"), OptionsPanel);
   PreviewBox->setFocusPolicy(Qt::ClickFocus);
@@ -164,17 +167,21 @@ void TMainWindow::BuildOptionsPanel() {
   ColoursText = SilverLabel(QStringLiteral("Colours :"), OptionsPanel);
   ColoursSlider = MakeSlider(3, 16, OptionsPanel);
   ColoursSlider->setToolTip(QStringLiteral("3"));
+  ColoursSlider->setAccessibleName(QStringLiteral("Colours"));
   SmoothingText = SilverLabel(QStringLiteral("Smoothing :"), OptionsPanel);
   SmoothingSlider = MakeSlider(0, 16, OptionsPanel);
   SmoothingSlider->setToolTip(QStringLiteral("0"));
+  SmoothingSlider->setAccessibleName(QStringLiteral("Smoothing"));
   ContrastText = SilverLabel(QStringLiteral("Contrast :"), OptionsPanel);
   ContrastSlider = MakeSlider(0, 255, OptionsPanel);
+  ContrastSlider->setAccessibleName(QStringLiteral("Contrast"));
   ColoursValue = SilverLabel(QString(), OptionsPanel);
   SmoothingValue = SilverLabel(QString(), OptionsPanel);
   ContrastValue = SilverLabel(QString(), OptionsPanel);
   RandomText = SilverLabel(QStringLiteral("Random Hue :"), OptionsPanel);
   RandomButton = new QToolButton(OptionsPanel);
   RandomButton->setToolTip(QStringLiteral("Randomize"));
+  RandomButton->setAccessibleName(RandomButton->toolTip());
   RandomButton->setIcon(ThemeIcon("view-refresh", QStyle::SP_BrowserReload));
   RandomButton->setFixedSize(22, 22);
 
@@ -226,10 +233,12 @@ void TMainWindow::BuildCentralArea() {
   middle->setSpacing(0);
   Canvas = new TCanvasView(central);
   Canvas->SetBackground(0x808080);
+  Canvas->setAccessibleName(QStringLiteral("Picture"));
   middle->addWidget(Canvas, 1);
 
   SidePanel = new QWidget(central);
   SidePanel->setObjectName(QStringLiteral("SidePanel"));
+  SidePanel->setAccessibleName(QStringLiteral("Side Panel"));
   SidePanel->setFixedWidth(218);
   auto* side = new QVBoxLayout(SidePanel);
   side->setContentsMargins(4, 4, 0, 4);
@@ -262,6 +271,7 @@ void TMainWindow::BuildCentralArea() {
 
   ProgressPanel = new QWidget(this);
   ProgressPanel->setObjectName(QStringLiteral("ProgressPanel"));
+  ProgressPanel->setAccessibleName(QStringLiteral("Progress Panel"));
   ProgressPanel->setFixedSize(330, 90);
   ProgressPanel->setAutoFillBackground(true);
   auto* progressColumn = new QVBoxLayout(ProgressPanel);
@@ -274,6 +284,7 @@ void TMainWindow::BuildCentralArea() {
   ProgressBar->setFixedSize(280, 19);
   ProgressBar->setRange(0, 100);
   ProgressBar->setTextVisible(false);
+  ProgressBar->setAccessibleName(QStringLiteral("Progress"));
   ProgressBar->hide();
   progressColumn->addWidget(wait);
   progressColumn->addWidget(ProgressBar, 0, Qt::AlignHCenter);
@@ -345,13 +356,7 @@ void TMainWindow::BuildMainMenu() {
   on(FlipVerticalItem = item(rotate, "Flip Vertical"), &TMainWindow::FlipVerticalClick);
   on(CropItem = item(image, "Crop"), &TMainWindow::CropClick);
 
-  QMenu* layer = bar->addMenu(QStringLiteral("Layer"));
-  const TLayerPanel& lp = *LayersPanel;
-  layer->addActions({lp.NewLayerItem, lp.CopyLayerItem, lp.ImportLayerItem, lp.ExportLayerItem, lp.DeleteLayerItem});
-  layer->addSeparator();
-  layer->addActions({lp.MoveUpItem, lp.MoveDownItem});
-  layer->addSeparator();
-  layer->addActions({lp.MergeLayersItem, lp.FlattenImageItem});
+  LayersPanel->AddMenuItems(*bar->addMenu(QStringLiteral("Layer")));
 
   QMenu* select = bar->addMenu(QStringLiteral("Select"));
   on(SelectAllItem = item(select, "All", QKeySequence(QStringLiteral("Ctrl+A"))), &TMainWindow::SelectAllClick);
@@ -374,12 +379,11 @@ void TMainWindow::BuildMainMenu() {
     action->setCheckable(true);
     action->setChecked(shown);
     connect(action, &QAction::toggled, part, &QWidget::setVisible);
-    return action;
   };
-  ViewToolbarItem = toggle("View Toolbar", TopBar, true);
+  toggle("View Toolbar", TopBar, true);
   // The check marks follow what is shown, and the side panel starts hidden.
-  ViewSidebarItem = toggle("View Sidebar", SidePanel, false);
-  ViewStatusbarItem = toggle("View Statusbar", StatusBar, true);
+  toggle("View Sidebar", SidePanel, false);
+  toggle("View Statusbar", StatusBar, true);
 
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
   on(item(help, "About"), &TMainWindow::AboutClick);
@@ -387,6 +391,7 @@ void TMainWindow::BuildMainMenu() {
 
 void TMainWindow::BuildPopupMenu() {
   CanvasMenu = new QMenu(this);
+  CanvasMenu->setAccessibleName(QStringLiteral("Picture Menu"));
   auto add = [this](const char* text, const char* icon, QStyle::StandardPixmap fallback,
                     void (TMainWindow::*handler)()) {
     QAction* action = CanvasMenu->addAction(ThemeIcon(icon, fallback), QString::fromLatin1(text));

@@ -47,52 +47,14 @@ class TMainWindow : public QMainWindow {
   explicit TMainWindow(const QString& iniPath, QWidget* parent = nullptr);
   ~TMainWindow() override;
 
-  // Controls, named as the workspace knows them.
-  QToolBar* TopBar = nullptr;
-  QToolButton *OpenButton = nullptr, *SaveButton = nullptr, *PrintButton = nullptr,
-              *CopyButton = nullptr, *ZoomInButton = nullptr, *ZoomOutButton = nullptr,
-              *Zoom100Button = nullptr, *ZoomFitButton = nullptr, *RevertButton = nullptr,
-              *StartButton = nullptr;
-  QWidget* OptionsPanel = nullptr;
-  QCheckBox* AutoEnhance = nullptr;
-  QCheckBox* PreviewBox = nullptr;  // shows the conversion's result live before it is started
-  QLabel *ColoursText = nullptr, *SmoothingText = nullptr, *ContrastText = nullptr,
-         *RandomText = nullptr;
-  // The sliders' values, under their ends.
-  QLabel *ColoursValue = nullptr, *SmoothingValue = nullptr, *ContrastValue = nullptr;
-  QSlider *ColoursSlider = nullptr, *SmoothingSlider = nullptr, *ContrastSlider = nullptr;
-  QToolButton* RandomButton = nullptr;
-  TCanvasView* Canvas = nullptr;
-  QWidget* SidePanel = nullptr;
-  TLayerPanel* LayersPanel = nullptr;
-  QLabel* StatusBar = nullptr;
-  QWidget* ProgressPanel = nullptr;
-  QProgressBar* ProgressBar = nullptr;
-  QLabel* ProgressText = nullptr;         // what the progress panel says is under way
-  QPushButton* CancelButton = nullptr;    // on the progress panel; Escape does the same
-  QMenu* CanvasMenu = nullptr;
-  QAction* CanvasAboutItem = nullptr;  // the canvas menu's one item that acts without a document
-  QAction *ViewToolbarItem = nullptr, *ViewSidebarItem = nullptr, *ViewStatusbarItem = nullptr;
-  QAction* KeepColourProfilesItem = nullptr;  // open files without converting them to sRGB
-  // Menu items that are greyed while they cannot act.
-  QAction *CloseItem = nullptr, *SaveItem = nullptr, *SaveAsItem = nullptr, *ExportStencilsItem = nullptr,
-          *RevertItem = nullptr,
-          *PrintPreviewItem = nullptr, *PrintItem = nullptr, *PrintPosterItem = nullptr;
-  QAction *UndoItem = nullptr, *RedoItem = nullptr, *CutItem = nullptr, *CopyItem = nullptr,
-          *PasteItem = nullptr, *ClearItem = nullptr;
-  QAction *ColourItem = nullptr, *GrayscaleItem = nullptr, *InvertItem = nullptr, *ImageSizeItem = nullptr,
-          *CanvasSizeItem = nullptr, *Rotate180Item = nullptr, *Rotate90cwItem = nullptr,
-          *Rotate90ccwItem = nullptr, *RotateArbitraryItem = nullptr, *FlipHorizontalItem = nullptr,
-          *FlipVerticalItem = nullptr, *CropItem = nullptr;
-  QAction *SelectAllItem = nullptr, *SelectNoneItem = nullptr, *SelectInvertItem = nullptr,
-          *EffectsItem = nullptr;
-  QAction *ZoomInItem = nullptr, *ZoomOutItem = nullptr, *FitItem = nullptr, *ActualPixelsItem = nullptr;
-
   // The hidden output view that receives the flattened picture.
   TDocument& OutputDocument() { return *fOutputDocument; }
   // The document's file name (empty until a file was opened).
   const QString& CurrentFileName() const { return fState.FileName; }
   const TEditorState& State() const { return fState; }
+  // The line under the view; its accessible name is the text it shows, so
+  // that it cannot be found by name.
+  const QLabel& StatusLine() const { return *StatusBar; }
 
   // Shows an error to the user; tests replace it to capture messages.
   std::function<void(const QString& title, const QString& text)> ShowError;
@@ -120,35 +82,22 @@ class TMainWindow : public QMainWindow {
   bool OpenFile(const QString& fileName);
   // Save's steps after the dialog; false (with a message) when the write failed.
   bool SaveToFile(const QString& fileName);
-  // The converted document's colours stacked as poster.svg; false (with a message) on failure.
-  bool SavePosterSvgFile(const QString& fileName);
-  // Whether a conversion made the document's reduced layer (layer 1).
-  bool HasConversion() const;
   // The flattening step shared by Save, Print Preview and Copy.
   void FlattenToOutputDocument();
-  void WriteStatusLine(TStatusFormat format);
-  void WriteStatusLine(TStatusFormat format, double zoom);
   // Where the progress panel goes for a client area of this size.
   static QPoint ProgressPanelOrigin(int clientWidth, int clientHeight);
 
- public slots:
+  // The commands, as their buttons and menu items run them.
   void NewBtnClick();
-  void OpenBtnClick();
   void CloseBtnClick();
   void StartButtonClick();
   void RevertButtonClick();
   void ContrastSliderChange(int position);
-  void ColoursSliderChange(int position);
-  void SmoothingSliderChange(int position);
   void RandomButtonClick();
   void ZoomInButtonClick();
   void ZoomOutButtonClick();
   void Zoom100ButtonClick();
   void ZoomFitButtonClick();
-  void CanvasZoomIn(double newZoom);
-  void CanvasZoomOut(double newZoom);
-  void CanvasProgress(int percent);
-  void CanvasImageChange();
   void Rotate90cwClick();
   void Rotate90ccwClick();
   void Rotate180Click();
@@ -160,10 +109,7 @@ class TMainWindow : public QMainWindow {
   void CopyBtnClick();
   void PasteBtnClick();
   void SaveAsBtnClick();
-  void ExportStencilsClick();
   void PrintPreviewClick();
-  void PrintClick();
-  void PrinterSetupClick();
   void ClearBtnClick();
   void CropClick();
   void GrayscaleClick();
@@ -173,16 +119,9 @@ class TMainWindow : public QMainWindow {
   void CanvasSizeClick();
   void RotateArbitraryClick();
   void SelectAllClick();
-  void SelectNoneClick();
-  void SelectInvertClick();
   void EffectsClick();
   // A rectangle dragged on the view, in document pixels.
   void SelectRectangle(const QRect& area);
-  void PrintPosterClick();
-  void AboutClick();
-  void RefreshLayerViewer();
-  // Asks the long work under way to stop; what it changed is put back.
-  void CancelWork();
 
  protected:
   bool event(QEvent* event) override;
@@ -191,6 +130,26 @@ class TMainWindow : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The commands only their controls run.
+  void OpenBtnClick();
+  void ColoursSliderChange(int position);
+  void SmoothingSliderChange(int position);
+  void ExportStencilsClick();
+  void PrintClick();
+  void PrinterSetupClick();
+  void PrintPosterClick();
+  void SelectNoneClick();
+  void SelectInvertClick();
+  void AboutClick();
+  // Asks the long work under way to stop; what it changed is put back.
+  void CancelWork();
+  // What the view reports.
+  void CanvasZoomIn(double newZoom);
+  void CanvasZoomOut(double newZoom);
+  void CanvasProgress(int percent);
+  void CanvasImageChange();
+  void RefreshLayerViewer();
+
   void FormCreate();
   void BuildToolBar();
   void BuildOptionsPanel();
@@ -246,6 +205,51 @@ class TMainWindow : public QMainWindow {
   bool RunOnDocument(const QString& message, const std::function<void()>& work);
   // Loads fileName on the worker; false when cancelled.
   bool LoadInBackground(const QString& fileName, TLoadedPicture& picture);
+  // The converted document's colours stacked as poster.svg; false (with a message) on failure.
+  bool SavePosterSvgFile(const QString& fileName);
+  // Whether a conversion made the document's reduced layer (layer 1).
+  bool HasConversion() const;
+  void WriteStatusLine(TStatusFormat format);
+  void WriteStatusLine(TStatusFormat format, double zoom);
+
+  // The controls, each with an accessible name.
+  QToolBar* TopBar = nullptr;
+  QToolButton *OpenButton = nullptr, *SaveButton = nullptr, *PrintButton = nullptr,
+              *CopyButton = nullptr, *ZoomInButton = nullptr, *ZoomOutButton = nullptr,
+              *Zoom100Button = nullptr, *ZoomFitButton = nullptr, *RevertButton = nullptr,
+              *StartButton = nullptr;
+  QWidget* OptionsPanel = nullptr;
+  QCheckBox* AutoEnhance = nullptr;
+  QCheckBox* PreviewBox = nullptr;  // shows the conversion's result live before it is started
+  QLabel *ColoursText = nullptr, *SmoothingText = nullptr, *ContrastText = nullptr,
+         *RandomText = nullptr;
+  // The sliders' values, under their ends.
+  QLabel *ColoursValue = nullptr, *SmoothingValue = nullptr, *ContrastValue = nullptr;
+  QSlider *ColoursSlider = nullptr, *SmoothingSlider = nullptr, *ContrastSlider = nullptr;
+  QToolButton* RandomButton = nullptr;
+  TCanvasView* Canvas = nullptr;
+  QWidget* SidePanel = nullptr;
+  TLayerPanel* LayersPanel = nullptr;
+  QLabel* StatusBar = nullptr;
+  QWidget* ProgressPanel = nullptr;
+  QProgressBar* ProgressBar = nullptr;
+  QLabel* ProgressText = nullptr;         // what the progress panel says is under way
+  QPushButton* CancelButton = nullptr;    // on the progress panel; Escape does the same
+  QMenu* CanvasMenu = nullptr;
+  QAction* CanvasAboutItem = nullptr;  // the canvas menu's one item that acts without a document
+  QAction* KeepColourProfilesItem = nullptr;  // open files without converting them to sRGB
+  // Menu items that are greyed while they cannot act.
+  QAction *CloseItem = nullptr, *SaveItem = nullptr, *SaveAsItem = nullptr, *ExportStencilsItem = nullptr,
+          *RevertItem = nullptr, *PrintPreviewItem = nullptr, *PrintItem = nullptr, *PrintPosterItem = nullptr;
+  QAction *UndoItem = nullptr, *RedoItem = nullptr, *CutItem = nullptr, *CopyItem = nullptr,
+          *PasteItem = nullptr, *ClearItem = nullptr;
+  QAction *ColourItem = nullptr, *GrayscaleItem = nullptr, *InvertItem = nullptr, *ImageSizeItem = nullptr,
+          *CanvasSizeItem = nullptr, *Rotate180Item = nullptr, *Rotate90cwItem = nullptr,
+          *Rotate90ccwItem = nullptr, *RotateArbitraryItem = nullptr, *FlipHorizontalItem = nullptr,
+          *FlipVerticalItem = nullptr, *CropItem = nullptr;
+  QAction *SelectAllItem = nullptr, *SelectNoneItem = nullptr, *SelectInvertItem = nullptr,
+          *EffectsItem = nullptr;
+  QAction *ZoomInItem = nullptr, *ZoomOutItem = nullptr, *FitItem = nullptr, *ActualPixelsItem = nullptr;
 
   QString fIniPath;
   TEditorState fState;

@@ -3,7 +3,6 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QComboBox>
 #include <QProgressBar>
 #include <QSlider>
 #include <QToolButton>
@@ -27,9 +26,6 @@
 namespace murolux::app {
 
 namespace {
-
-// The blend-mode list's entry for the stamp operation.
-constexpr int kStampModeIndex = int(TIERenderOperation::ielStamp);
 
 // While an operation works on the layers, progress lets the window paint; the
 // view then shows its last picture instead of layers half way through.
@@ -141,10 +137,7 @@ void TMainWindow::StartButtonClick() {
     fLivePreview->Stop();
     StartButton->setText(QStringLiteral("Converting ..."));  // until the state shows again
     TDocument& view = Canvas->Document();
-    {
-      const QSignalBlocker quiet(LayersPanel->LayerModeBox);
-      LayersPanel->LayerModeBox->setCurrentIndex(kStampModeIndex);
-    }
+    LayersPanel->ShowBlendMode(TIERenderOperation::ielStamp);
     const TPosterOptions options = PosterOptions();
     if (!RunOnDocument(QStringLiteral("Conversion in progress, please wait ..."),
                        [&] { StartConversion(view, options); }))

@@ -18,15 +18,15 @@ namespace {
 
 class LayerPanelTest : public MainWindowTest {
  protected:
-  TLayerPanel& Panel() { return *Window->LayersPanel; }
-  TLayerStrip& Strip() { return *Panel().LayerStrip; }
+  TLayerPanel& Panel() { return Control<TLayerPanel>("Layer Panel"); }
+  TLayerStrip& Strip() { return Control<TLayerStrip>("Layers"); }
 
   // The photograph, its reduced copy and the stamp copy at this Contrast.
   void Convert(int contrast) {
     ASSERT_TRUE(Window->OpenFile(MakePicture("photo.ppm", 40, 30)));
-    Window->ColoursSlider->setValue(6);
+    Control<QSlider>("Colours").setValue(6);
     Window->StartButtonClick();
-    Window->ContrastSlider->setValue(contrast);
+    Control<QSlider>("Contrast").setValue(contrast);
     ASSERT_EQ(Document().LayersCount(), 3);
   }
 
@@ -40,10 +40,10 @@ class LayerPanelTest : public MainWindowTest {
 
   // The panel's three controls as one string: opacity, visible, blend mode, label.
   std::string Controls() {
-    return std::to_string(Panel().LayerOpacity->value()) + "/" +
-           (Panel().LayerCheckBox->isChecked() ? "visible" : "hidden") + "/" +
-           Panel().LayerModeBox->currentText().toStdString() + "/" +
-           Panel().OpacityLabel->text().toStdString();
+    return std::to_string(Control<QSlider>("Layer Opacity").value()) + "/" +
+           (Control<QCheckBox>("Layer Visible").isChecked() ? "visible" : "hidden") + "/" +
+           Control<QComboBox>("Blend Mode").currentText().toStdString() + "/" +
+           ValueLabel("Layer Opacity").text().toStdString();
   }
 
   // A click on a thumbnail with the given keys held, as the user makes it.
@@ -69,33 +69,36 @@ class LayerPanelTest : public MainWindowTest {
 
 TEST_F(LayerPanelTest, ControlsCarryTheirCaptionsHintsAndBlendModes) {
   TLayerPanel& p = Panel();
-  const std::vector<std::tuple<QPushButton*, const char*, const char*>> buttons = {
-      {p.LayerAddBtn, "Add New", "Add Blank Layer"},   {p.LayerCopyBtn, "Copy", "Copy Layer"},
-      {p.LayerImportBtn, "Import", "Import Image Layer"}, {p.LayerExportBtn, "Export", "Export Layer"},
-      {p.LayerDeleteBtn, "Delete", "Delete Layer"},    {p.LayerUpBtn, "", "Move Layer"},
-      {p.LayerDownBtn, "", "Move Layer"},              {p.LayerMergeBtn, "Merge", "Merge Selected"},
-      {p.LayersFlattenBtn, "Flatten", "Flatten Image"}};
-  for (const auto& [button, caption, hint] : buttons) {
-    EXPECT_EQ(button->text(), caption);
-    EXPECT_EQ(button->toolTip(), hint);
-    EXPECT_FALSE(button->accessibleName().isEmpty()) << hint;
+  // Each button by its accessible name: the caption, or the menu's words for the arrows.
+  const std::vector<std::tuple<const char*, const char*, const char*>> buttons = {
+      {"Add New", "Add New", "Add Blank Layer"},   {"Copy", "Copy", "Copy Layer"},
+      {"Import", "Import", "Import Image Layer"},  {"Export", "Export", "Export Layer"},
+      {"Delete", "Delete", "Delete Layer"},        {"Move Up", "", "Move Layer"},
+      {"Move Down", "", "Move Layer"},             {"Merge", "Merge", "Merge Selected"},
+      {"Flatten", "Flatten", "Flatten Image"}};
+  for (const auto& [name, caption, hint] : buttons) {
+    const QPushButton& button = Control<QPushButton>(name);
+    EXPECT_EQ(button.text(), caption);
+    EXPECT_EQ(button.toolTip(), hint);
   }
-  EXPECT_FALSE(p.LayerUpBtn->icon().isNull());
-  EXPECT_EQ(p.OpacityLabel->text(), "Layer Opacity : 255");
-  EXPECT_EQ(p.LayerCheckBox->text(), "Layer Visible");
-  EXPECT_TRUE(p.LayerCheckBox->isChecked());
-  EXPECT_EQ(p.LayerOpacity->minimum(), 0);
-  EXPECT_EQ(p.LayerOpacity->maximum(), 255);
-  EXPECT_EQ(p.BlendModeLabel->text(), "Blend Mode");
-  ASSERT_EQ(p.LayerModeBox->count(), 38);
-  EXPECT_EQ(p.LayerModeBox->itemText(0), "Normal");
-  EXPECT_EQ(p.LayerModeBox->itemText(2), "Sub (Difference)");
-  EXPECT_EQ(p.LayerModeBox->itemText(int(TIERenderOperation::ielStamp)), "Stamp");
-  EXPECT_EQ(p.LayerModeBox->itemText(37), "Luminosity");
+  EXPECT_FALSE(Control<QPushButton>("Move Up").icon().isNull());
+  EXPECT_EQ(ValueLabel("Layer Opacity").text(), "Layer Opacity : 255");
+  QCheckBox& visible = Control<QCheckBox>("Layer Visible");
+  EXPECT_EQ(visible.text(), "Layer Visible");
+  EXPECT_TRUE(visible.isChecked());
+  EXPECT_EQ(Control<QSlider>("Layer Opacity").minimum(), 0);
+  EXPECT_EQ(Control<QSlider>("Layer Opacity").maximum(), 255);
+  EXPECT_EQ(Control<QLabel>("Blend Mode").text(), "Blend Mode");
+  const QComboBox& modes = Control<QComboBox>("Blend Mode");
+  ASSERT_EQ(modes.count(), 38);
+  EXPECT_EQ(modes.itemText(0), "Normal");
+  EXPECT_EQ(modes.itemText(2), "Sub (Difference)");
+  EXPECT_EQ(modes.itemText(int(TIERenderOperation::ielStamp)), "Stamp");
+  EXPECT_EQ(modes.itemText(37), "Luminosity");
   EXPECT_EQ(Strip().size(), QSize(128, 265));
   // The side panel holds the layer panel and shows it.
-  EXPECT_TRUE(Window->SidePanel->isAncestorOf(&p));
-  Window->ViewSidebarItem->trigger();
+  EXPECT_TRUE(Control<QWidget>("Side Panel").isAncestorOf(&p));
+  MenuItem("Window", "View Sidebar").trigger();
   EXPECT_TRUE(p.isVisible());
 }
 
@@ -141,7 +144,7 @@ TEST_F(LayerPanelTest, StripShowsReducedCopiesAndFollowsClicks) {
   ClickThumbnail(0, Qt::ShiftModifier);
   EXPECT_EQ(StripSelection(), (std::vector<int>{0, 1, 2}));
   // A click on the view rebuilds the strip: one thumbnail selected again.
-  QWidget* viewport = Window->Canvas->viewport();
+  QWidget* viewport = Canvas().viewport();
   QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)),
                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(viewport, &release);
@@ -174,7 +177,7 @@ TEST_F(LayerPanelTest, DeleteSparesLayerZeroAndMovesStayInTheStack) {
   EXPECT_EQ(Controls(), "255/visible/Normal/Layer Opacity : 255");
 
   ClickThumbnail(0);
-  EXPECT_FALSE(Panel().LayerDeleteBtn->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>("Delete").isEnabled());
   Panel().LayerDeleteBtnClick();
   EXPECT_EQ(Document().LayersCount(), 2);
   EXPECT_EQ(Pixels(0), l0);
@@ -185,7 +188,7 @@ TEST_F(LayerPanelTest, DeleteSparesLayerZeroAndMovesStayInTheStack) {
   EXPECT_EQ(Pixels(1), l0);
   EXPECT_EQ(Pixels(0), l1);
   EXPECT_EQ(Document().LayersCurrent(), 1);
-  EXPECT_FALSE(Panel().MoveDownItem->isEnabled());
+  EXPECT_FALSE(MenuItem("Layer", "Move Down").isEnabled());
   Panel().LayerDownBtnClick();  // the top cannot go further
   EXPECT_EQ(Pixels(1), l0);
   Panel().LayerUpBtnClick();
@@ -203,8 +206,8 @@ TEST_F(LayerPanelTest, MergeOfLayersOneAndTwoLeavesTheirStampComposite) {
   EXPECT_EQ(Document().LayersCount(), 3);
   ClickThumbnail(1);
   ClickThumbnail(2, Qt::ControlModifier);
-  EXPECT_TRUE(Panel().MergeLayersItem->isEnabled());
-  Panel().MergeLayersItem->trigger();
+  EXPECT_TRUE(MenuItem("Layer", "Merge Layers").isEnabled());
+  MenuItem("Layer", "Merge Layers").trigger();
   ASSERT_EQ(Document().LayersCount(), 2);
   EXPECT_EQ(Pixels(1), expected.SaveRAWToBuffer());
   EXPECT_EQ(Pixels(0), l0);
@@ -226,12 +229,12 @@ TEST_F(LayerPanelTest, FlattenWithContrastZeroShowsLayerOne) {
 
 TEST_F(LayerPanelTest, TheThreeControlsEditTheCurrentLayer) {
   Convert(60);
-  Panel().LayerOpacity->setValue(100);
-  EXPECT_EQ(Panel().OpacityLabel->text(), "Layer Opacity : 100");
+  Control<QSlider>("Layer Opacity").setValue(100);
+  EXPECT_EQ(ValueLabel("Layer Opacity").text(), "Layer Opacity : 100");
   EXPECT_EQ(Document().Layers(2)->Transparency(), 100);
-  Panel().LayerCheckBox->click();
+  Control<QCheckBox>("Layer Visible").click();
   EXPECT_FALSE(Document().Layers(2)->Visible());
-  Panel().LayerModeBox->setCurrentIndex(int(TIERenderOperation::ielMul));
+  Control<QComboBox>("Blend Mode").setCurrentIndex(int(TIERenderOperation::ielMul));
   EXPECT_EQ(Document().Layers(2)->Operation(), TIERenderOperation::ielMul);
   // Another layer's settings show when it is selected, and come back after.
   ClickThumbnail(1);
@@ -245,7 +248,7 @@ TEST_F(LayerPanelTest, ImportAddsACroppedLayerOrSaysWhyItCannot) {
   ASSERT_TRUE(Window->OpenFile(MakePicture("base.ppm", 40, 30)));
   const QString other = MakePicture("other.ppm", 12, 9);
   Panel().ChooseImportFile = [&] { return other; };
-  Panel().ImportLayerItem->trigger();
+  MenuItem("Layer", "Import Layer").trigger();
   ASSERT_EQ(Document().LayersCount(), 2);
   const TIELayer& layer = *Document().Layers(1);
   EXPECT_EQ(layer.Bitmap()->Width(), 12);
@@ -312,7 +315,7 @@ TEST_F(LayerPanelTest, LayerMenuRunsTheCommandsAndGreysWhatCannotAct) {
   EXPECT_EQ(enabled(), "111111001");  // top layer current, one thumbnail selected
   layerMenu->actions().front()->trigger();  // New Layer
   EXPECT_EQ(Document().LayersCount(), 4);
-  Panel().FlattenImageItem->trigger();
+  MenuItem("Layer", "Flatten Image").trigger();
   EXPECT_EQ(Document().LayersCount(), 1);
   EXPECT_EQ(enabled(), "111100001");
 }
@@ -360,9 +363,9 @@ TEST_F(LayerUndoTest, EveryLayerCommandIsOneStepBackAndForth) {
       {"Move Down", {1}, [&] { Panel().LayerDownBtnClick(); }},
       {"Merge", {1, 2}, [&] { Panel().LayerMergeBtnClick(); }},
       {"Flatten", {}, [&] { Panel().LayersFlattenBtnClick(); }},
-      {"Visible", {}, [&] { Panel().LayerCheckBox->click(); }},
-      {"Opacity", {}, [&] { Panel().LayerOpacity->setValue(33); }},
-      {"Blend Mode", {}, [&] { Panel().LayerModeBox->setCurrentIndex(int(TIERenderOperation::ielScreen)); }}};
+      {"Visible", {}, [&] { Control<QCheckBox>("Layer Visible").click(); }},
+      {"Opacity", {}, [&] { Control<QSlider>("Layer Opacity").setValue(33); }},
+      {"Blend Mode", {}, [&] { Control<QComboBox>("Blend Mode").setCurrentIndex(int(TIERenderOperation::ielScreen)); }}};
   for (const auto& [name, selection, command] : commands) {
     SCOPED_TRACE(name);
     Convert(70);
@@ -394,10 +397,10 @@ TEST_F(LayerUndoTest, StepsComeBackInOrderAndADragIsOneStep) {
   ClickThumbnail(2);  // choosing a layer is no step of its own
   states.push_back(Record());
   // A drag from press to release, through many positions.
-  Panel().LayerOpacity->setSliderDown(true);
-  for (int v = 200; v >= 20; v -= 30) Panel().LayerOpacity->setValue(v);
+  Control<QSlider>("Layer Opacity").setSliderDown(true);
+  for (int v = 200; v >= 20; v -= 30) Control<QSlider>("Layer Opacity").setValue(v);
   EXPECT_EQ(Document().Layers(2)->Transparency(), 20);  // shown while dragging
-  Panel().LayerOpacity->setSliderDown(false);
+  Control<QSlider>("Layer Opacity").setSliderDown(false);
   states.push_back(Record());
   Panel().LayerDeleteBtnClick();
   states.push_back(Record());

@@ -39,14 +39,14 @@ class LivePreviewTest : public MainWindowTest {
 
   // The document's part of the view as the screen shows it.
   QImage ShownDocument() {
-    const QImage screen = Window->Canvas->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const double scale = Window->Canvas->Zoom() / 100.0;
+    const QImage screen = Canvas().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double scale = Canvas().Zoom() / 100.0;
     return screen.copy(QRect(Document().OffsetX(), Document().OffsetY(), int(300 * scale), int(200 * scale)));
   }
 
   // What the core's preview gives for the photo at the zoom shown.
   QImage CorePreview(const TPosterOptions& options) {
-    const double scale = Window->Canvas->Zoom() / 100.0;
+    const double scale = Canvas().Zoom() / 100.0;
     TIEBitmap poster;
     EXPECT_TRUE(MakePosterPreview(*Document().IEBitmap(), int(std::ceil(300 * scale)), int(std::ceil(200 * scale)),
                                   options, poster));
@@ -65,13 +65,13 @@ class LivePreviewTest : public MainWindowTest {
 };
 
 TEST_F(LivePreviewTest, FollowsTheSettingsWithoutTouchingTheDocument) {
-  EXPECT_FALSE(Window->PreviewBox->isChecked());  // off on a first run
+  EXPECT_FALSE(Control<QCheckBox>("Preview").isChecked());  // off on a first run
   const QImage plain = ShownDocument();
   ASSERT_GT(DistinctColours(plain), 100);
   const uint64_t history = Document().Proc().HistoryState();
 
-  Window->PreviewBox->setChecked(true);
-  Window->ColoursSlider->setValue(4);
+  Control<QCheckBox>("Preview").setChecked(true);
+  Control<QSlider>("Colours").setValue(4);
   ASSERT_TRUE(WaitUntilShown(1));
   QImage shown = ShownDocument();
   EXPECT_LE(DistinctColours(shown), 4);
@@ -82,28 +82,28 @@ TEST_F(LivePreviewTest, FollowsTheSettingsWithoutTouchingTheDocument) {
   EXPECT_FALSE(Window->Modified());
 
   // Auto Enhance and Smoothing count too.
-  Window->AutoEnhance->setChecked(true);
-  Window->SmoothingSlider->setValue(6);
+  Control<QCheckBox>("Auto Enhance").setChecked(true);
+  Control<QSlider>("Smoothing").setValue(6);
   ASSERT_TRUE(WaitUntilShown(2));
   EXPECT_EQ(ShownDocument(), CorePreview(TPosterOptions{4, 6, 0, true}));
 
   // Zooming out works the preview out again at the new size.
   Window->ZoomOutButtonClick();
   ASSERT_TRUE(WaitUntilShown(3));
-  EXPECT_EQ(Window->Canvas->Overlay().size(), QSize(270, 180));
+  EXPECT_EQ(Canvas().Overlay().size(), QSize(270, 180));
   EXPECT_EQ(ShownDocument(), CorePreview(TPosterOptions{4, 6, 0, true}));
   Window->Zoom100ButtonClick();
   ASSERT_TRUE(WaitUntilShown(4));
 
-  Window->PreviewBox->setChecked(false);
+  Control<QCheckBox>("Preview").setChecked(false);
   EXPECT_EQ(ShownDocument(), plain);
   EXPECT_EQ(Document().LayersCount(), 1);
   EXPECT_FALSE(Window->Modified());
 }
 
 TEST_F(LivePreviewTest, OnlyTheLastOfQuickChangesIsShown) {
-  Window->PreviewBox->setChecked(true);
-  for (int colours : {5, 9, 12, 7}) Window->ColoursSlider->setValue(colours);
+  Control<QCheckBox>("Preview").setChecked(true);
+  for (int colours : {5, 9, 12, 7}) Control<QSlider>("Colours").setValue(colours);
   ASSERT_TRUE(WaitUntilShown(1));
   // Anything still under way would have arrived by now.
   for (int i = 0; i < 50; ++i) {
@@ -115,61 +115,69 @@ TEST_F(LivePreviewTest, OnlyTheLastOfQuickChangesIsShown) {
 }
 
 TEST_F(LivePreviewTest, LeavingThePhotoStateShowsTheDocument) {
-  Window->PreviewBox->setChecked(true);
+  Control<QCheckBox>("Preview").setChecked(true);
   ASSERT_TRUE(WaitUntilShown(1));
   Window->StartButtonClick();
-  EXPECT_TRUE(Window->Canvas->Overlay().isNull());
+  EXPECT_TRUE(Canvas().Overlay().isNull());
   ASSERT_EQ(Document().LayersCount(), 3);
   // Undo returns to the photo, previewed again; Close ends it.
   Window->UndoBtnClick();
   ASSERT_EQ(Document().LayersCount(), 1);
   ASSERT_TRUE(WaitUntilShown(2));
   Window->CloseBtnClick();
-  EXPECT_TRUE(Window->Canvas->Overlay().isNull());
+  EXPECT_TRUE(Canvas().Overlay().isNull());
   EXPECT_FALSE(Preview->Active());
 }
 
 TEST_F(LivePreviewTest, ANewPhotoDropsThePreviewOfTheOldOne) {
-  Window->PreviewBox->setChecked(true);
+  Control<QCheckBox>("Preview").setChecked(true);
   ASSERT_TRUE(WaitUntilShown(1));
   Window->Rotate180Click();  // still the photo awaiting conversion, but another picture
-  EXPECT_TRUE(Window->Canvas->Overlay().isNull());
+  EXPECT_TRUE(Canvas().Overlay().isNull());
   ASSERT_TRUE(WaitUntilShown(2));
   EXPECT_EQ(ShownDocument(), CorePreview(TPosterOptions{3, 0, 0, false}));
 }
 
 TEST_F(LivePreviewTest, SliderValuesShowWithTheSliders) {
-  Window->ColoursSlider->setValue(11);
-  Window->SmoothingSlider->setValue(4);
-  EXPECT_EQ(Window->ColoursValue->text(), "11");
-  EXPECT_EQ(Window->SmoothingValue->text(), "4");
-  EXPECT_EQ(Window->ContrastValue->text(), "0");
-  EXPECT_FALSE(Window->ContrastValue->isEnabled());  // greyed with its slider
+  Control<QSlider>("Colours").setValue(11);
+  Control<QSlider>("Smoothing").setValue(4);
+  EXPECT_EQ(ValueLabel("Colours").text(), "11");
+  EXPECT_EQ(ValueLabel("Smoothing").text(), "4");
+  EXPECT_EQ(ValueLabel("Contrast").text(), "0");
+  EXPECT_FALSE(ValueLabel("Contrast").isEnabled());  // greyed with its slider
   Window->StartButtonClick();
-  Window->ContrastSlider->setValue(140);
-  EXPECT_EQ(Window->ContrastValue->text(), "140");
-  EXPECT_TRUE(Window->ContrastValue->isEnabled());
-  EXPECT_EQ(Window->ContrastValue->accessibleName(), "Contrast : 140");
+  Control<QSlider>("Contrast").setValue(140);
+  EXPECT_EQ(ValueLabel("Contrast").text(), "140");
+  EXPECT_TRUE(ValueLabel("Contrast").isEnabled());
+  EXPECT_EQ(ValueLabel("Contrast").accessibleName(), "Contrast : 140");
   // Undone to the photo, the slider goes back to 0 behind a signal blocker; the number follows.
   Window->UndoBtnClick();
   Window->UndoBtnClick();
-  EXPECT_EQ(Window->ContrastValue->text(), QString::number(Window->ContrastSlider->value()));
-  EXPECT_EQ(Window->PreviewBox->accessibleName(), "Preview");
+  EXPECT_EQ(ValueLabel("Contrast").text(), QString::number(Control<QSlider>("Contrast").value()));
+  EXPECT_EQ(Control<QCheckBox>("Preview").accessibleName(), "Preview");
 }
 
 TEST(LivePreviewSetting, KeptInTheSettingsFile) {
   TestApp();
   QTemporaryDir dir;
   const QString ini = dir.filePath("Velqor/Murolux.ini");
-  EXPECT_FALSE(TMainWindow(ini).PreviewBox->isChecked());
-  TMainWindow(ini).PreviewBox->setChecked(true);
+  auto preview = [](TMainWindow& window) -> QCheckBox& { return Control<QCheckBox>(window, "Preview"); };
+  {
+    TMainWindow first(ini);
+    EXPECT_FALSE(preview(first).isChecked());
+  }
+  {
+    TMainWindow second(ini);
+    preview(second).setChecked(true);
+  }
   EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value("Main/Preview").toInt(), 1);
   {
     TMainWindow again(ini);
-    EXPECT_TRUE(again.PreviewBox->isChecked());
-    again.PreviewBox->setChecked(false);
+    EXPECT_TRUE(preview(again).isChecked());
+    preview(again).setChecked(false);
   }
-  EXPECT_FALSE(TMainWindow(ini).PreviewBox->isChecked());
+  TMainWindow last(ini);
+  EXPECT_FALSE(preview(last).isChecked());
 }
 
 }  // namespace

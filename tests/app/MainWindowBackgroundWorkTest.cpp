@@ -60,17 +60,17 @@ class BackgroundWorkTest : public MainWindowTest {
            std::to_string(proc.HistoryState()) + (Window->Modified() ? " modified " : " saved ") +
            Window->windowTitle().toStdString() + " random " + std::to_string(Window->State().LastRandomShifts.Hue) + "," +
            std::to_string(Window->State().LastRandomShifts.Saturation) + " mode " +
-           std::to_string(Window->LayersPanel->LayerModeBox->currentIndex()) + " " +
-           Window->StatusBar->text().toStdString();
+           std::to_string(Control<QComboBox>("Blend Mode").currentIndex()) + " " +
+           Window->StatusLine().text().toStdString();
   }
 
   // A converted photo with a step to undo and one to redo.
   void MakeConvertedWithHistory() {
     ASSERT_TRUE(Window->OpenFile(MakePicture("photo.ppm", 60, 40)));
-    Window->AutoEnhance->setChecked(true);
-    Window->SmoothingSlider->setValue(2);
+    Control<QCheckBox>("Auto Enhance").setChecked(true);
+    Control<QSlider>("Smoothing").setValue(2);
     Window->StartButtonClick();
-    Window->ContrastSlider->setValue(90);
+    Control<QSlider>("Contrast").setValue(90);
     Window->FlipHorizontalClick();
     Window->UndoBtnClick();
     ASSERT_EQ(Document().LayersCount(), 3);
@@ -108,13 +108,14 @@ TEST_F(BackgroundWorkTest, WhileWorkRunsTheWindowServesEventsAndEveryOtherComman
     SCOPED_TRACE(c.Caption);
     WhileWorking(c.Run, [&] {
       EXPECT_TRUE(Window->BusyWithWork());
-      EXPECT_TRUE(Window->ProgressPanel->isVisible());
-      EXPECT_TRUE(Window->CancelButton->isVisible() && Window->CancelButton->isEnabled());
-      EXPECT_EQ(Window->CancelButton->accessibleName(), "Cancel");
-      for (QWidget* w : std::initializer_list<QWidget*>{Window->OpenButton, Window->StartButton, Window->SaveButton,
-                                                        Window->ColoursSlider, Window->ContrastSlider,
-                                                        Window->RandomButton, Window->Canvas, Window->LayersPanel,
-                                                        Window->menuBar()})
+      EXPECT_TRUE(Control<QWidget>("Progress Panel").isVisible());
+      const QPushButton& cancel = Control<QPushButton>("Cancel");  // found by its accessible name
+      EXPECT_TRUE(cancel.isVisible() && cancel.isEnabled());
+      for (QWidget* w : std::initializer_list<QWidget*>{
+               &Control<QToolButton>("Open Image"), &Control<QToolButton>("Start Conversion"),
+               &Control<QToolButton>("Save Image"), &Control<QSlider>("Colours"), &Control<QSlider>("Contrast"),
+               &Control<QToolButton>("Randomize"), &Canvas(), &Control<TLayerPanel>("Layer Panel"),
+               Window->menuBar()})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className() << " " << w->objectName().toStdString();
       for (QAction* a : Window->findChildren<QAction*>()) {
         if (!qobject_cast<QWidgetAction*>(a)) {
@@ -128,10 +129,10 @@ TEST_F(BackgroundWorkTest, WhileWorkRunsTheWindowServesEventsAndEveryOtherComman
       EXPECT_FALSE(enter.isAccepted());
     });
     EXPECT_FALSE(Window->BusyWithWork());
-    EXPECT_FALSE(Window->ProgressPanel->isVisible());
+    EXPECT_FALSE(Control<QWidget>("Progress Panel").isVisible());
     EXPECT_EQ(StateOf(*Window), c.After);
     EXPECT_TRUE(Window->menuBar()->isEnabled());
-    EXPECT_TRUE(Window->PasteItem->isEnabled());
+    EXPECT_TRUE(MenuItem("Edit", "Paste").isEnabled());
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
   }
   EXPECT_TRUE(QFile::exists(Dir.filePath("out.png")));
@@ -148,16 +149,17 @@ TEST_F(BackgroundWorkTest, ACancelledCommandLeavesEverythingAsBefore) {
         MakeConvertedWithHistory();
       } else {
         ASSERT_TRUE(Window->OpenFile(MakePicture("photo.ppm", 60, 40)));
-        Window->AutoEnhance->setChecked(true);
-        Window->SmoothingSlider->setValue(2);
+        Control<QCheckBox>("Auto Enhance").setChecked(true);
+        Control<QSlider>("Smoothing").setValue(2);
       }
       const std::string before = EverythingOf();
       if (byEscape) {
         WhileWorking([&] { command.Run(*Window); }, [&] { PressEscape(); });
       } else {
-        const QMetaObject::Connection halfway =
-            QObject::connect(Window->ProgressBar, &QProgressBar::valueChanged, Window.get(), [this](int percent) {
-              if (percent >= 50) Window->CancelButton->click();
+        QPushButton& cancel = Control<QPushButton>("Cancel");
+        const QMetaObject::Connection halfway = QObject::connect(
+            &Control<QProgressBar>("Progress"), &QProgressBar::valueChanged, Window.get(), [&cancel](int percent) {
+              if (percent >= 50) cancel.click();
             });
         command.Run(*Window);
         QObject::disconnect(halfway);
@@ -197,7 +199,7 @@ TEST_F(BackgroundWorkTest, ACancelledSaveWritesNoFileAndKeepsTheOldOne) {
   const QStringList filesBefore = QDir(Dir.path()).entryList(QDir::Files);
   for (const QString& target : {kept, fresh}) {
     SCOPED_TRACE(target.toStdString());
-    WhileWorking([&] { EXPECT_FALSE(Window->SaveToFile(target)); }, [&] { Window->CancelButton->click(); });
+    WhileWorking([&] { EXPECT_FALSE(Window->SaveToFile(target)); }, [&] { Control<QPushButton>("Cancel").click(); });
     EXPECT_TRUE(Window->Modified());
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), filesBefore);  // no partial or temporary file
   }

@@ -1,9 +1,14 @@
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
 #include <QToolBar>
@@ -43,29 +48,42 @@ TEST_F(MainWindowTest, MenusListEveryItemWithItsShortcut) {
       "Window: View Toolbar View Sidebar View Statusbar",
       "Help: About"};
   EXPECT_EQ(menus, expected);
-  EXPECT_EQ(MenuText(Window->CanvasMenu),
+  EXPECT_EQ(MenuText(&Control<QMenu>("Picture Menu")),
             ": Rotate 90 CW Rotate 90 CCW Rotate 180 - Flip Horizontal Flip Vertical - About Murolux");
 }
 
+// Assistive tools, and the tests, find each control by its name.
+TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
+  for (QWidget* w : Window->findChildren<QWidget*>()) {
+    // Qt's own parts: scroll bars, the tool bar's extension button, a list's popup.
+    if (qobject_cast<QScrollBar*>(w) || w->objectName().startsWith("qt_") || w->window() != Window.get()) continue;
+    if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QComboBox*>(w) ||
+        qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractItemView*>(w) || qobject_cast<TCanvasView*>(w)) {
+      EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className() << " "
+                                                  << w->toolTip().toStdString();
+    }
+  }
+}
+
 TEST_F(MainWindowTest, WindowItemsShowAndHideTheirPart) {
-  EXPECT_TRUE(Window->ViewToolbarItem->isChecked());
-  EXPECT_TRUE(Window->ViewStatusbarItem->isChecked());
-  EXPECT_FALSE(Window->ViewSidebarItem->isChecked());
-  EXPECT_FALSE(Window->SidePanel->isVisible());
-  Window->ViewToolbarItem->trigger();
-  EXPECT_FALSE(Window->TopBar->isVisible());
-  Window->ViewStatusbarItem->trigger();
-  EXPECT_FALSE(Window->StatusBar->isVisible());
-  Window->ViewSidebarItem->trigger();
-  EXPECT_TRUE(Window->SidePanel->isVisible());
-  EXPECT_TRUE(Window->ViewSidebarItem->isChecked());
+  EXPECT_TRUE(MenuItem("Window", "View Toolbar").isChecked());
+  EXPECT_TRUE(MenuItem("Window", "View Statusbar").isChecked());
+  EXPECT_FALSE(MenuItem("Window", "View Sidebar").isChecked());
+  EXPECT_FALSE(Control<QWidget>("Side Panel").isVisible());
+  MenuItem("Window", "View Toolbar").trigger();
+  EXPECT_FALSE(Control<QToolBar>("Tool Bar").isVisible());
+  MenuItem("Window", "View Statusbar").trigger();
+  EXPECT_FALSE(Window->StatusLine().isVisible());
+  MenuItem("Window", "View Sidebar").trigger();
+  EXPECT_TRUE(Control<QWidget>("Side Panel").isVisible());
+  EXPECT_TRUE(MenuItem("Window", "View Sidebar").isChecked());
 }
 
 TEST_F(MainWindowTest, KeepColourProfilesOpensThePixelsAsStored) {
   const QString p3 = QStringLiteral(MUROLUX_TEST_DATA "/icc/p3.png");
   ASSERT_TRUE(Window->OpenFile(p3));
   const TRGB converted = Document().Layers(0)->Bitmap()->Pixel24(40, 30);
-  Window->KeepColourProfilesItem->trigger();
+  MenuItem("File", "Keep Colour Profiles").trigger();
   ASSERT_TRUE(Window->OpenFile(p3));
   const TRGB stored = Document().Layers(0)->Bitmap()->Pixel24(40, 30);
   EXPECT_NE(stored, converted);
@@ -73,7 +91,7 @@ TEST_F(MainWindowTest, KeepColourProfilesOpensThePixelsAsStored) {
 
 TEST_F(MainWindowTest, RandomizeShiftsLayersOneAndTwoAndKeepsTheDraws) {
   ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 30, 20)));
-  Window->ColoursSlider->setValue(8);
+  Control<QSlider>("Colours").setValue(8);
   Window->StartButtonClick();
   const auto layer0 = Document().Layers(0)->Bitmap()->SaveRAWToBuffer();
   const auto layer1 = Document().Layers(1)->Bitmap()->SaveRAWToBuffer();
@@ -101,7 +119,7 @@ TEST_F(MainWindowTest, DroppingAFileOpensIt) {
   QApplication::sendEvent(Window.get(), &drop);
   EXPECT_EQ(Window->CurrentFileName(), pic) << Errors.join(' ').toStdString();
   EXPECT_EQ(Document().IEBitmap()->Width(), 25);
-  EXPECT_TRUE(Window->SaveButton->isEnabled());
+  EXPECT_TRUE(Control<QToolButton>("Save Image").isEnabled());
 }
 
 TEST_F(MainWindowTest, PrintPreviewShowsTheFlattenedPictureAsJobMurolux) {

@@ -94,13 +94,13 @@ TEST_F(MainWindowTest, SaveAnswerSavesFirstAndDiscardDrops) {
 TEST_F(MainWindowTest, SaveAsMakesTheSavedFileTheDocumentsName) {
   ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 30, 20)));
   Window->Rotate90cwClick();
-  EXPECT_TRUE(Window->StatusBar->text().startsWith("pic.ppm : 20 x 30 pixels"));
+  EXPECT_TRUE(Window->StatusLine().text().startsWith("pic.ppm : 20 x 30 pixels"));
   const QString saved = Dir.filePath("turned.ppm");
   Window->AskSaveFileName = [&] { return saved; };
   Window->SaveAsBtnClick();
   EXPECT_EQ(Window->CurrentFileName(), saved);
   EXPECT_EQ(Window->windowTitle(), "turned.ppm - Murolux");
-  EXPECT_TRUE(Window->StatusBar->text().startsWith("turned.ppm : 20 x 30 pixels"));
+  EXPECT_TRUE(Window->StatusLine().text().startsWith("turned.ppm : 20 x 30 pixels"));
   EXPECT_FALSE(Window->Modified());
 }
 
@@ -131,19 +131,19 @@ TEST_F(MainWindowTest, NewStartsAFreshDocumentAndCloseEmptiesTheWindow) {
   EXPECT_FALSE(Document().Selected());
   EXPECT_TRUE(Window->CurrentFileName().isEmpty());
   EXPECT_FALSE(Document().Proc().CanUndo());
-  EXPECT_FALSE(Window->UndoItem->isEnabled());
-  EXPECT_FALSE(Window->RevertItem->isEnabled());
+  EXPECT_FALSE(MenuItem("Edit", "Undo").isEnabled());
+  EXPECT_FALSE(MenuItem("File", "Revert").isEnabled());
   EXPECT_EQ(StateOf(*Window), kLoaded);
   EXPECT_EQ(Window->windowTitle(), "Untitled - Murolux");
-  EXPECT_TRUE(Window->StatusBar->text().startsWith("Untitled : 1000 x 1000 pixels : 300 dpi : "))
-      << Window->StatusBar->text().toStdString();
+  EXPECT_TRUE(Window->StatusLine().text().startsWith("Untitled : 1000 x 1000 pixels : 300 dpi : "))
+      << Window->StatusLine().text().toStdString();
 
   Window->CloseBtnClick();
   EXPECT_EQ(StateOf(*Window), kEmpty);
   EXPECT_EQ(Window->windowTitle(), "Murolux");
-  EXPECT_TRUE(Window->StatusBar->text().isEmpty());
+  EXPECT_TRUE(Window->StatusLine().text().isEmpty());
   EXPECT_TRUE(Document().IEBitmap()->IsEmpty());
-  EXPECT_FALSE(Window->CloseItem->isEnabled());
+  EXPECT_FALSE(MenuItem("File", "Close").isEnabled());
 }
 
 // Each menu item's enabled flag, menu by menu, in one string.

@@ -8,9 +8,14 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
+#include <QAction>
 #include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QSlider>
 #include <QToolButton>
@@ -23,6 +28,46 @@
 #include "layers/TDocument.h"
 
 namespace murolux::app {
+
+// The one control of type W inside window with this accessible name.
+template <class W>
+W& Control(QWidget& window, const QString& accessibleName) {
+  W* found = nullptr;
+  for (W* w : window.findChildren<W*>()) {
+    if (w->accessibleName() != accessibleName) continue;
+    if (found) throw std::logic_error("two controls are named " + accessibleName.toStdString());
+    found = w;
+  }
+  if (!found) throw std::logic_error("no control is named " + accessibleName.toStdString());
+  return *found;
+}
+
+// The label that shows a slider's value, named "Caption : value".
+inline QLabel& ValueLabel(QWidget& window, const QString& caption) {
+  for (QLabel* label : window.findChildren<QLabel*>())
+    if (label->accessibleName().startsWith(caption + " : ")) return *label;
+  throw std::logic_error("no value label for " + caption.toStdString());
+}
+
+// A menu bar item by its menu's title (without the & mark) and its text, in
+// that menu or its submenus.
+inline QAction* FindMenuItem(const QMenu& menu, const QString& text) {
+  for (QAction* a : menu.actions()) {
+    if (a->menu()) {
+      if (QAction* inner = FindMenuItem(*a->menu(), text)) return inner;
+    } else if (a->text() == text) {
+      return a;
+    }
+  }
+  return nullptr;
+}
+
+inline QAction& MenuItem(QMainWindow& window, const QString& menuTitle, const QString& text) {
+  for (QAction* top : window.menuBar()->actions())
+    if (top->menu() && top->text().remove('&') == menuTitle)
+      if (QAction* item = FindMenuItem(*top->menu(), text)) return *item;
+  throw std::logic_error("no menu item " + menuTitle.toStdString() + " > " + text.toStdString());
+}
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -52,7 +97,16 @@ class MainWindowTest : public ::testing::Test {
     return path;
   }
 
-  TDocument& Document() { return Window->Canvas->Document(); }
+  template <class W>
+  W& Control(const QString& accessibleName) {
+    return app::Control<W>(*Window, accessibleName);
+  }
+  QLabel& ValueLabel(const QString& caption) { return app::ValueLabel(*Window, caption); }
+  QAction& MenuItem(const QString& menuTitle, const QString& text) {
+    return app::MenuItem(*Window, menuTitle, text);
+  }
+  TCanvasView& Canvas() { return Control<TCanvasView>("Picture"); }
+  TDocument& Document() { return Canvas().Document(); }
 
   QTemporaryDir Dir;
   std::unique_ptr<TMainWindow> Window;
@@ -62,30 +116,24 @@ class MainWindowTest : public ::testing::Test {
 
 // The enabled flags of the state table, in one string so a failure shows them all.
 inline std::string StateOf(TMainWindow& f) {
-  auto on = [](const QWidget* w) { return w->isEnabled() ? '1' : '0'; };
+  auto on = [](const QWidget& w) { return w.isEnabled() ? '1' : '0'; };
   std::string s;
-  s += on(f.Canvas);
-  s += on(f.SaveButton);
-  s += on(f.PrintButton);
-  s += on(f.CopyButton);
-  s += on(f.ZoomInButton);
-  s += on(f.ZoomFitButton);
-  s += on(f.StartButton);
-  s += on(f.RevertButton);
-  s += on(f.AutoEnhance);
-  s += on(f.ColoursSlider);
-  s += on(f.SmoothingSlider);
-  s += on(f.ContrastSlider);
-  s += on(f.RandomButton);
-  s += f.ProgressPanel->isVisible() || f.ProgressBar->isVisible() ? 'P' : '-';
-  return s + " " + f.StartButton->text().toStdString();
+  s += on(Control<TCanvasView>(f, "Picture"));
+  for (const char* button : {"Save Image", "Print Image", "Copy to Clipboard", "Zoom In", "Fit to Window",
+                             "Start Conversion", "Revert"})
+    s += on(Control<QToolButton>(f, button));
+  s += on(Control<QCheckBox>(f, "Auto Enhance"));
+  for (const char* slider : {"Colours", "Smoothing", "Contrast"}) s += on(Control<QSlider>(f, slider));
+  s += on(Control<QToolButton>(f, "Randomize"));
+  s += Control<QWidget>(f, "Progress Panel").isVisible() || Control<QProgressBar>(f, "Progress").isVisible() ? 'P' : '-';
+  return s + " " + Control<QToolButton>(f, "Start Conversion").text().toStdString();
 }
 
 // Everything a step must give back: each layer's identity, place, settings and
 // bytes, the current layer, the selection's box, the controls and the slider.
 inline std::string DocumentOf(TMainWindow& form) {
-  const TDocument& view = form.Canvas->Document();
-  std::string s = StateOf(form) + " contrast " + std::to_string(form.ContrastSlider->value());
+  const TDocument& view = Control<TCanvasView>(form, "Picture").Document();
+  std::string s = StateOf(form) + " contrast " + std::to_string(Control<QSlider>(form, "Contrast").value());
   for (int i = 0; i < view.LayersCount(); ++i) {
     const TIELayer& l = *view.Layers(i);
     const auto bytes = l.Bitmap()->SaveRAWToBuffer();

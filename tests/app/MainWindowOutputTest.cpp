@@ -39,10 +39,10 @@ class OutputTest : public MainWindowTest {
  protected:
   void Convert(int contrast) {
     ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 60, 40)));
-    Window->ColoursSlider->setValue(5);
-    Window->SmoothingSlider->setValue(1);
+    Control<QSlider>("Colours").setValue(5);
+    Control<QSlider>("Smoothing").setValue(1);
     Window->StartButtonClick();
-    Window->ContrastSlider->setValue(contrast);
+    Control<QSlider>("Contrast").setValue(contrast);
     ASSERT_EQ(Document().LayersCount(), 3);
   }
 };
@@ -126,22 +126,22 @@ TEST_F(OutputTest, ScreenshotAfterConvertingTheSamplePhoto) {
   if (!QFileInfo::exists(photo) || !LoadPicture(photo, false, {}).Bitmap)
     photo = QStringLiteral(MUROLUX_TEST_DATA "/photos/coffee.ppm");
   ASSERT_TRUE(Window->OpenFile(photo)) << Errors.join('\n').toStdString();
-  Window->ColoursSlider->setValue(6);
-  Window->SmoothingSlider->setValue(2);
+  Control<QSlider>("Colours").setValue(6);
+  Control<QSlider>("Smoothing").setValue(2);
   Window->StartButtonClick();
-  Window->ContrastSlider->setValue(140);
+  Control<QSlider>("Contrast").setValue(140);
   Window->ZoomFitButtonClick();
   QApplication::processEvents();
 
   const QImage shot = Window->grab().toImage();
   ASSERT_TRUE(shot.save(QStringLiteral("app_screenshot.png")));
   // The view shows the picture: many colours where the document lies.
-  const QImage& screen = Window->Canvas->Screen();
+  const QImage& screen = Canvas().Screen();
   QSet<QRgb> colours;
   for (int y = 0; y < screen.height(); y += 4)
     for (int x = 0; x < screen.width(); x += 4) colours.insert(screen.pixel(x, y));
   EXPECT_GT(colours.size(), 6);
-  EXPECT_TRUE(Window->StatusBar->text().startsWith("  coffee."));
+  EXPECT_TRUE(Window->StatusLine().text().startsWith("  coffee."));
 }
 
 }  // namespace

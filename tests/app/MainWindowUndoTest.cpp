@@ -49,9 +49,9 @@ const TCommand kCommands[] = {
     {"Start Conversion", false, [](TMainWindow& f) { f.StartButtonClick(); }},
     {"Contrast", true,
      [](TMainWindow& f) {  // a drag: press, several positions, release
-       f.ContrastSlider->setSliderDown(true);
-       for (int v : {30, 90, 140}) f.ContrastSlider->setValue(v);
-       f.ContrastSlider->setSliderDown(false);
+       Control<QSlider>(f, "Contrast").setSliderDown(true);
+       for (int v : {30, 90, 140}) Control<QSlider>(f, "Contrast").setValue(v);
+       Control<QSlider>(f, "Contrast").setSliderDown(false);
      }},
     {"Paste", true, [](TMainWindow& f) { f.PasteBtnClick(); }},
     {"Select All", true, [](TMainWindow& f) { f.SelectAllClick(); }},
@@ -104,17 +104,17 @@ TEST_F(MainWindowTest, EveryCommandIsOneStepUndoneAndRedoneWhole) {
     const std::string after = DocumentOf(*Window);
     ASSERT_NE(after, before);
     EXPECT_EQ(proc.UndoCount(), steps + 1);
-    EXPECT_TRUE(Window->UndoItem->isEnabled());
-    EXPECT_EQ(Window->UndoItem->text(), "Undo");
-    EXPECT_EQ(Window->UndoItem->toolTip(), QStringLiteral("Undo ") + c.Caption);
-    EXPECT_FALSE(Window->RedoItem->isEnabled());
+    EXPECT_TRUE(MenuItem("Edit", "Undo").isEnabled());
+    EXPECT_EQ(MenuItem("Edit", "Undo").text(), "Undo");
+    EXPECT_EQ(MenuItem("Edit", "Undo").toolTip(), QStringLiteral("Undo ") + c.Caption);
+    EXPECT_FALSE(MenuItem("Edit", "Redo").isEnabled());
 
     Window->UndoBtnClick();
     EXPECT_EQ(DocumentOf(*Window), before);
-    EXPECT_EQ(Window->RedoItem->toolTip(), QStringLiteral("Redo ") + c.Caption);
+    EXPECT_EQ(MenuItem("Edit", "Redo").toolTip(), QStringLiteral("Redo ") + c.Caption);
     Window->RedoBtnClick();
     EXPECT_EQ(DocumentOf(*Window), after);
-    EXPECT_FALSE(Window->RedoItem->isEnabled());
+    EXPECT_FALSE(MenuItem("Edit", "Redo").isEnabled());
   }
   EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
@@ -122,12 +122,12 @@ TEST_F(MainWindowTest, EveryCommandIsOneStepUndoneAndRedoneWhole) {
 TEST_F(MainWindowTest, UndoOfTheConversionReturnsToThePhotoWithItsControls) {
   ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 30, 20)));
   const std::string photo = DocumentOf(*Window);
-  EXPECT_FALSE(Window->UndoItem->isEnabled());
+  EXPECT_FALSE(MenuItem("Edit", "Undo").isEnabled());
   Window->StartButtonClick();
   Window->UndoBtnClick();
   EXPECT_EQ(StateOf(*Window), kLoaded);
   EXPECT_EQ(DocumentOf(*Window), photo);
-  EXPECT_FALSE(Window->UndoItem->isEnabled());
+  EXPECT_FALSE(MenuItem("Edit", "Undo").isEnabled());
   Window->RedoBtnClick();
   EXPECT_EQ(StateOf(*Window), kConverted);
   EXPECT_EQ(Document().LayersCount(), 3);
@@ -137,7 +137,7 @@ TEST_F(MainWindowTest, ABurstOfContrastKeysIsOneStepEndedByThePause) {
   ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 30, 20)));
   Window->StartButtonClick();
   const int steps = Document().Proc().UndoCount();
-  for (int v : {10, 20, 30}) Window->ContrastSlider->setValue(v);
+  for (int v : {10, 20, 30}) Control<QSlider>("Contrast").setValue(v);
   // The next command ends the burst before it starts its own step.
   Window->Rotate180Click();
   EXPECT_EQ(Document().Proc().UndoCount(), steps + 2);
@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, ABurstOfContrastKeysIsOneStepEndedByThePause) {
   Window->UndoBtnClick();
   Window->UndoBtnClick();
   EXPECT_EQ(Document().Layers(2)->Transparency(), 0);
-  EXPECT_EQ(Window->ContrastSlider->value(), 0);
+  EXPECT_EQ(Control<QSlider>("Contrast").value(), 0);
 }
 
 }  // namespace

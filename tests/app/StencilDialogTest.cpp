@@ -28,13 +28,13 @@ class StencilTest : public MainWindowTest {
  protected:
   void Convert() {
     ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 60, 40)));
-    Window->ColoursSlider->setValue(4);
+    Control<QSlider>("Colours").setValue(4);
     Window->StartButtonClick();
     ASSERT_EQ(Document().LayersCount(), 3);
   }
   // The File menu as it is opened, with its items' states refreshed.
   void OpenFileMenu() {
-    for (QObject* o : Window->ExportStencilsItem->associatedObjects())
+    for (QObject* o : MenuItem("File", "Export Stencils...").associatedObjects())
       if (auto* menu = qobject_cast<QMenu*>(o)) emit menu->aboutToShow();
   }
 };
@@ -63,16 +63,16 @@ int RedPixels(const QLabel& preview) {
 
 TEST_F(StencilTest, ExportStencilsIsOfferedOnceAConversionExists) {
   OpenFileMenu();
-  EXPECT_FALSE(Window->ExportStencilsItem->isEnabled());
+  EXPECT_FALSE(MenuItem("File", "Export Stencils...").isEnabled());
   ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 60, 40)));
   OpenFileMenu();
-  EXPECT_FALSE(Window->ExportStencilsItem->isEnabled());
+  EXPECT_FALSE(MenuItem("File", "Export Stencils...").isEnabled());
   Convert();
   OpenFileMenu();
-  EXPECT_TRUE(Window->ExportStencilsItem->isEnabled());
+  EXPECT_TRUE(MenuItem("File", "Export Stencils...").isEnabled());
   Window->RevertButtonClick();
   OpenFileMenu();
-  EXPECT_FALSE(Window->ExportStencilsItem->isEnabled());
+  EXPECT_FALSE(MenuItem("File", "Export Stencils...").isEnabled());
 }
 
 TEST_F(StencilTest, ThePreviewMarksIslandsUntilBridgesHoldThem) {
