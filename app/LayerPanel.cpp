@@ -65,18 +65,18 @@ void TLayerPanel::BuildControls() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
 
-  LayersPanelTop = new QWidget(this);
-  LayersPanelTop->setObjectName(QStringLiteral("LayersPanelTop"));
-  auto* title = new QHBoxLayout(LayersPanelTop);
+  auto* top = new QWidget(this);
+  top->setObjectName(QStringLiteral("LayersPanelTop"));
+  auto* title = new QHBoxLayout(top);
   title->setContentsMargins(2, 2, 2, 2);
-  auto* icon = new QLabel(LayersPanelTop);
+  auto* icon = new QLabel(top);
   icon->setPixmap(QIcon::fromTheme(QStringLiteral("view-list-details"),
                                    QApplication::style()->standardIcon(QStyle::SP_FileDialogListView))
                       .pixmap(16, 16));
   icon->setAccessibleName(QStringLiteral("Layers"));
   title->addWidget(icon);
-  title->addWidget(SilverLabel(QStringLiteral("Layers"), LayersPanelTop), 1);
-  column->addWidget(LayersPanelTop);
+  title->addWidget(SilverLabel(QStringLiteral("Layers"), top), 1);
+  column->addWidget(top);
 
   // The strip on the left, the command buttons beside it.
   auto* middle = new QHBoxLayout;

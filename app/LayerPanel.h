@@ -78,7 +78,6 @@ class TLayerPanel : public QWidget {
   void ShowOpacityCaption(int position);
 
   // The controls, each with an accessible name.
-  QWidget* LayersPanelTop = nullptr;
   TLayerStrip* LayerStrip = nullptr;
   QPushButton *LayerAddBtn = nullptr, *LayerCopyBtn = nullptr, *LayerImportBtn = nullptr,
               *LayerExportBtn = nullptr, *LayerDeleteBtn = nullptr, *LayerUpBtn = nullptr,
@@ -92,7 +91,6 @@ class TLayerPanel : public QWidget {
   QAction *NewLayerItem = nullptr, *CopyLayerItem = nullptr, *ImportLayerItem = nullptr,
           *ExportLayerItem = nullptr, *DeleteLayerItem = nullptr, *MoveUpItem = nullptr,
           *MoveDownItem = nullptr, *MergeLayersItem = nullptr, *FlattenImageItem = nullptr;
-
 
   TCanvasView& fCanvas;
   int fDragStartOpacity = 255;  // a drag of the opacity bar is one step, from press to release

@@ -14,9 +14,7 @@
 
 class QAction;
 class QCheckBox;
-class QComboBox;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPrinter;
@@ -52,8 +50,8 @@ class TMainWindow : public QMainWindow {
   // The document's file name (empty until a file was opened).
   const QString& CurrentFileName() const { return fState.FileName; }
   const TEditorState& State() const { return fState; }
-  // The line under the view; its accessible name is the text it shows, so
-  // that it cannot be found by name.
+  // The status line under the view. A label's accessible name is the text it
+  // shows, which changes here, so this line cannot be found by name.
   const QLabel& StatusLine() const { return *StatusBar; }
 
   // Shows an error to the user; tests replace it to capture messages.

@@ -138,7 +138,8 @@ void TMainWindow::CloseBtnClick() {
 
 void TMainWindow::ShowState() {
   // While work runs only the progress panel acts: every part and action waits,
-  // shortcuts included (a tool bar's widget follows the bar).
+  // shortcuts included (a tool bar's widget follows the bar). Otherwise the
+  // actions without a rule below (New, Open, Exit, the Window items) act.
   const bool idle = !fState.Busy;
   for (QWidget* part : {menuWidget(), static_cast<QWidget*>(TopBar), centralWidget()}) part->setEnabled(idle);
   for (QAction* a : findChildren<QAction*>())
