@@ -11,9 +11,7 @@
 
 #include "image/IETypes.h"
 #include "image/TIEFileBuffer.h"
-#include "image/TIERenderTables.h"
 #include "image/TResampleFilter.h"
-#include "layers/TIERenderOperation.h"
 
 namespace murolux {
 
@@ -197,28 +195,11 @@ class TIEBitmap {
   // False when a conversion the core cannot make yet was asked for.
   bool CopyAndConvertFormat(TIEBitmap& Source);
 
-  // --- drawing into an ie24RGB bitmap (Render*.cpp) ---
-  // Draws the source rectangle into the destination rectangle of ABitmap with
-  // nearest-neighbour scaling or Filter, opacity, alpha and a blend operation.
-  // Tables, when given, keep the row and column tables for later drawings of the
-  // same geometry; UpdRect (inclusive), when given, limits the drawn pixels.
-  void RenderToTIEBitmap(TIEBitmap& ABitmap, TIERenderTables* Tables, const TRect* UpdRect,
-                         int xDst, int yDst, int dxDst, int dyDst, int xSrc, int ySrc,
-                         int dxSrc, int dySrc, bool EnableAlpha, bool SolidBackground,
-                         int Transparency, TResampleFilter Filter,
-                         TIERenderOperation RenderOperation);
-  void RenderToTIEBitmapEx(TIEBitmap& Dest, int xDst, int yDst, int dxDst, int dyDst, int xSrc,
-                           int ySrc, int dxSrc, int dySrc, int Transparency = 255,
-                           TResampleFilter Filter = TResampleFilter::rfNone,
-                           TIERenderOperation RenderOperation = TIERenderOperation::ielNormal);
+  // --- drawing ---
   // A scaled copy into an ie24RGB bitmap that also writes its alpha channel.
+  // (Drawing with opacity and blend operations: layers/RenderToTIEBitmap.h.)
   void StretchRectTo(TIEBitmap& Dest, int xDst, int yDst, int dxDst, int dyDst, int xSrc,
                      int ySrc, int dxSrc, int dySrc, TResampleFilter Filter, int Transparency);
-  // Draws Bitmap into this ie24RGB bitmap and composes this bitmap's alpha channel;
-  // a size of -1 means the source's own.
-  void MergeWithAlpha(TIEBitmap& Bitmap, int DstX, int DstY, int DstWidth, int DstHeight,
-                      int Transparency, TResampleFilter ResampleFilter,
-                      TIERenderOperation Operation);
 
   // Mask exchange.
   void CopyToTIEMask(TIEMask& Dest) const;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "image/Limits.h"
-#include "image/TIERenderTables.h"
+#include "layers/RenderToTIEBitmap.h"
 #include "layers/TDocument.h"
 
 namespace murolux {
@@ -129,11 +129,11 @@ void TDocument::DrawLayers(TIEBitmap& Dest, const TDrawGeometry& g) {
       const bool resized = layer.Width() != image.Width() || layer.Height() != image.Height();
       TResampleFilter filter = TResampleFilter::rfNone;
       if (resized || g.Zoomed) filter = layer.UseResampleFilter() ? layer.ResampleFilter() : fZoomFilter;
-      image.RenderToTIEBitmap(Dest, &tables, &band, int(p.x), int(p.y), int(p.w), int(p.h),
-                              int(p.sx.Src), int(p.sy.Src), int(p.sx.SrcLen), int(p.sy.SrcLen),
-                              fEnableAlphaChannel,
-                              first && fBackgroundStyle == TIEBackgroundStyle::iebsSolid,
-                              layer.Transparency(), filter, layer.Operation());
+      RenderToTIEBitmap(image, Dest, &tables, &band, int(p.x), int(p.y), int(p.w), int(p.h),
+                        int(p.sx.Src), int(p.sy.Src), int(p.sx.SrcLen), int(p.sy.SrcLen),
+                        fEnableAlphaChannel,
+                        first && fBackgroundStyle == TIEBackgroundStyle::iebsSolid,
+                        layer.Transparency(), filter, layer.Operation());
       first = false;
     }
   };

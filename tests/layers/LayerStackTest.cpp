@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "image/TIEMask.h"
+#include "layers/RenderToTIEBitmap.h"
 #include "layers/TDocument.h"
 #include "tests/io/TempDir.h"
 
@@ -330,8 +331,8 @@ TEST(ViewDisplay, PaintToInBandsMatchesLayerByLayerDrawing) {
     expected.Fill(double(view.Background()));
     for (int i = 0; i < view.LayersCount(); ++i) {
       const TIELayerDrawingInfo& d = view.Layers(i)->DrawingInfo();
-      view.Layers(i)->Bitmap()->RenderToTIEBitmap(
-          expected, nullptr, nullptr, d.XDst, d.YDst, d.WidthDst, d.HeightDst, d.XSrc, d.YSrc,
+      RenderToTIEBitmap(
+          *view.Layers(i)->Bitmap(), expected, nullptr, nullptr, d.XDst, d.YDst, d.WidthDst, d.HeightDst, d.XSrc, d.YSrc,
           d.WidthSrc, d.HeightSrc, true, false, view.Layers(i)->Transparency(), TResampleFilter::rfNone,
           view.Layers(i)->Operation());
     }

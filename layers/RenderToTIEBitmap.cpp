@@ -6,8 +6,9 @@
 
 #include "image/FilteredResample.h"
 #include "image/Limits.h"
-#include "image/RowRenderers.h"
 #include "image/TIEBitmap.h"
+#include "layers/RenderToTIEBitmap.h"
+#include "layers/RowRenderers.h"
 
 namespace murolux {
 
@@ -45,19 +46,18 @@ void BuildTable(std::vector<int>& table, int64_t first, int64_t last, int64_t or
 
 }  // namespace
 
-void TIEBitmap::RenderToTIEBitmap(TIEBitmap& ABitmap, TIERenderTables* Tables,
-                                  const TRect* UpdRect, int xDst_, int yDst_, int dxDst_,
-                                  int dyDst_, int xSrc_, int ySrc_, int dxSrc_, int dySrc_,
-                                  bool EnableAlpha, bool SolidBackground, int Transparency,
-                                  TResampleFilter Filter, TIERenderOperation RenderOperation) {
-  if (&ABitmap == this || ABitmap.PixelFormat() != ie24RGB || ABitmap.IsEmpty() || IsEmpty())
+void RenderToTIEBitmap(TIEBitmap& Source, TIEBitmap& ABitmap, TIERenderTables* Tables, const TRect* UpdRect,
+                       int xDst_, int yDst_, int dxDst_, int dyDst_, int xSrc_, int ySrc_, int dxSrc_, int dySrc_,
+                       bool EnableAlpha, bool SolidBackground, int Transparency, TResampleFilter Filter,
+                       TIERenderOperation RenderOperation) {
+  if (&ABitmap == &Source || ABitmap.PixelFormat() != ie24RGB || ABitmap.IsEmpty() || Source.IsEmpty())
     return;
   // 64 bits: positions of a zoomed view may lie far outside 32-bit sums.
   int64_t xDst = xDst_, yDst = yDst_, dxDst = dxDst_, dyDst = dyDst_;
   int64_t xSrc = xSrc_, ySrc = ySrc_, dxSrc = dxSrc_, dySrc = dySrc_;
   if (dxDst <= 0 || dyDst <= 0 || dxSrc <= 0 || dySrc <= 0) return;
   const int64_t W = ABitmap.Width(), H = ABitmap.Height();
-  const int SW = Width(), SH = Height();
+  const int SW = Source.Width(), SH = Source.Height();
   if (yDst > H - 1 || xDst > W - 1) return;
   const double sy = double(dySrc) / double(dyDst), sx = double(dxSrc) / double(dxDst);
 
@@ -93,20 +93,20 @@ void TIEBitmap::RenderToTIEBitmap(TIEBitmap& ABitmap, TIERenderTables* Tables,
   Transparency = std::clamp(Transparency, 0, 255);
   if (Transparency == 0) return;  // t = 0 leaves every destination pixel unchanged
 
-  TReadAccess readOnly(*this);
+  TReadAccess readOnly(Source);
   try {
-    const TIEPixelFormat pf = PixelFormat();
+    const TIEPixelFormat pf = Source.PixelFormat();
     if (Filter != TResampleFilter::rfNone && (w != sw || h != sh) && (pf == ie1g || pf == ie24RGB)) {
-      const bool withAlpha = EnableAlpha && HasAlphaChannel();
+      const bool withAlpha = EnableAlpha && Source.HasAlphaChannel();
       std::unique_ptr<TIEBitmap> tmp =
-          ResampleRect(*this, int(sx0), int(sy0), int(sw), int(sh), int(w), int(h), Filter, withAlpha);
+          ResampleRect(Source, int(sx0), int(sy0), int(sw), int(sh), int(w), int(h), Filter, withAlpha);
       if (!tmp) return;
-      tmp->SetContrast(Contrast());
-      tmp->SetEnableChannelOffset(EnableChannelOffset());
-      for (int i = 0; i < 4; ++i) tmp->SetChannelOffset(i, ChannelOffset(i));
-      tmp->RenderToTIEBitmap(ABitmap, nullptr, UpdRect, int(x0), int(y0), int(w), int(h), 0, 0,
-                             int(w), int(h), EnableAlpha, SolidBackground, Transparency,
-                             TResampleFilter::rfNone, RenderOperation);
+      tmp->SetContrast(Source.Contrast());
+      tmp->SetEnableChannelOffset(Source.EnableChannelOffset());
+      for (int i = 0; i < 4; ++i) tmp->SetChannelOffset(i, Source.ChannelOffset(i));
+      RenderToTIEBitmap(*tmp, ABitmap, nullptr, UpdRect, int(x0), int(y0), int(w), int(h), 0, 0, int(w),
+                        int(h), EnableAlpha, SolidBackground, Transparency, TResampleFilter::rfNone,
+                        RenderOperation);
       return;
     }
 
@@ -122,18 +122,18 @@ void TIEBitmap::RenderToTIEBitmap(TIEBitmap& ABitmap, TIERenderTables* Tables,
     if (x1 > x2 || y1 > y2) return;
     const int n = int(x2 - x1 + 1);
 
-    const TIEBitmap* alpha = AlphaChannelIfAny();
+    const TIEBitmap* alpha = Source.AlphaChannelIfAny();
     const bool alphaActive = EnableAlpha && alpha && !alpha->Full() &&
                              alpha->Width() == SW && alpha->Height() == SH;
 
     const bool unscaled = TruncClamp(double(sw) / double(w) * 16384, 0, INT32_MAX) == 16384 &&
                           TruncClamp(double(sh) / double(h) * 16384, 0, INT32_MAX) == 16384;
     if (unscaled && pf == ie24RGB && Transparency >= 255 && !alphaActive &&
-        !EnableChannelOffset() && Contrast() == 0 && RenderOperation == ielNormal &&
-        BlackValue() == 0 && WhiteValue() == 0) {
+        !Source.EnableChannelOffset() && Source.Contrast() == 0 && RenderOperation == ielNormal &&
+        Source.BlackValue() == 0 && Source.WhiteValue() == 0) {
       for (int64_t y = y1; y <= y2; ++y)
         std::memcpy(ABitmap.Scanline(int(y)) + 3 * x1,
-                    Scanline(int(y - y0 + sy0)) + 3 * (x1 - x0 + sx0), size_t(n) * 3);
+                    Source.Scanline(int(y - y0 + sy0)) + 3 * (x1 - x0 + sx0), size_t(n) * 3);
       return;
     }
 
@@ -151,7 +151,7 @@ void TIEBitmap::RenderToTIEBitmap(TIEBitmap& ABitmap, TIERenderTables* Tables,
     const int* xl = tables.XLUT.data();
 
     const bool blended = Transparency < 255 || alphaActive;
-    const TRowReader reader(*this, RenderOperation, !blended);
+    const TRowReader reader(Source, RenderOperation, !blended);
     std::vector<TRGB> srcRow(static_cast<size_t>(n));
     std::vector<uint8_t> alphaRow(alphaActive ? size_t(n) : 0);
     const std::vector<uint8_t> mixTable =
@@ -197,10 +197,10 @@ void TIEBitmap::RenderToTIEBitmap(TIEBitmap& ABitmap, TIERenderTables* Tables,
   }
 }
 
-void TIEBitmap::RenderToTIEBitmapEx(TIEBitmap& Dest, int xDst, int yDst, int dxDst, int dyDst,
-                                    int xSrc, int ySrc, int dxSrc, int dySrc, int Transparency,
-                                    TResampleFilter Filter, TIERenderOperation RenderOperation) {
-  RenderToTIEBitmap(Dest, nullptr, nullptr, xDst, yDst, dxDst, dyDst, xSrc, ySrc, dxSrc, dySrc,
+void RenderToTIEBitmapEx(TIEBitmap& Source, TIEBitmap& Dest, int xDst, int yDst, int dxDst, int dyDst,
+                         int xSrc, int ySrc, int dxSrc, int dySrc, int Transparency, TResampleFilter Filter,
+                         TIERenderOperation RenderOperation) {
+  RenderToTIEBitmap(Source, Dest, nullptr, nullptr, xDst, yDst, dxDst, dyDst, xSrc, ySrc, dxSrc, dySrc,
                     true, false, Transparency, Filter, RenderOperation);
 }
 

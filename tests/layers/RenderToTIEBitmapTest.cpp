@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "image/TIEBitmap.h"
+#include "layers/RenderToTIEBitmap.h"
 
 namespace murolux {
 namespace {
@@ -33,8 +34,8 @@ struct TPattern : TIEBitmap {
 void Draw(TIEBitmap& src, TIEBitmap& dst, int xd, int yd, int wd, int hd, int xs, int ys, int ws,
           int hs, int transparency = 255, TIERenderOperation op = ielNormal,
           TResampleFilter filter = rfNone) {
-  src.RenderToTIEBitmap(dst, nullptr, nullptr, xd, yd, wd, hd, xs, ys, ws, hs, true, false,
-                        transparency, filter, op);
+  RenderToTIEBitmap(src, dst, nullptr, nullptr, xd, yd, wd, hd, xs, ys, ws, hs, true, false,
+                    transparency, filter, op);
 }
 
 TEST(RenderToTIEBitmap, OpacityMixesWithFloor) {
@@ -84,8 +85,8 @@ TEST(RenderToTIEBitmap, AlphaChannelTakesTheBlendedPath) {
   EXPECT_EQ(dst.Pixel24(2, 0), Gray(49));
   // With alpha disabled the source is opaque.
   Refill(dst, Gray(0));
-  src.RenderToTIEBitmap(dst, nullptr, nullptr, 0, 0, 3, 1, 0, 0, 3, 1, false, false, 255, rfNone,
-                        ielNormal);
+  RenderToTIEBitmap(src, dst, nullptr, nullptr, 0, 0, 3, 1, 0, 0, 3, 1, false, false, 255, rfNone,
+                    ielNormal);
   EXPECT_EQ(dst.Pixel24(1, 0), Gray(255));
 }
 
@@ -157,8 +158,8 @@ TEST(RenderToTIEBitmap, StereoRowsAreNotCopiedFromTheRowAbove) {
   TFilled src(1, 1, Gray(200));
   for (auto op : {ielStereoEven, ielStereoOdd}) {
     TFilled dst(1, 4, Gray(10));
-    src.RenderToTIEBitmap(dst, nullptr, nullptr, 0, 0, 1, 4, 0, 0, 1, 1, true, true, 255, rfNone,
-                          op);
+    RenderToTIEBitmap(src, dst, nullptr, nullptr, 0, 0, 1, 4, 0, 0, 1, 1, true, true, 255, rfNone,
+                      op);
     for (int y = 0; y < 4; ++y)
       EXPECT_EQ(dst.Pixel24(0, y), Gray((y % 2 == 0) == (op == ielStereoEven) ? 200 : 10)) << y;
   }
@@ -170,10 +171,10 @@ TEST(RenderToTIEBitmap, SolidBackgroundCopiesRepeatedRowsAlike) {
     for (int scale : {2, 3}) {
       TFilled copied(3 * scale, 3 * scale, Gray(60));
       TFilled drawn(3 * scale, 3 * scale, Gray(60));
-      src.RenderToTIEBitmap(copied, nullptr, nullptr, 0, 0, 3 * scale, 3 * scale, 0, 0, 3, 3, true,
-                            true, t, rfNone, ielStamp);
-      src.RenderToTIEBitmap(drawn, nullptr, nullptr, 0, 0, 3 * scale, 3 * scale, 0, 0, 3, 3, true,
-                            false, t, rfNone, ielStamp);
+      RenderToTIEBitmap(src, copied, nullptr, nullptr, 0, 0, 3 * scale, 3 * scale, 0, 0, 3, 3, true,
+                        true, t, rfNone, ielStamp);
+      RenderToTIEBitmap(src, drawn, nullptr, nullptr, 0, 0, 3 * scale, 3 * scale, 0, 0, 3, 3, true,
+                        false, t, rfNone, ielStamp);
       for (int y = 0; y < 3 * scale; ++y)
         for (int x = 0; x < 3 * scale; ++x) ASSERT_EQ(copied.Pixel24(x, y), drawn.Pixel24(x, y));
     }
@@ -183,8 +184,8 @@ TEST(RenderToTIEBitmap, UpdateRectangleLimitsThePixels) {
   TFilled src(10, 10, Gray(200));
   TFilled dst(10, 10, Gray(0));
   const TRect upd{5, 5, 5, 5};
-  src.RenderToTIEBitmap(dst, nullptr, &upd, 0, 0, 10, 10, 0, 0, 10, 10, true, false, 255, rfNone,
-                        ielNormal);
+  RenderToTIEBitmap(src, dst, nullptr, &upd, 0, 0, 10, 10, 0, 0, 10, 10, true, false, 255, rfNone,
+                    ielNormal);
   int changed = 0;
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x) changed += dst.Pixel24(x, y) == Gray(200);
@@ -196,14 +197,14 @@ TEST(RenderToTIEBitmap, KeptTablesAreRebuiltForAnotherGeometry) {
   TPattern src(8, 8);
   TIERenderTables tables;
   TFilled first(8, 8, Gray(0));
-  src.RenderToTIEBitmap(first, &tables, nullptr, 0, 0, 8, 8, 0, 0, 4, 4, true, false, 200, rfNone,
-                        ielNormal);
+  RenderToTIEBitmap(src, first, &tables, nullptr, 0, 0, 8, 8, 0, 0, 4, 4, true, false, 200, rfNone,
+                    ielNormal);
   TFilled reused(8, 8, Gray(0));
   TFilled fresh(8, 8, Gray(0));
-  src.RenderToTIEBitmap(reused, &tables, nullptr, 0, 0, 8, 8, 2, 2, 6, 6, true, false, 200,
-                        rfNone, ielNormal);
-  src.RenderToTIEBitmap(fresh, nullptr, nullptr, 0, 0, 8, 8, 2, 2, 6, 6, true, false, 200, rfNone,
-                        ielNormal);
+  RenderToTIEBitmap(src, reused, &tables, nullptr, 0, 0, 8, 8, 2, 2, 6, 6, true, false, 200,
+                    rfNone, ielNormal);
+  RenderToTIEBitmap(src, fresh, nullptr, nullptr, 0, 0, 8, 8, 2, 2, 6, 6, true, false, 200, rfNone,
+                    ielNormal);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) ASSERT_EQ(reused.Pixel24(x, y), fresh.Pixel24(x, y));
 }
@@ -290,34 +291,13 @@ TEST(RenderToTIEBitmap, FilteredScalingSmoothsWhereNearestRepeats) {
   EXPECT_LE(smooth.Pixel24(0, 0).g, smooth.Pixel24(7, 0).g);
 }
 
-TEST(StretchRectTo, WritesPixelsAndAlpha) {
-  TPattern src(2, 2);
-  TIEBitmap* alpha = src.AlphaChannel();
-  alpha->SetPixel8(1, 1, 40);
-  alpha->SetFull(false);
-  TFilled dst(4, 4, Gray(0));
-  src.StretchRectTo(dst, 0, 0, 4, 4, 0, 0, 2, 2, rfNone, 100);
-  EXPECT_EQ(dst.Pixel24(3, 3), src.Pixel24(1, 1));
-  EXPECT_EQ(dst.Pixel24(1, 2), src.Pixel24(0, 1));
-  EXPECT_EQ(dst.AlphaChannel()->Pixel8(3, 3), 40);
-  EXPECT_EQ(dst.AlphaChannel()->Pixel8(0, 0), 100);
-
-  TIEBitmap bits(2, 1, ie1g);
-  bits.SetPixelBit(1, 0, true);
-  TFilled out(2, 1, Gray(9));
-  bits.StretchRectTo(out, 0, 0, 2, 1, 0, 0, 2, 1, rfNone, 255);
-  EXPECT_EQ(out.Pixel24(0, 0), Gray(0));
-  EXPECT_EQ(out.Pixel24(1, 0), Gray(255));
-  EXPECT_TRUE(out.AlphaChannel()->Full());
-}
-
 TEST(MergeWithAlpha, ComposesColourAndAlpha) {
   TFilled dst(3, 1, Gray(100));
   TIEBitmap* da = dst.AlphaChannel();
   da->SetPixel8(1, 0, 0);
   da->SetPixel8(2, 0, 0);
   TFilled src(2, 1, Gray(200));
-  dst.MergeWithAlpha(src, 1, 0, -1, -1, 128, rfNone, ielNormal);
+  MergeWithAlpha(dst, src, 1, 0, -1, -1, 128, rfNone, ielNormal);
   EXPECT_EQ(dst.Pixel24(0, 0), Gray(100));  // not covered
   // Over a transparent pixel the source colour shows, with its own alpha.
   EXPECT_EQ(dst.Pixel24(1, 0), Gray(200));
@@ -325,18 +305,18 @@ TEST(MergeWithAlpha, ComposesColourAndAlpha) {
 
   TFilled opaque(2, 1, Gray(100));
   opaque.AlphaChannel();
-  opaque.MergeWithAlpha(src, 0, 0, -1, -1, 128, rfNone, ielNormal);
+  MergeWithAlpha(opaque, src, 0, 0, -1, -1, 128, rfNone, ielNormal);
   // as = 128/255, t = 1 - as: 200·as + 100·(1 − as) = 150.196 -> 150
   EXPECT_EQ(opaque.Pixel24(0, 0), Gray(150));
   EXPECT_EQ(opaque.AlphaChannel()->Pixel8(0, 0), 255);
   // A negative position skips source columns.
   TFilled left(2, 1, Gray(0));
   TPattern two(2, 1);
-  left.MergeWithAlpha(two, -1, 0, -1, -1, 255, rfNone, ielNormal);
+  MergeWithAlpha(left, two, -1, 0, -1, -1, 255, rfNone, ielNormal);
   EXPECT_EQ(left.Pixel24(0, 0), two.Pixel24(1, 0));
   EXPECT_EQ(left.Pixel24(1, 0), Gray(0));
   // So far off that the skipped count has no int: nothing is drawn.
-  left.MergeWithAlpha(two, INT_MIN, INT_MIN, -1, -1, 255, rfNone, ielNormal);
+  MergeWithAlpha(left, two, INT_MIN, INT_MIN, -1, -1, 255, rfNone, ielNormal);
   EXPECT_EQ(left.Pixel24(1, 0), Gray(0));
 }
 

@@ -1,4 +1,4 @@
-#include "image/RowRenderers.h"
+#include "layers/RowRenderers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,14 +6,14 @@
 #include "image/FilteredResample.h"
 #include "image/Limits.h"
 #include "image/TIEBitmap.h"
+#include "layers/RenderToTIEBitmap.h"
 
 namespace murolux {
 
-void TIEBitmap::MergeWithAlpha(TIEBitmap& Bitmap, int DstX, int DstY, int DstWidth,
-                               int DstHeight, int Transparency, TResampleFilter ResampleFilter,
-                               TIERenderOperation Operation) {
+void MergeWithAlpha(TIEBitmap& Dest, TIEBitmap& Bitmap, int DstX, int DstY, int DstWidth, int DstHeight,
+                    int Transparency, TResampleFilter ResampleFilter, TIERenderOperation Operation) {
   using enum TIEPixelFormat;
-  if (&Bitmap == this || PixelFormat() != ie24RGB || IsEmpty() || Bitmap.IsEmpty()) return;
+  if (&Bitmap == &Dest || Dest.PixelFormat() != ie24RGB || Dest.IsEmpty() || Bitmap.IsEmpty()) return;
   const int SW = Bitmap.Width(), SH = Bitmap.Height();
   const int w = DstWidth == -1 ? SW : DstWidth, h = DstHeight == -1 ? SH : DstHeight;
   if (w <= 0 || h <= 0) return;
@@ -32,17 +32,17 @@ void TIEBitmap::MergeWithAlpha(TIEBitmap& Bitmap, int DstX, int DstY, int DstWid
 
   const TIEBitmap* srcAlpha = src->AlphaChannelIfAny();
   if (srcAlpha && (srcAlpha->Width() != srcW || srcAlpha->Height() != srcH)) srcAlpha = nullptr;
-  TIEBitmap* dstAlpha = AlphaChannel();
+  TIEBitmap* dstAlpha = Dest.AlphaChannel();
   if (!dstAlpha) return;
 
   // Negative positions skip source columns and rows; 64 bits, as -INT_MIN has no int.
   const int c1 = int(std::min<int64_t>(w, std::max<int64_t>(0, -int64_t(DstX))));
   const int r1 = int(std::min<int64_t>(h, std::max<int64_t>(0, -int64_t(DstY))));
-  const int c2 = int(std::min<int64_t>(w, int64_t(Width()) - DstX)) - 1;
-  const int r2 = int(std::min<int64_t>(h, int64_t(Height()) - DstY)) - 1;
+  const int c2 = int(std::min<int64_t>(w, int64_t(Dest.Width()) - DstX)) - 1;
+  const int r2 = int(std::min<int64_t>(h, int64_t(Dest.Height()) - DstY)) - 1;
   for (int r = r1; r <= r2; ++r) {
     const int y = DstY + r, sy = sourceRow(r);
-    TRGB* d = reinterpret_cast<TRGB*>(Scanline(y));
+    TRGB* d = reinterpret_cast<TRGB*>(Dest.Scanline(y));
     uint8_t* da = dstAlpha->Scanline(y);
     for (int c = c1; c <= c2; ++c) {
       const int x = DstX + c, sx = sourceColumn(c);
