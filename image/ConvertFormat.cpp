@@ -7,8 +7,8 @@
 
 #include "image/ColorSpace.h"
 #include "image/Limits.h"
+#include "image/PaletteQuantizer.h"
 #include "image/TIEBitmap.h"
-#include "proc/TIEQuantizer.h"
 
 namespace murolux {
 
@@ -305,16 +305,13 @@ TStep From16g(const TIEBitmap& src, TIEBitmap& dst) {
   }
 }
 
-// The quantizer's palette fills the first PaletteUsed entries; the rest are zero.
+TIEPaletteQuantizer gPaletteQuantizer = nullptr;
+
+// The installed quantizer's palette fills the first PaletteUsed entries; the rest are zero.
 TStep QuantizeToPalette(const TIEBitmap& src, TIEBitmap& dst) {
-  const int used = std::clamp(dst.PaletteUsed(), 1, 256);
-  std::vector<TRGB> pal(256);
-  const TIEQuantizer quantizer(src, pal.data(), used);
-  dst.SetPaletteEntries(pal.data(), 256);
-  MapRows<TRGB, uint8_t>(src, dst, [&](TRGB c) {
-    const int i = quantizer.PaletteIndexOf(c);
-    return uint8_t(i < 0 ? 0 : i);
-  });
+  const TIEPaletteQuantizer quantize = gPaletteQuantizer;
+  if (!quantize) return TStep::Failed;
+  quantize(src, dst);
   return TStep::Done;
 }
 
@@ -448,6 +445,9 @@ TStep ConvertDirect(const TIEBitmap& src, TIEBitmap& dst) {
 }
 
 }  // namespace
+
+TIEPaletteQuantizer PaletteQuantizer() { return gPaletteQuantizer; }
+void SetPaletteQuantizer(TIEPaletteQuantizer Quantizer) { gPaletteQuantizer = Quantizer; }
 
 bool TIEBitmap::CopyAndConvertFormat(TIEBitmap& Source) {
   if (Source.Width() != fWidth || Source.Height() != fHeight) return false;

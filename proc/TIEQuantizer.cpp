@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <vector>
 
 #include "image/Limits.h"
+#include "image/PaletteQuantizer.h"
 #include "image/TIEBitmap.h"
 #include "proc/QuantizerBoxSplit.h"
 #include "proc/QuantizerNeural.h"
@@ -124,5 +126,28 @@ int TIEQuantizer::PaletteIndexOf(TRGB Color) const {
   }
   return 0;
 }
+
+void QuantizeToPalette(const TIEBitmap& Source, TIEBitmap& Dest) {
+  const int used = std::clamp(Dest.PaletteUsed(), 1, 256);
+  std::vector<TRGB> pal(256);
+  const TIEQuantizer quantizer(Source, pal.data(), used);
+  Dest.SetPaletteEntries(pal.data(), 256);
+  const int w = Source.Width();
+  for (int y = 0; y < Source.Height(); ++y) {
+    const TRGB* s = reinterpret_cast<const TRGB*>(Source.Scanline(y));
+    uint8_t* d = Dest.Scanline(y);
+    for (int x = 0; x < w; ++x) {
+      const int i = quantizer.PaletteIndexOf(s[x]);
+      d[x] = uint8_t(i < 0 ? 0 : i);
+    }
+  }
+}
+
+namespace {
+// The format conversion reaches the quantizer through image/PaletteQuantizer.h:
+// installed before main in every program the quantizer is linked into (the
+// engine's ConvertTo and the palette writers of io/ use it).
+[[maybe_unused]] const bool kInstalled = (SetPaletteQuantizer(&QuantizeToPalette), true);
+}  // namespace
 
 }  // namespace murolux

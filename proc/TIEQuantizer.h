@@ -56,4 +56,9 @@ class TIEQuantizer {
   const TIEBitmap& fSrcBmp;
 };
 
+// The format conversion's colour-to-palette step (image/PaletteQuantizer.h),
+// installed there by this file: Dest (ie8p, Source's size) gets a palette of
+// at most Dest.PaletteUsed() colours for Source (ie24RGB) and each pixel's index.
+void QuantizeToPalette(const TIEBitmap& Source, TIEBitmap& Dest);
+
 }  // namespace murolux

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/ColorSpace.h"
+#include "image/PaletteQuantizer.h"
 #include "image/TIEBitmap.h"
 
 namespace murolux {
@@ -348,22 +349,35 @@ TEST(ConvertToPalette, GrayAndOneBitPalettes) {
   EXPECT_EQ(dst.Pixel8(1, 0), 1);
 }
 
-// Colour images reach ie8p through the quantizer: every pixel's palette entry
-// is its own colour when there are few colours, and the unused entries are zero.
-TEST(ConvertToPalette, ColourImagesThroughTheQuantizer) {
-  const TRGB colours[] = {{10, 20, 30}, {200, 100, 0}, {0, 255, 0}};
+// Colour images reach ie8p through the installed quantizer (proc/ installs
+// TIEQuantizer; tests/proc checks the result); without one the conversion fails.
+TEST(ConvertToPalette, ColourImagesGoThroughTheInstalledQuantizer) {
+  const TIEPaletteQuantizer saved = PaletteQuantizer();
+  TIEBitmap src(3, 2, ie24RGB);
+  src.Fill(double(RGBToColor(200, 100, 0)));
   for (TIEPixelFormat from : {ie24RGB, ie48RGB}) {
-    TIEBitmap rgb(6, 4, ie24RGB);
-    for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 6; ++x) rgb.SetPixel24(x, y, colours[(x + y) % 3]);
-    TIEBitmap src(rgb);
-    src.SetPixelFormat(from);
+    TIEBitmap colour(src);
+    colour.SetPixelFormat(from);
+    SetPaletteQuantizer(nullptr);
     TIEBitmap dst;
-    ASSERT_TRUE(ConvertInto(dst, src, ie8p)) << PixelFormatName(from);
-    for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 6; ++x) EXPECT_EQ(dst.Palette(dst.Pixel8(x, y)), colours[(x + y) % 3]);
-    for (int i = 3; i < 256; ++i) EXPECT_EQ(dst.Palette(i), TRGB{}) << i;
+    EXPECT_FALSE(ConvertInto(dst, colour, ie8p)) << PixelFormatName(from);
+    TIEBitmap kept(colour);
+    kept.SetPixelFormat(ie8p);
+    EXPECT_EQ(kept.PixelFormat(), from) << "the bitmap stays as it was";
+
+    static int calls;
+    calls = 0;
+    SetPaletteQuantizer([](const TIEBitmap& Source, TIEBitmap& Dest) {
+      ++calls;
+      EXPECT_EQ(Source.PixelFormat(), ie24RGB);
+      Dest.SetPalette(1, Source.Pixel24(0, 0));
+      Dest.Fill(1);
+    });
+    ASSERT_TRUE(ConvertInto(dst, colour, ie8p)) << PixelFormatName(from);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(dst.Palette(dst.Pixel8(2, 1)), (TRGB{0, 100, 200}));
   }
+  SetPaletteQuantizer(saved);
 }
 
 TEST(ConvertFormat, AlphaChannelIsCarriedOver) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "image/PaletteQuantizer.h"
 #include "image/TIEBitmap.h"
 #include "proc/ConvertTo.h"
 #include "proc/QuantizerNeural.h"
@@ -176,6 +177,28 @@ TEST(Quantizer, PalettedSourceCopiesItsPaletteAndLooksColoursUp) {
   EXPECT_EQ(map[3], TRGB{});  // no such entry: zero, not left over
   EXPECT_EQ(q.PaletteIndexOf(entries[2]), 2);
   EXPECT_EQ(q.PaletteIndexOf(TRGB{1, 2, 3}), bmp.PaletteLength());
+}
+
+// Colour images reach ie8p through the quantizer, which installs itself for
+// the format conversion: every pixel's palette entry is its own colour when
+// there are few colours, and the unused entries are zero.
+TEST(ConvertToPalette, ColourImagesThroughTheQuantizer) {
+  using enum TIEPixelFormat;
+  EXPECT_EQ(PaletteQuantizer(), &QuantizeToPalette);
+  const TRGB colours[] = {{10, 20, 30}, {200, 100, 0}, {0, 255, 0}};
+  for (TIEPixelFormat from : {ie24RGB, ie48RGB}) {
+    TIEBitmap rgb(6, 4, ie24RGB);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) rgb.SetPixel24(x, y, colours[(x + y) % 3]);
+    TIEBitmap src(rgb);
+    src.SetPixelFormat(from);
+    TIEBitmap dst;
+    ASSERT_TRUE(dst.Allocate(src.Width(), src.Height(), ie8p));
+    ASSERT_TRUE(dst.CopyAndConvertFormat(src)) << PixelFormatName(from);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) EXPECT_EQ(dst.Palette(dst.Pixel8(x, y)), colours[(x + y) % 3]);
+    for (int i = 3; i < 256; ++i) EXPECT_EQ(dst.Palette(i), TRGB{}) << i;
+  }
 }
 
 }  // namespace
