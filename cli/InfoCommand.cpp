@@ -9,10 +9,10 @@
 
 #include "cli/Commands.h"
 #include "cli/FileArgs.h"
-#include "cli/Json.h"
 #include "cli/OptionValues.h"
 #include "image/TIEBitmap.h"
 #include "io/FormatRegistry.h"
+#include "io/Json.h"
 #include "io/TIOParamsFields.h"
 #include "io/TImageIO.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <mutex>
 
-#include "cli/Json.h"
 #include "image/TIEBitmap.h"
+#include "io/Json.h"
 #include "io/TIEAtomicFile.h"
 #include "io/TImageIO.h"
 #include "proc/ParallelChunks.h"
@@ -164,8 +164,8 @@ std::string StencilsJson(const std::vector<TStencilSheet>& Sheets, int64_t Pictu
   for (size_t i = 0; i < Sheets.size(); ++i) {
     const TStencilSheet& s = Sheets[i];
     json += i ? ",\n  " : "\n  ";
-    json += "{\"colour\": " + cli::JsonString(HexColour(s.Colour)) + ", \"pixels\": " + std::to_string(s.Pixels) +
-            ", \"share\": " + cli::JsonNumber(PicturePixels > 0 ? double(s.Pixels) / double(PicturePixels) : 0.0) +
+    json += "{\"colour\": " + JsonString(HexColour(s.Colour)) + ", \"pixels\": " + std::to_string(s.Pixels) +
+            ", \"share\": " + JsonNumber(PicturePixels > 0 ? double(s.Pixels) / double(PicturePixels) : 0.0) +
             ", \"paths\": " + (s.Paths < 0 ? std::string("null") : std::to_string(s.Paths)) +
             ", \"islands\": " + std::to_string(s.Islands) + ", \"bridges\": " + std::to_string(s.Bridges) + "}";
   }

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "cli/Json.h"
+#include "io/Json.h"
 
-namespace murolux::cli {
+namespace murolux {
 namespace {
 
 TEST(Json, StringsAreEscapedAndStayValidUtf8) {
@@ -37,4 +37,4 @@ TEST(Json, NumbersAndValues) {
 }
 
 }  // namespace
-}  // namespace murolux::cli
+}  // namespace murolux

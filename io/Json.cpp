@@ -1,10 +1,10 @@
-#include "cli/Json.h"
+#include "io/Json.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-namespace murolux::cli {
+namespace murolux {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::string JsonValue(const TIEParamValue& v) {
   return std::visit(TVisitor{}, v);
 }
 
-}  // namespace murolux::cli
+}  // namespace murolux
