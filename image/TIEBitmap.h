@@ -16,7 +16,6 @@
 namespace murolux {
 
 class TIEMask;
-class TIOParamsVals;
 
 // Module settings of the image model, set once at start-up.
 struct TIEImageSettings {
@@ -215,10 +214,6 @@ class TIEBitmap {
   // False and no change when the data is not a complete, valid raw stream.
   bool LoadRAWFromBuffer(const uint8_t* Buffer, size_t Size);
   bool LoadRAWFromStream(std::istream& Stream);
-
-  // Load or save through a temporary I/O front; Read returns True when the load failed.
-  bool Read(const std::string& FileName, TIOParamsVals* IOParams = nullptr);
-  bool Write(const std::string& FileName, TIOParamsVals* IOParams = nullptr);
 
  private:
   void ResetStoreFields();

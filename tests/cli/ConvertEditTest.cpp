@@ -13,6 +13,7 @@
 #include "layers/Flatten.h"
 #include "layers/TDocument.h"
 #include "proc/PosterConversion.h"
+#include "tests/io/BitmapFiles.h"
 #include "tests/io/TempDir.h"
 #include "tests/proc/ProcTestImages.h"
 
@@ -108,7 +109,7 @@ TEST(CliConvertEdit, ConvertWritesTheDocumentsFlattenedPoster) {
                   .ExitCode,
               0);
     TIEBitmap written;
-    ASSERT_FALSE(written.Read(dir.File("poster.ppm")));
+    ASSERT_TRUE(testing::ReadBitmap(written, dir.File("poster.ppm")));
 
     TDocument view;
     TImageIO input(view.IEBitmap());

@@ -3,6 +3,7 @@
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
 #include "layers/TDocument.h"
+#include "tests/io/BitmapFiles.h"
 #include "tests/io/TempDir.h"
 
 namespace murolux {
@@ -15,7 +16,7 @@ std::string SavePicture(const testing::TTempDir& dir, TColor colour) {
   TIEBitmap picture(3, 2, ie24RGB);
   picture.Fill(colour);
   const std::string name = dir.File("picture.ppm");
-  EXPECT_FALSE(picture.Write(name));
+  EXPECT_TRUE(testing::WriteBitmap(picture, name));
   return name;
 }
 

@@ -10,6 +10,7 @@
 #include "io/AutoAdjustDpi.h"
 #include "io/FormatRegistry.h"
 #include "io/TImageIO.h"
+#include "tests/io/BitmapFiles.h"
 #include "tests/io/TempDir.h"
 
 namespace murolux {
@@ -130,7 +131,7 @@ TEST(ImageIO, FailedLoadStillNamesTheFormatTried) {
 TEST(ImageIO, ProgressRisesToOneHundred) {
   TTempDir dir;
   TIEBitmap big(7, 300, ie8g);
-  ASSERT_FALSE(big.Write(dir.File("p.pgm")));
+  ASSERT_TRUE(testing::WriteBitmap(big, dir.File("p.pgm")));
   TImageIO io;
   std::vector<int> seen;
   io.SetOnProgress([&](void*, int per) { seen.push_back(per); });
@@ -163,7 +164,7 @@ TEST(ImageIO, SuccessfulSaveReplacesTheFileAndKeepsItsMode) {
   WriteFileText(target, "old");
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
   TIEBitmap source = SmallRGB();
-  ASSERT_FALSE(source.Write(target));
+  ASSERT_TRUE(testing::WriteBitmap(source, target));
   EXPECT_EQ(ReadFileText(target).substr(0, 3), "P6\n");
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
@@ -177,12 +178,12 @@ TEST(ImageIO, BitmapReadCopiesParamsInAndOut) {
   TIEBitmap b;
   TIOParamsVals params;
   params.IsNativePixelFormat = true;
-  EXPECT_FALSE(b.Read(dir.File("g.pgm"), &params));
+  EXPECT_TRUE(testing::ReadBitmap(b, dir.File("g.pgm"), &params));
   EXPECT_EQ(b.PixelFormat(), ie16g);
   EXPECT_EQ(b.Pixel16(0, 0), 0x1234);
   EXPECT_EQ(params.PXM_Comments, std::vector<std::string>{"note"});
   EXPECT_EQ(params.BitsPerSample, 16);
-  EXPECT_TRUE(b.Read(dir.File("absent.pgm")));
+  EXPECT_FALSE(testing::ReadBitmap(b, dir.File("absent.pgm")));
 }
 
 TEST(ImageIO, AspectAdjustmentSquaresThePixels) {
