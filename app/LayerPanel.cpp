@@ -19,8 +19,8 @@
 #include "app/PictureLoader.h"
 #include "app/TCanvasView.h"
 #include "app/WaitCursor.h"
+#include "document/TDocument.h"
 #include "io/TImageIO.h"
-#include "layers/TDocument.h"
 #include "proc/TImageProc.h"
 
 namespace murolux::app {

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "document/TDocument.h"
 #include "image/TIEBitmap.h"
 #include "image/TIEMask.h"
-#include "layers/TDocument.h"
 
 namespace murolux::app {
 

@@ -33,8 +33,8 @@
 #include "app/SaveDialog.h"
 #include "app/TCanvasView.h"
 #include "app/WindowPlacement.h"
+#include "document/TDocument.h"
 #include "io/TImageIO.h"
-#include "layers/TDocument.h"
 #include "proc/TImageProc.h"
 
 namespace murolux::app {

@@ -16,8 +16,8 @@
 #include "app/LivePreview.h"
 #include "app/TMainWindow.h"
 #include "app/TCanvasView.h"
+#include "document/TDocument.h"
 #include "io/TIOParamsVals.h"
-#include "layers/TDocument.h"
 #include "proc/TImageProc.h"
 
 namespace murolux::app {

@@ -13,9 +13,9 @@
 #include "app/TCanvasView.h"
 #include "app/TPrintPosterDialog.h"
 #include "app/WaitCursor.h"
+#include "document/TDocument.h"
 #include "io/TImageIO.h"
 #include "layers/Flatten.h"
-#include "layers/TDocument.h"
 #include "proc/TImageProc.h"
 
 namespace murolux::app {

@@ -9,7 +9,7 @@
 #include "app/LivePreview.h"
 #include "app/TMainWindow.h"
 #include "app/TCanvasView.h"
-#include "layers/TDocument.h"
+#include "document/TDocument.h"
 #include "proc/PosterConversion.h"
 
 namespace murolux::app {

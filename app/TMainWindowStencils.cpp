@@ -10,7 +10,7 @@
 #include "app/TCanvasView.h"
 #include "app/TStencilDialog.h"
 #include "app/WaitCursor.h"
-#include "layers/TDocument.h"
+#include "document/TDocument.h"
 #include "stencil/Separations.h"
 #include "stencil/StencilExport.h"
 

@@ -16,7 +16,7 @@
 #include "app/PictureLoader.h"
 #include "app/TMainWindow.h"
 #include "app/TCanvasView.h"
-#include "layers/TDocument.h"
+#include "document/TDocument.h"
 #include "proc/TImageProc.h"
 
 namespace murolux::app {

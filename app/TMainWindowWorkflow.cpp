@@ -18,7 +18,7 @@
 #include "app/TMainWindow.h"
 #include "app/TCanvasView.h"
 #include "app/WaitCursor.h"
-#include "layers/TDocument.h"
+#include "document/TDocument.h"
 #include "layers/ViewSelection.h"
 #include "proc/PosterConversion.h"
 #include "proc/TImageProc.h"
@@ -140,7 +140,7 @@ void TMainWindow::StartButtonClick() {
     LayersPanel->ShowBlendMode(TIERenderOperation::ielStamp);
     const TPosterOptions options = PosterOptions();
     if (!RunOnDocument(QStringLiteral("Conversion in progress, please wait ..."),
-                       [&] { StartConversion(view, options); }))
+                       [&] { StartConversion(view.Proc(), options); }))
       return;  // cancelled: the document is as before; the layer panel follows it
     RefreshLayerViewer();
     ProgressBar->setValue(0);
@@ -198,7 +198,8 @@ void TMainWindow::SmoothingSliderChange(int position) {
 void TMainWindow::RandomButtonClick() {
   RunUndoable(QStringLiteral("Randomize"), [this] {
     const TRandomShifts shifts = DrawRandomShifts(fRandom);
-    if (RunOnDocument(QStringLiteral("Randomizing, please wait ..."), [&] { Randomize(Canvas->Document(), shifts); }))
+    if (RunOnDocument(QStringLiteral("Randomizing, please wait ..."),
+                      [&] { Randomize(Canvas->Document().Proc(), shifts); }))
       fState.LastRandomShifts = shifts;
   });
 }

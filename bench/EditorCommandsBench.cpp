@@ -7,8 +7,8 @@
 #include <random>
 
 #include "bench/PhotoStandIn.h"
+#include "document/TDocument.h"
 #include "image/TIEBitmap.h"
-#include "layers/TDocument.h"
 #include "proc/PosterConversion.h"
 #include "proc/TImageProc.h"
 
@@ -20,7 +20,7 @@ std::unique_ptr<TDocument> ConvertedDocument() {
   view->IEBitmap()->Allocate(6000, 4000, TIEPixelFormat::ie24RGB);
   FillPicture(*view->IEBitmap());
   view->Proc().SetAutoUndo(false);
-  StartConversion(*view, TPosterOptions{8, 4, 128, false});
+  StartConversion(view->Proc(), TPosterOptions{8, 4, 128, false});
   view->SetViewSize(1920, 1080);
   view->Fit();
   return view;
@@ -31,7 +31,7 @@ void BM_Randomize24MP(benchmark::State& state) {
   std::mt19937 generator(1);
   TIEBitmap screen;
   for (auto _ : state) {
-    Randomize(*view, DrawRandomShifts(generator));
+    Randomize(view->Proc(), DrawRandomShifts(generator));
     view->PaintTo(screen);
     benchmark::DoNotOptimize(screen.Scanline(0));
   }

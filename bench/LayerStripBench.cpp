@@ -10,9 +10,9 @@
 #include "app/LayerPanel.h"
 #include "app/LayerStrip.h"
 #include "app/TCanvasView.h"
+#include "document/TDocument.h"
 #include "image/TIEBitmap.h"
 #include "image/Thumbnail.h"
-#include "layers/TDocument.h"
 
 namespace murolux::app {
 namespace {

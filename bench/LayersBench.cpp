@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "document/TDocument.h"
 #include "image/TIEBitmap.h"
-#include "layers/TDocument.h"
 
 namespace murolux {
 namespace {

@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/PhotoStandIn.h"
+#include "document/TDocument.h"
 #include "image/TIEBitmap.h"
 #include "layers/Flatten.h"
-#include "layers/TDocument.h"
 #include "proc/PosterConversion.h"
 #include "proc/TImageProc.h"
 
@@ -22,7 +22,7 @@ void BM_PosterConversion24MP(benchmark::State& state) {
     view.IEBitmap()->Assign(photo);
     view.Proc().SetAutoUndo(false);
     state.ResumeTiming();
-    StartConversion(view, TPosterOptions{16, 16, 128, true});
+    StartConversion(view.Proc(), TPosterOptions{16, 16, 128, true});
     TIEBitmap flat;
     FlattenOntoWhite(view, flat);
     benchmark::DoNotOptimize(flat.Scanline(0));

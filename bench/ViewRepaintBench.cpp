@@ -7,8 +7,8 @@
 
 #include <memory>
 
+#include "document/TDocument.h"
 #include "image/TIEBitmap.h"
-#include "layers/TDocument.h"
 #include "proc/ConvertTo.h"
 
 #ifdef MUROLUX_GUI

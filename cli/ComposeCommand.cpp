@@ -10,10 +10,10 @@
 #include "cli/Commands.h"
 #include "cli/FileArgs.h"
 #include "cli/OptionValues.h"
+#include "document/TDocument.h"
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
 #include "layers/Flatten.h"
-#include "layers/TDocument.h"
 
 namespace murolux::cli {
 

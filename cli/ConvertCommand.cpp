@@ -12,10 +12,10 @@
 #include "cli/FileArgs.h"
 #include "cli/PosterArgs.h"
 #include "cli/ProgressBar.h"
+#include "document/TDocument.h"
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
 #include "layers/Flatten.h"
-#include "layers/TDocument.h"
 
 namespace murolux::cli {
 

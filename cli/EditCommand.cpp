@@ -13,8 +13,8 @@
 #include "cli/FileArgs.h"
 #include "cli/OptionValues.h"
 #include "cli/ProgressBar.h"
+#include "document/TDocument.h"
 #include "io/TImageIO.h"
-#include "layers/TDocument.h"
 #include "layers/ViewSelection.h"
 #include "proc/CanvasSize.h"
 #include "proc/Crop.h"
@@ -178,14 +178,14 @@ std::optional<TStep> ParseOp(const std::string& op) {
     return [r = *r](TImageProc& p) {
       if (!Crop(*p.AttachedIEBitmap(), r[0], r[1], r[2], r[3]))
         throw std::runtime_error("crop: the rectangle is not inside the image");
-      SelectNone(*p.AttachedDocument());
+      SelectNone(*p.AttachedLayerStack());
     };
   }
   if (name == "select") {
     const auto r = ParseRect(value);
     if (!r) return fail("select=X,Y,W,H needs X and Y from 0, W and H from 1");
     return [r = *r](TImageProc& p) {
-      if (!SelectRect(*p.AttachedDocument(), r[0], r[1], r[2], r[3]))
+      if (!SelectRect(*p.AttachedLayerStack(), r[0], r[1], r[2], r[3]))
         throw std::runtime_error("select: the rectangle is not inside the image");
     };
   }

@@ -5,7 +5,7 @@
 
 #include "cli/OptionValues.h"
 #include "cli/ProgressBar.h"
-#include "layers/TDocument.h"
+#include "document/TDocument.h"
 #include "proc/TImageProc.h"
 
 namespace murolux::cli {
@@ -42,11 +42,11 @@ void MakePoster(TDocument& view, const TPosterArgs& poster, TProgressBar& bar) {
   view.Proc().SetAutoUndo(false);
   view.Proc().SetUndoLimit(0);
   view.SetOnProgress([&](int percent) { bar.Show(percent); });
-  StartConversion(view, poster.Options, [&](const char* step) { bar.SetStep(step); });
+  StartConversion(view.Proc(), poster.Options, [&](const char* step) { bar.SetStep(step); });
   if (poster.Seed) {
     std::mt19937 generator(*poster.Seed);
     bar.SetStep("recolour");
-    Randomize(view, DrawRandomShifts(generator));
+    Randomize(view.Proc(), DrawRandomShifts(generator));
   }
 }
 

@@ -11,9 +11,9 @@
 #include "cli/OptionValues.h"
 #include "cli/PosterArgs.h"
 #include "cli/ProgressBar.h"
+#include "document/TDocument.h"
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
-#include "layers/TDocument.h"
 #include "stencil/Separations.h"
 #include "stencil/StencilExport.h"
 

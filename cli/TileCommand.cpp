@@ -17,10 +17,10 @@
 #include "cli/OptionValues.h"
 #include "cli/PosterArgs.h"
 #include "cli/ProgressBar.h"
+#include "document/TDocument.h"
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
 #include "layers/Flatten.h"
-#include "layers/TDocument.h"
 #include "tiling/PosterTiling.h"
 
 namespace murolux::cli {

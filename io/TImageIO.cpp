@@ -19,7 +19,7 @@
 #include "io/ColorProfile.h"
 #include "io/FormatRegistry.h"
 #include "io/TIEAtomicFile.h"
-#include "layers/TDocument.h"
+#include "layers/TLayerStack.h"
 
 namespace murolux {
 
@@ -115,51 +115,51 @@ TImageIO::TImageIO(TIEBitmap* target) : fIEBitmap(target), fParams(this) {
   fOnIntProgress = [this](void* Sender, int per) { IntProgress(Sender, per); };
 }
 
-TImageIO::~TImageIO() { DetachDocument(); }
+TImageIO::~TImageIO() { DetachLayerStack(); }
 
 void TImageIO::SetAttachedIEBitmap(TIEBitmap* v) {
-  DetachDocument();
+  DetachLayerStack();
   if (v == fIEBitmap) return;
   fOwnBitmap.reset();
   fIEBitmap = v;
 }
 
-void TImageIO::DetachDocument() {
-  if (fDocument) fDocument->RemoveBitmapChangeEvent(fDocumentBitmapChangeHandle);
-  fDocument = nullptr;
-  fDocumentBitmapChangeHandle = 0;
+void TImageIO::DetachLayerStack() {
+  if (fLayerStack) fLayerStack->RemoveBitmapChangeEvent(fLayerStackBitmapChangeHandle);
+  fLayerStack = nullptr;
+  fLayerStackBitmapChangeHandle = 0;
 }
 
-void TImageIO::SetAttachedDocument(TDocument* View) {
-  DetachDocument();
+void TImageIO::SetAttachedLayerStack(TLayerStack* View) {
+  DetachLayerStack();
   if (View == nullptr) {
     fOwnBitmap = std::make_unique<TIEBitmap>();
     fIEBitmap = fOwnBitmap.get();
     return;
   }
-  fDocument = View;
+  fLayerStack = View;
   fOwnBitmap.reset();
   fIEBitmap = View->IEBitmap();
-  fDocumentBitmapChangeHandle = View->RegisterBitmapChangeEvent([this](bool Destroying) {
+  fLayerStackBitmapChangeHandle = View->RegisterBitmapChangeEvent([this](bool Destroying) {
     if (Destroying) {
       // The view's bitmaps go with it: fall back to an empty bitmap of our own.
-      fDocument = nullptr;
+      fLayerStack = nullptr;
       fOwnBitmap = std::make_unique<TIEBitmap>();
       fIEBitmap = fOwnBitmap.get();
       return;
     }
-    fIEBitmap = fDocument->IEBitmap();
-    fParams.SetDpiX(fDocument->DpiX());
-    fParams.SetDpiY(fDocument->DpiY());
+    fIEBitmap = fLayerStack->IEBitmap();
+    fParams.SetDpiX(fLayerStack->DpiX());
+    fParams.SetDpiY(fLayerStack->DpiY());
   });
 }
 
-TColor TImageIO::Background() const { return fDocument ? fDocument->Background() : fBackground; }
+TColor TImageIO::Background() const { return fLayerStack ? fLayerStack->Background() : fBackground; }
 
 void TImageIO::Update() {
-  if (!fDocument) return;
-  fDocument->Update();
-  fDocument->ImageChange();
+  if (!fLayerStack) return;
+  fLayerStack->Update();
+  fLayerStack->ImageChange();
 }
 
 void TImageIO::Fail(const std::string& reason) {
@@ -335,20 +335,20 @@ void TImageIO::LoadFormat(int32_t fileType, const std::string* fileName, std::is
   // These steps run after a failed decode too: FileType names the format tried.
   DpiStep();
   if (fAutoAdjustDPI) IEAdjustAspect(*fIEBitmap, fParams, fFilteredAdjustDPI);
-  if (fDocument) {
-    fDocument->LockUpdate();
-    fDocument->SetDPI(fParams.DpiX(), fParams.DpiY());
-    fDocument->UnLockUpdateEx();
+  if (fLayerStack) {
+    fLayerStack->LockUpdate();
+    fLayerStack->SetDPI(fParams.DpiX(), fParams.DpiY());
+    fLayerStack->UnLockUpdateEx();
   }
   fParams.FileName = fileName != nullptr ? *fileName : std::string();
   fParams.FileType = fileType;
   if (fileType == ioFileType::PNG) {
     fBackground = TRGB2TColor(fParams.PNG_Background);
-    if (fDocument && fChangeBackground) fDocument->SetBackground(fBackground);
+    if (fLayerStack && fChangeBackground) fLayerStack->SetBackground(fBackground);
   }
   if (fileType == ioFileType::GIF && !fAborting) {
     fBackground = TRGB2TColor(fParams.GIF_FlagTranspColor ? fParams.GIF_TranspColor : fParams.GIF_Background);
-    if (fDocument && fChangeBackground) fDocument->SetBackground(fBackground);
+    if (fLayerStack && fChangeBackground) fLayerStack->SetBackground(fBackground);
   }
   Update();
   FinishStep();
@@ -460,22 +460,5 @@ void TImageIO::LoadFromFilePXM(const std::string& FileName) { LoadFormat(ioFileT
 void TImageIO::LoadFromStreamPXM(std::istream& Stream) { LoadFormat(ioFileType::PXM, nullptr, &Stream); }
 void TImageIO::SaveToFilePXM(const std::string& FileName) { SaveFormat(ioFileType::PXM, &FileName, nullptr); }
 void TImageIO::SaveToStreamPXM(std::ostream& Stream) { SaveFormat(ioFileType::PXM, nullptr, &Stream); }
-
-// ---------------------------------------------------------------- the view's front
-
-TImageIO& TDocument::IO() {
-  if (!fIO) {
-    fIO = std::make_shared<TImageIO>();
-    fIO->SetAttachedDocument(this);
-    // Forward to whatever handlers the view has at the time of the event.
-    fIO->SetOnProgress([this](void*, int percent) {
-      if (fOnProgress) fOnProgress(percent);
-    });
-    fIO->SetOnFinishWork([this](void*) {
-      if (fOnFinishWork) fOnFinishWork();
-    });
-  }
-  return *fIO;
-}
 
 }  // namespace murolux

@@ -23,7 +23,7 @@
 namespace murolux {
 
 class TIEBitmap;
-class TDocument;
+class TLayerStack;
 struct TIEFileFormatInfo;
 
 class TImageIO {
@@ -54,11 +54,11 @@ class TImageIO {
   TIEBitmap* AttachedIEBitmap() const { return fIEBitmap; }
   void SetAttachedIEBitmap(TIEBitmap* v);
 
-  // Binds the front to a view: the target follows the view's current layer, a
-  // load pushes its resolution to the view and repaints it. Null detaches,
-  // giving the front a fresh bitmap of its own.
-  TDocument* AttachedDocument() const { return fDocument; }
-  void SetAttachedDocument(TDocument* View);
+  // Binds the front to a layer stack (a document binds its own): the target
+  // follows the current layer, a load pushes its resolution to the stack and
+  // repaints it. Null detaches, giving the front a fresh bitmap of its own.
+  TLayerStack* AttachedLayerStack() const { return fLayerStack; }
+  void SetAttachedLayerStack(TLayerStack* View);
 
   // The view's background when a view is attached.
   TColor Background() const;
@@ -136,12 +136,12 @@ class TImageIO {
   void FinishStep();
   // Makes the attached view show the target again.
   void Update();
-  void DetachDocument();
+  void DetachLayerStack();
 
   std::unique_ptr<TIEBitmap> fOwnBitmap;  // the bitmap the front created itself
   TIEBitmap* fIEBitmap = nullptr;
-  TDocument* fDocument = nullptr;
-  int fDocumentBitmapChangeHandle = 0;
+  TLayerStack* fLayerStack = nullptr;
+  int fLayerStackBitmapChangeHandle = 0;
   TColor fBackground = clWhite;
   bool fChangeBackground = false;
   bool fAutoAdjustDPI = false;

@@ -1,7 +1,7 @@
 #include "layers/Flatten.h"
 
 #include "image/TIEBitmap.h"
-#include "layers/TDocument.h"
+#include "layers/TLayerStack.h"
 
 namespace murolux {
 
@@ -9,16 +9,16 @@ namespace {
 // Puts the view's background back even when the drawing fails.
 class TBackgroundRestore {
  public:
-  explicit TBackgroundRestore(TDocument& v) : fView(v), fSaved(v.Background()) {}
+  explicit TBackgroundRestore(TLayerStack& v) : fView(v), fSaved(v.Background()) {}
   ~TBackgroundRestore() { fView.SetBackground(fSaved); }
 
  private:
-  TDocument& fView;
+  TLayerStack& fView;
   TColor fSaved;
 };
 }  // namespace
 
-bool FlattenOntoWhite(TDocument& View, TIEBitmap& Output) {
+bool FlattenOntoWhite(TLayerStack& View, TIEBitmap& Output) {
   Output.RemoveAlphaChannel();
   if (!Output.IsEmpty() && Output.PixelFormat() != TIEPixelFormat::ie24RGB)
     Output.Allocate(Output.Width(), Output.Height(), TIEPixelFormat::ie24RGB);

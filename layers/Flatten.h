@@ -5,12 +5,12 @@
 namespace murolux {
 
 class TIEBitmap;
-class TDocument;
+class TLayerStack;
 
 // Output keeps its size until the drawing resizes it to the document's extent;
 // it ends as an ie24RGB image without alpha. The view's background is white
 // for the drawing and restored afterwards. False when the document's extent is
 // empty or beyond the size limit, so that nothing could be drawn.
-bool FlattenOntoWhite(TDocument& View, TIEBitmap& Output);
+bool FlattenOntoWhite(TLayerStack& View, TIEBitmap& Output);
 
 }  // namespace murolux

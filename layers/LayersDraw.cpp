@@ -7,14 +7,14 @@
 
 #include "image/Limits.h"
 #include "layers/RenderToTIEBitmap.h"
-#include "layers/TDocument.h"
+#include "layers/TLayerStack.h"
 
 namespace murolux {
 
 using enum TIEPixelFormat;
 
 // Where document pixel (0, 0) lands in the destination, and the scale.
-struct TDocument::TDrawGeometry {
+struct TLayerStack::TDrawGeometry {
   double Scale = 1;
   int64_t OriginX = 0, OriginY = 0;
   bool Zoomed = false;  // not at 100 %
@@ -30,7 +30,7 @@ struct TSpan {
 }  // namespace
 
 // Where one layer goes in a drawing of the stack.
-struct TDocument::TLayerPlan {
+struct TLayerStack::TLayerPlan {
   bool Draw = false;
   bool Covered = false;  // left out because an opaque layer above covers it
   TSpan sx, sy;
@@ -70,7 +70,7 @@ bool ToDestination(const TSpan& doc, double scale, int64_t origin, int64_t& star
 
 }  // namespace
 
-std::vector<TDocument::TLayerPlan> TDocument::PlanLayers(int DestWidth, int DestHeight,
+std::vector<TLayerStack::TLayerPlan> TLayerStack::PlanLayers(int DestWidth, int DestHeight,
                                                            const TDrawGeometry& g) const {
   const int64_t baseW = fLayers[0]->Bitmap()->Width(), baseH = fLayers[0]->Bitmap()->Height();
   // Where each layer goes; a layer hidden entirely under an opaque normal layer
@@ -109,7 +109,7 @@ std::vector<TDocument::TLayerPlan> TDocument::PlanLayers(int DestWidth, int Dest
   return plans;
 }
 
-void TDocument::DrawLayers(TIEBitmap& Dest, const TDrawGeometry& g) {
+void TLayerStack::DrawLayers(TIEBitmap& Dest, const TDrawGeometry& g) {
   if (Dest.IsEmpty() || Dest.PixelFormat() != ie24RGB) return;
   const std::vector<TLayerPlan> plans = PlanLayers(Dest.Width(), Dest.Height(), g);
 
@@ -202,7 +202,7 @@ void TDocument::DrawLayers(TIEBitmap& Dest, const TDrawGeometry& g) {
   }
 }
 
-bool TDocument::DrawingExtent(int64_t& W, int64_t& H, TDrawGeometry& g) const {
+bool TLayerStack::DrawingExtent(int64_t& W, int64_t& H, TDrawGeometry& g) const {
   const TIELayer& base = *fLayers[0];
   int64_t right = int64_t(base.PosX()) + base.Width();
   int64_t bottom = int64_t(base.PosY()) + base.Height();
@@ -222,14 +222,14 @@ bool TDocument::DrawingExtent(int64_t& W, int64_t& H, TDrawGeometry& g) const {
   return ImageSizeAllowed(W, H);  // nothing to draw, or beyond the size limit
 }
 
-bool TDocument::LayerHiddenInDrawing(int Index) const {
+bool TLayerStack::LayerHiddenInDrawing(int Index) const {
   int64_t W = 0, H = 0;
   TDrawGeometry g;
   if (Index < 0 || Index >= LayersCount() || !DrawingExtent(W, H, g)) return false;
   return PlanLayers(int(W), int(H), g)[size_t(Index)].Covered;
 }
 
-bool TDocument::LayersDrawTo(TIEBitmap& Destination) {
+bool TLayerStack::LayersDrawTo(TIEBitmap& Destination) {
   int64_t W = 0, H = 0;
   TDrawGeometry g;
   if (!DrawingExtent(W, H, g)) return false;
@@ -250,7 +250,7 @@ bool TDocument::LayersDrawTo(TIEBitmap& Destination) {
   return true;
 }
 
-void TDocument::PaintTo(TIEBitmap& Screen) {
+void TLayerStack::PaintTo(TIEBitmap& Screen) {
   if (fViewWidth <= 0 || fViewHeight <= 0) return;
   if (Screen.Width() != fViewWidth || Screen.Height() != fViewHeight ||
       Screen.PixelFormat() != ie24RGB)

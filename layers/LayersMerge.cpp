@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "image/Limits.h"
-#include "layers/TDocument.h"
+#include "layers/TLayerStack.h"
 
 namespace murolux {
 
@@ -85,12 +85,12 @@ bool AllOpaque(const TIEBitmap& alpha) {
 
 }  // namespace
 
-void TDocument::LayersMergeTo(int Layer0, int Layer1, TIEBitmap& Destination) {
+void TLayerStack::LayersMergeTo(int Layer0, int Layer1, TIEBitmap& Destination) {
   TPoint origin;
   MergeLayers(Layer0, Layer1, Destination, origin);
 }
 
-bool TDocument::MergeLayers(int Layer0, int Layer1, TIEBitmap& Destination, TPoint& Origin) {
+bool TLayerStack::MergeLayers(int Layer0, int Layer1, TIEBitmap& Destination, TPoint& Origin) {
   const int lo = std::min(Layer0, Layer1), hi = std::max(Layer0, Layer1);
   if (lo < 0 || hi >= LayersCount()) return false;
   TIELayer& layerL = *fLayers[size_t(lo)];
@@ -177,7 +177,7 @@ bool TDocument::MergeLayers(int Layer0, int Layer1, TIEBitmap& Destination, TPoi
   return true;
 }
 
-void TDocument::LayersMerge(int Layer0, int Layer1, bool RemoveUpperLayer) {
+void TLayerStack::LayersMerge(int Layer0, int Layer1, bool RemoveUpperLayer) {
   const int lo = std::min(Layer0, Layer1), hi = std::max(Layer0, Layer1);
   if (lo < 0 || hi >= LayersCount()) return;
   auto merged = std::make_unique<TIELayer>(this, nullptr);  // its image comes from the merge
@@ -207,7 +207,7 @@ void TDocument::LayersMerge(int Layer0, int Layer1, bool RemoveUpperLayer) {
   SelectAfterChange(lo);
 }
 
-void TDocument::LayersMergeAll() {
+void TLayerStack::LayersMergeAll() {
   const TIEBitmap* current = IEBitmap();
   TIEBitmap flat;
   if (current && !current->IsEmpty() && flat.Allocate(current->Width(), current->Height(), ie24RGB))

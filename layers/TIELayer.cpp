@@ -23,7 +23,7 @@ TIEGUID NewGUID() {
 
 }  // namespace
 
-TIELayer::TIELayer(TDocument* Owner, const TIEBitmap* TemplateBitmap)
+TIELayer::TIELayer(TLayerStack* Owner, const TIEBitmap* TemplateBitmap)
     : fOwner(Owner), fBitmap(std::make_unique<TIEBitmap>()), fGUID(NewGUID()) {
   if (TemplateBitmap) {
     fBitmap->SetLocation(TemplateBitmap->Location());
@@ -38,7 +38,7 @@ TIELayer::TIELayer(TDocument* Owner, const TIEBitmap* TemplateBitmap)
   SetDefaults();
 }
 
-TIELayer::TIELayer(TDocument* Owner, std::unique_ptr<TIEBitmap> Bitmap)
+TIELayer::TIELayer(TLayerStack* Owner, std::unique_ptr<TIEBitmap> Bitmap)
     : fOwner(Owner), fBitmap(std::move(Bitmap)), fGUID(NewGUID()) {
   if (!fBitmap) fBitmap = std::make_unique<TIEBitmap>();
   SetDefaults();

@@ -14,7 +14,7 @@
 
 namespace murolux {
 
-class TDocument;
+class TLayerStack;
 
 enum class TIEMagnifyStyle : uint8_t { iemRectangle, iemEllipse };
 enum class TIEMagnifySource : uint8_t { iemBackgroundLayer, iemCanvas };
@@ -40,9 +40,9 @@ class TIELayer {
  public:
   // A new image with Template's size and pixel format (pixels not copied),
   // or an empty ie24RGB image without a template.
-  TIELayer(TDocument* Owner, const TIEBitmap* TemplateBitmap);
+  TIELayer(TLayerStack* Owner, const TIEBitmap* TemplateBitmap);
   // Takes Bitmap itself as the layer's image.
-  TIELayer(TDocument* Owner, std::unique_ptr<TIEBitmap> Bitmap);
+  TIELayer(TLayerStack* Owner, std::unique_ptr<TIEBitmap> Bitmap);
   TIELayer(const TIELayer&) = delete;
   TIELayer& operator=(const TIELayer&) = delete;
   ~TIELayer();
@@ -55,7 +55,7 @@ class TIELayer {
   // True when every setting AssignState copies is equal.
   bool SameState(const TIELayer& Other) const;
 
-  TDocument* Owner() const { return fOwner; }
+  TLayerStack* Owner() const { return fOwner; }
   TIEBitmap* Bitmap() const { return fBitmap.get(); }
   // Replaces the image; the old one is freed unless FreeBitmapOnDestroy is false.
   void SetBitmap(std::unique_ptr<TIEBitmap> v);
@@ -127,7 +127,7 @@ class TIELayer {
   int fResizedWidth = 0, fResizedHeight = 0;
   double fRotate = 0;
   std::unique_ptr<TIEBitmap> fCachedLayerMask;
-  TDocument* fOwner = nullptr;
+  TLayerStack* fOwner = nullptr;
   std::unique_ptr<TIEBitmap> fBitmap;
   bool fVisible = true;
   bool fVisibleBox = true;

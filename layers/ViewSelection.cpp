@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "image/TIEMask.h"
-#include "layers/TDocument.h"
+#include "layers/TLayerStack.h"
 
 namespace murolux {
 
 namespace {
 
-std::shared_ptr<TIEMask> BlankMask(const TDocument& View) {
+std::shared_ptr<TIEMask> BlankMask(const TLayerStack& View) {
   const TIEBitmap* image = View.IEBitmap();
   auto mask = std::make_shared<TIEMask>();
   if (!image || !mask->AllocateBits(image->Width(), image->Height(), View.SelectionMaskDepth())) return nullptr;
@@ -19,7 +19,7 @@ std::shared_ptr<TIEMask> BlankMask(const TDocument& View) {
 
 }  // namespace
 
-bool SelectRect(TDocument& View, int X, int Y, int Width, int Height) {
+bool SelectRect(TLayerStack& View, int X, int Y, int Width, int Height) {
   std::shared_ptr<TIEMask> mask = BlankMask(View);
   View.SetSelectionMask(nullptr);
   if (!mask) return false;
@@ -35,17 +35,17 @@ bool SelectRect(TDocument& View, int X, int Y, int Width, int Height) {
   return true;
 }
 
-void SelectAll(TDocument& View) {
+void SelectAll(TLayerStack& View) {
   const TIEBitmap* image = View.IEBitmap();
   if (image) SelectRect(View, 0, 0, image->Width(), image->Height());
 }
 
-void SelectNone(TDocument& View) {
+void SelectNone(TLayerStack& View) {
   View.SetSelectionMask(nullptr);
   View.Update();
 }
 
-void InvertSelection(TDocument& View) {
+void InvertSelection(TLayerStack& View) {
   if (!View.Selected()) {
     SelectAll(View);
     return;

@@ -4,15 +4,15 @@
 
 namespace murolux {
 
-class TDocument;
+class TLayerStack;
 
 // The rectangle (X, Y, Width, Height) cut to the current layer; false, and
 // nothing selected, when nothing of it is inside.
-bool SelectRect(TDocument& View, int X, int Y, int Width, int Height);
-void SelectAll(TDocument& View);
-void SelectNone(TDocument& View);
+bool SelectRect(TLayerStack& View, int X, int Y, int Width, int Height);
+void SelectAll(TLayerStack& View);
+void SelectNone(TLayerStack& View);
 // Selected pixels become unselected and the others fully selected; with nothing
 // selected, everything is.
-void InvertSelection(TDocument& View);
+void InvertSelection(TLayerStack& View);
 
 }  // namespace murolux

@@ -4,7 +4,7 @@
 
 #include "image/TIEBitmap.h"
 #include "image/TIEMask.h"
-#include "layers/TDocument.h"
+#include "layers/TLayerStack.h"
 
 namespace murolux {
 
@@ -20,7 +20,7 @@ bool SameMask(const TIEMask* a, const TIEMask* b) {
   return bytes == 0 || std::equal(a->Bits(), a->Bits() + bytes, b->Bits());
 }
 
-std::unique_ptr<TIEMask> CopyOfSelection(const TDocument& View) {
+std::unique_ptr<TIEMask> CopyOfSelection(const TLayerStack& View) {
   if (!View.Selected()) return nullptr;
   auto copy = std::make_unique<TIEMask>();
   copy->Assign(View.SelectionMask());
@@ -29,7 +29,7 @@ std::unique_ptr<TIEMask> CopyOfSelection(const TDocument& View) {
 
 }  // namespace
 
-TLayerStackSnapshot::TLayerStackSnapshot(const TDocument& View, TIELocation ImageLocation, int UserState)
+TLayerStackSnapshot::TLayerStackSnapshot(const TLayerStack& View, TIELocation ImageLocation, int UserState)
     : fCurrent(View.LayersCurrent()), fSelection(CopyOfSelection(View)), fLocation(ImageLocation),
       fUserState(UserState) {
   for (int i = 0; i < View.LayersCount(); ++i) {
@@ -59,7 +59,7 @@ bool TLayerStackSnapshot::KeepImage(const TIELayer& Layer) {
   return true;
 }
 
-std::unique_ptr<TLayerStackSnapshot> TLayerStackSnapshot::Counterpart(const TDocument& View,
+std::unique_ptr<TLayerStackSnapshot> TLayerStackSnapshot::Counterpart(const TLayerStack& View,
                                                                        int UserState) const {
   auto other = std::make_unique<TLayerStackSnapshot>(View, fLocation, UserState);
   for (int i = 0; i < View.LayersCount(); ++i) {
@@ -70,7 +70,7 @@ std::unique_ptr<TLayerStackSnapshot> TLayerStackSnapshot::Counterpart(const TDoc
   return other;
 }
 
-bool TLayerStackSnapshot::Unchanged(const TDocument& View) const {
+bool TLayerStackSnapshot::Unchanged(const TLayerStack& View) const {
   if (!fImages.empty() || View.LayersCount() != int(fLayers.size()) || View.LayersCurrent() != fCurrent)
     return false;
   for (int i = 0; i < View.LayersCount(); ++i)
@@ -78,7 +78,7 @@ bool TLayerStackSnapshot::Unchanged(const TDocument& View) const {
   return SameMask(fSelection.get(), View.Selected() ? View.SelectionMask() : nullptr);
 }
 
-void TLayerStackSnapshot::Restore(TDocument& View) const {
+void TLayerStackSnapshot::Restore(TLayerStack& View) const {
   std::vector<std::unique_ptr<TIELayer>> present = View.LayersTakeAll();
   std::vector<std::unique_ptr<TIELayer>> restored;
   for (const auto& record : fLayers) {

@@ -15,18 +15,18 @@ namespace murolux {
 
 class TIEBitmap;
 class TIEMask;
-class TDocument;
+class TLayerStack;
 
 class TLayerStackSnapshot {
  public:
   // Records View's arrangement without any image.
-  TLayerStackSnapshot(const TDocument& View, TIELocation ImageLocation, int UserState);
+  TLayerStackSnapshot(const TLayerStack& View, TIELocation ImageLocation, int UserState);
   ~TLayerStackSnapshot();
 
   // The snapshot that takes View back to where it is now once this one has been
   // restored: the images of the layers this one holds, and of the layers
   // it does not know (restoring removes them).
-  std::unique_ptr<TLayerStackSnapshot> Counterpart(const TDocument& View, int UserState) const;
+  std::unique_ptr<TLayerStackSnapshot> Counterpart(const TLayerStack& View, int UserState) const;
 
   bool Knows(const TIEGUID& Layer) const;
   bool HasImage(const TIEGUID& Layer) const { return fImages.count(Layer) != 0; }
@@ -34,12 +34,12 @@ class TLayerStackSnapshot {
   // the layer (a layer made later is simply removed on restore). False when no copy could be made.
   bool KeepImage(const TIELayer& Layer);
   // True when View stands as recorded and no image was kept: the command changed nothing.
-  bool Unchanged(const TDocument& View) const;
+  bool Unchanged(const TLayerStack& View) const;
 
   // Puts View back: its layers in the recorded order with their settings,
   // kept images written back into the same layer objects, the layers it did not
   // know removed, the current layer and the selection restored.
-  void Restore(TDocument& View) const;
+  void Restore(TLayerStack& View) const;
   int UserState() const { return fUserState; }
 
  private:

@@ -1,6 +1,6 @@
 #include "proc/PosterConversion.h"
 
-#include "layers/TDocument.h"
+#include "layers/TLayerStack.h"
 #include "proc/TImageProc.h"
 
 namespace murolux {
@@ -11,23 +11,24 @@ void Tell(const std::function<void(const char*)>& onStep, const char* step) {
 }
 }  // namespace
 
-void StartConversion(TDocument& View, const TPosterOptions& Options,
+void StartConversion(TImageProc& Proc, const TPosterOptions& Options,
                      const std::function<void(const char* Step)>& onStep) {
-  TImageProc& proc = View.Proc();
+  TLayerStack* View = Proc.AttachedLayerStack();
+  if (!View) return;
   if (Options.AutoEnhance) {
     Tell(onStep, "enhance");
-    proc.AutoImageEnhance3(kAutoEnhanceGamma, kAutoEnhanceSaturation);
+    Proc.AutoImageEnhance3(kAutoEnhanceGamma, kAutoEnhanceSaturation);
   }
-  View.LayersCreateFromSelection();
+  View->LayersCreateFromSelection();
   Tell(onStep, "smooth");
-  proc.Blur(Options.Smoothing * Options.SmoothingScale);
+  Proc.Blur(Options.Smoothing * Options.SmoothingScale);
   Tell(onStep, "reduce");
-  proc.ConvertTo(Options.Colours, TIEDitherMethod::ieOrdered);
-  View.LayersCreateFromSelection();
-  TIELayer& stamp = *View.CurrentLayer();
+  Proc.ConvertTo(Options.Colours, TIEDitherMethod::ieOrdered);
+  View->LayersCreateFromSelection();
+  TIELayer& stamp = *View->CurrentLayer();
   stamp.SetOperation(TIERenderOperation::ielStamp);
   stamp.SetTransparency(Options.Contrast);
-  View.Update();
+  View->Update();
 }
 
 TRandomShifts DrawRandomShifts(std::mt19937& generator) {
@@ -37,13 +38,15 @@ TRandomShifts DrawRandomShifts(std::mt19937& generator) {
   return shifts;
 }
 
-void Randomize(TDocument& View, const TRandomShifts& Shifts) {
+void Randomize(TImageProc& Proc, const TRandomShifts& Shifts) {
+  TLayerStack* View = Proc.AttachedLayerStack();
+  if (!View) return;
   for (int layer : {1, 2}) {
-    if (layer >= View.LayersCount()) break;
-    View.SetLayersCurrent(layer);
-    View.Proc().HSLvar(Shifts.Hue, Shifts.Saturation, 0);
+    if (layer >= View->LayersCount()) break;
+    View->SetLayersCurrent(layer);
+    Proc.HSLvar(Shifts.Hue, Shifts.Saturation, 0);
   }
-  View.Update();
+  View->Update();
 }
 
 }  // namespace murolux

@@ -8,7 +8,7 @@
 
 namespace murolux {
 
-class TDocument;
+class TImageProc;
 
 // What the "Auto Enhance" choice asks of the engine.
 constexpr double kAutoEnhanceGamma = 0.35;
@@ -24,10 +24,12 @@ struct TPosterOptions {
   double SmoothingScale = 1.0;
 };
 
-// The steps run on the view's current layer (layer 0 after a load) through the
-// view's engine, each saving its undo snapshot when the engine's AutoUndo is
-// on. onStep, when given, is told each step's name before it runs.
-void StartConversion(TDocument& View, const TPosterOptions& Options,
+// The steps run through Proc on the current layer (layer 0 after a load) of the
+// layer stack Proc is attached to (a document's Proc()), each saving its undo
+// snapshot when the engine's AutoUndo is on. onStep, when given, is told each
+// step's name before it runs. An engine attached to no stack has no layers to
+// make: nothing happens.
+void StartConversion(TImageProc& Proc, const TPosterOptions& Options,
                      const std::function<void(const char* Step)>& onStep = {});
 
 struct TRandomShifts {
@@ -38,7 +40,8 @@ struct TRandomShifts {
 // Hue first, then saturation, from the generator.
 TRandomShifts DrawRandomShifts(std::mt19937& generator);
 
-// Shifts layers 1 and 2 (those that exist) by the same amounts; the last one shifted stays current.
-void Randomize(TDocument& View, const TRandomShifts& Shifts);
+// Shifts layers 1 and 2 (those that exist) of the stack Proc is attached to by
+// the same amounts; the last one shifted stays current.
+void Randomize(TImageProc& Proc, const TRandomShifts& Shifts);
 
 }  // namespace murolux

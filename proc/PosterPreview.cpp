@@ -3,7 +3,7 @@
 #include "image/TIEBitmap.h"
 #include "image/Thumbnail.h"
 #include "layers/Flatten.h"
-#include "layers/TDocument.h"
+#include "layers/TLayerStack.h"
 #include "proc/ProcProgress.h"
 #include "proc/TImageProc.h"
 
@@ -21,13 +21,14 @@ bool ConvertForPreview(const TIEBitmap& Reduced, int SourceWidth, const TPosterO
                        const TCancelledFn& cancelled) {
   if (Reduced.IsEmpty() || SourceWidth < 1) return false;
   auto stop = [&] { return cancelled && cancelled(); };
-  TDocument view;
-  view.Proc().SetAutoUndo(false);
+  TLayerStack view;
+  TImageProc proc(view);
+  proc.SetAutoUndo(false);
   view.IEBitmap()->Assign(Reduced);
   TPosterOptions options = Options;
   options.SmoothingScale *= double(Reduced.Width()) / SourceWidth;
   try {
-    StartConversion(view, options, [&](const char*) {
+    StartConversion(proc, options, [&](const char*) {
       if (stop()) throw TIEOperationCancelled{};
     });
   } catch (const TIEOperationCancelled&) {

@@ -5,7 +5,7 @@
 
 #include "image/TIEBitmap.h"
 #include "image/TIEMask.h"
-#include "layers/TDocument.h"
+#include "layers/TLayerStack.h"
 #include "proc/AutoImageEnhance.h"
 #include "proc/Blur.h"
 #include "proc/ConvertTo.h"
@@ -47,9 +47,9 @@ TImageProc::TImageProc() : fIEBitmap(nullptr), fOwnedBitmap(std::make_unique<TIE
   fIEBitmap = fOwnedBitmap.get();
 }
 
-TImageProc::TImageProc(TDocument& View) : TImageProc() {
+TImageProc::TImageProc(TLayerStack& View) : TImageProc() {
   fAutoUndo = true;
-  SetAttachedDocument(&View);
+  SetAttachedLayerStack(&View);
 }
 
 TImageProc::TImageProc(TIEBitmap& Bitmap) : TImageProc() { SetAttachedIEBitmap(&Bitmap); }
@@ -57,49 +57,49 @@ TImageProc::TImageProc(TIEBitmap& Bitmap) : TImageProc() { SetAttachedIEBitmap(&
 TImageProc::~TImageProc() { Detach(); }
 
 void TImageProc::Detach() {
-  if (fDocument) {
-    fDocument->RemoveBitmapChangeEvent(fDocumentBitmapChangeHandle);
-    fDocument->SetOnLayerChanging(nullptr);
+  if (fLayerStack) {
+    fLayerStack->RemoveBitmapChangeEvent(fLayerStackBitmapChangeHandle);
+    fLayerStack->SetOnLayerChanging(nullptr);
   }
-  fDocument = nullptr;
-  fDocumentBitmapChangeHandle = 0;
+  fLayerStack = nullptr;
+  fLayerStackBitmapChangeHandle = 0;
 }
 
-void TImageProc::SetAttachedDocument(TDocument* View) {
+void TImageProc::SetAttachedLayerStack(TLayerStack* View) {
   Detach();
   if (!View) {
     fOwnedBitmap = std::make_unique<TIEBitmap>();
     fIEBitmap = fOwnedBitmap.get();
     return;
   }
-  fDocument = View;
+  fLayerStack = View;
   fOwnedBitmap.reset();
   fIEBitmap = View->IEBitmap();
-  fDocumentBitmapChangeHandle = View->RegisterBitmapChangeEvent([this](bool Destroying) {
+  fLayerStackBitmapChangeHandle = View->RegisterBitmapChangeEvent([this](bool Destroying) {
     if (Destroying) {
       // The view's bitmaps go with it: fall back to an empty bitmap of our own.
-      fDocument = nullptr;
+      fLayerStack = nullptr;
       fOwnedBitmap = std::make_unique<TIEBitmap>();
       fIEBitmap = fOwnedBitmap.get();
     } else {
-      fIEBitmap = fDocument->IEBitmap();
+      fIEBitmap = fLayerStack->IEBitmap();
     }
   });
   View->SetOnLayerChanging([this](int Index) { KeepLayerForGroup(Index); });
 }
 
 void TImageProc::SetAttachedIEBitmap(TIEBitmap* Bitmap) {
-  if (!Bitmap && fDocument) return;
+  if (!Bitmap && fLayerStack) return;
   Detach();
   fOwnedBitmap.reset();
   fIEBitmap = Bitmap;
 }
 
-TColor TImageProc::Background() const { return fDocument ? fDocument->Background() : fBackground; }
+TColor TImageProc::Background() const { return fLayerStack ? fLayerStack->Background() : fBackground; }
 
 void TImageProc::SetBackground(TColor v) {
-  if (fDocument)
-    fDocument->SetBackground(v);
+  if (fLayerStack)
+    fLayerStack->SetBackground(v);
   else
     fBackground = v;
 }
@@ -136,9 +136,9 @@ bool TImageProc::GetReSel(int& x1, int& y1, int& x2, int& y2, TIEMask*& mask) co
   y1 = 0;
   x2 = fIEBitmap ? fIEBitmap->Width() : 0;
   y2 = fIEBitmap ? fIEBitmap->Height() : 0;
-  if (!fDocument) return false;
-  mask = fDocument->SelectionMask();
-  if (!fDocument->Selected()) return false;
+  if (!fLayerStack) return false;
+  mask = fLayerStack->SelectionMask();
+  if (!fLayerStack->Selected()) return false;
   x1 = mask->X1();
   y1 = mask->Y1();
   x2 = mask->X2() + 1;
@@ -183,9 +183,9 @@ void TImageProc::EndImageProcessing(TIEBitmap* ProcBitmap, TIEMask* mask) {
 }
 
 void TImageProc::Update() {
-  if (!fDocument) return;
-  fDocument->Update();
-  fDocument->ImageChange();
+  if (!fLayerStack) return;
+  fLayerStack->Update();
+  fLayerStack->ImageChange();
 }
 
 void TImageProc::FinishWork() {
@@ -290,22 +290,6 @@ void TImageProc::Flip(TFlipDir dir) {
   murolux::Flip(*fIEBitmap, dir);
   Update();
   FinishWork();
-}
-
-// ---------------------------------------------------------------- the view's engine
-
-TImageProc& TDocument::Proc() {
-  if (!fProc) {
-    fProc = std::make_shared<TImageProc>(*this);
-    // Forward to whatever handlers the view has at the time of the event.
-    fProc->SetOnProgress([this](int percent) {
-      if (fOnProgress) fOnProgress(percent);
-    });
-    fProc->SetOnFinishWork([this] {
-      if (fOnFinishWork) fOnFinishWork();
-    });
-  }
-  return *fProc;
 }
 
 }  // namespace murolux

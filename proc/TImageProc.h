@@ -21,7 +21,7 @@ namespace murolux {
 
 class TIEBitmap;
 class TIEMask;
-class TDocument;
+class TLayerStack;
 
 // What Copy and Cut hand to the clipboard.
 struct TIEClipboardPicture {
@@ -49,8 +49,8 @@ class TImageProc {
  public:
   // Works on an owned, empty bitmap; AutoUndo off.
   TImageProc();
-  // Owned by View and attached to it; AutoUndo on.
-  explicit TImageProc(TDocument& View);
+  // Attached to the layer stack View, as a document's engine is; AutoUndo on.
+  explicit TImageProc(TLayerStack& View);
   // Attached to Bitmap (not owned); AutoUndo off.
   explicit TImageProc(TIEBitmap& Bitmap);
   TImageProc(const TImageProc&) = delete;
@@ -58,8 +58,8 @@ class TImageProc {
   ~TImageProc();
 
   // --- attachment ---
-  TDocument* AttachedDocument() const { return fDocument; }
-  void SetAttachedDocument(TDocument* View);
+  TLayerStack* AttachedLayerStack() const { return fLayerStack; }
+  void SetAttachedLayerStack(TLayerStack* View);
   // The image every operation works on.
   TIEBitmap* AttachedIEBitmap() const { return fIEBitmap; }
   // Null is ignored while a view is attached.
@@ -188,7 +188,7 @@ class TImageProc {
   uint64_t HistoryState() const;
 
  private:
-  void Attach(TDocument* View);
+  void Attach(TLayerStack* View);
   void Detach();
   // A snapshot of the current image (and its layer) for a stack; empty when none is taken.
   std::optional<TIEUndoEntry> MakeImageEntry(TIEBitmap& Image, TIEUndoSource Source) const;
@@ -206,8 +206,8 @@ class TImageProc {
   void KeepLayerForGroup(int Index);
 
   bool fAutoUndo = false;
-  TDocument* fDocument = nullptr;
-  int fDocumentBitmapChangeHandle = 0;
+  TLayerStack* fLayerStack = nullptr;
+  int fLayerStackBitmapChangeHandle = 0;
   TColor fBackground = 0;
   TIEBitmap* fIEBitmap = nullptr;
   std::unique_ptr<TIEBitmap> fOwnedBitmap;  // when fIEBitmap is the engine's own

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "image/TIEBitmap.h"
-#include "layers/TDocument.h"
+#include "layers/TLayerStack.h"
 #include "proc/LayerStackSnapshot.h"
 #include "proc/TImageProc.h"
 
@@ -75,11 +75,11 @@ std::optional<TIEUndoEntry> TImageProc::MakeImageEntry(TIEBitmap& Image, TIEUndo
   entry.Image->SetLocation(fUndoLocation);
   entry.Image->Assign(Image);
   if (entry.Image->IsEmpty()) return std::nullopt;  // no room for the copy
-  if (fDocument) {
-    for (int i = 0; i < fDocument->LayersCount(); ++i)
-      if (fDocument->Layers(i)->Bitmap() == &Image) {
+  if (fLayerStack) {
+    for (int i = 0; i < fLayerStack->LayersCount(); ++i)
+      if (fLayerStack->Layers(i)->Bitmap() == &Image) {
         entry.LayerIndex = i;
-        entry.Layer = fDocument->Layers(i)->GUID();
+        entry.Layer = fLayerStack->Layers(i)->GUID();
       }
   }
   return entry;
@@ -97,7 +97,7 @@ bool TImageProc::PushSnapshot(TIEUndoStack& stack, TIEUndoSource Source) {
 void TImageProc::SaveUndo(TIEUndoSource Source) {
   if (fUndoLimit <= 0 || !PrepareProcBitmap({})) return;
   if (OpenGroup() && Source == TIEUndoSource::ieuImage)
-    KeepLayerForGroup(fDocument->LayersCurrent());
+    KeepLayerForGroup(fLayerStack->LayersCurrent());
   else
     PushSnapshot(fUndo, Source);
   if (fOnSaveUndo) fOnSaveUndo(Source);
@@ -107,7 +107,7 @@ void TImageProc::SaveUndoCaptioned(const std::string& Caption, TIEUndoSource Sou
   if (fUndoLimit <= 0 || !PrepareProcBitmap({}) || fIEBitmap->Width() < 2 || fIEBitmap->Height() < 2) return;
   // Within a group the group's caption names the step.
   if (OpenGroup() && Source == TIEUndoSource::ieuImage)
-    KeepLayerForGroup(fDocument->LayersCurrent());
+    KeepLayerForGroup(fLayerStack->LayersCurrent());
   else if (PushSnapshot(fUndo, Source))
     fUndo.AtPosition(0)->Caption = Caption;
   if (fOnSaveUndo) fOnSaveUndo(Source);
@@ -121,9 +121,9 @@ void TImageProc::SaveRedoCaptioned(const std::string& Caption, TIEUndoSource Sou
 
 TIEBitmap* TImageProc::TargetOf(const TIEUndoEntry& Entry) const {
   if (!Entry.Layer) return fIEBitmap;
-  if (!fDocument) return nullptr;
-  for (int i = 0; i < fDocument->LayersCount(); ++i)
-    if (fDocument->Layers(i)->GUID() == *Entry.Layer) return fDocument->Layers(i)->Bitmap();
+  if (!fLayerStack) return nullptr;
+  for (int i = 0; i < fLayerStack->LayersCount(); ++i)
+    if (fLayerStack->Layers(i)->GUID() == *Entry.Layer) return fLayerStack->Layers(i)->Bitmap();
   return nullptr;
 }
 
@@ -153,13 +153,13 @@ bool TImageProc::Step(TIEUndoStack& from, TIEUndoStack& to, int* UserState) {
   while (!from.Empty()) {
     TIEUndoEntry& top = *from.AtPosition(0);
     if (top.Stack) {
-      if (!fDocument) return false;
+      if (!fLayerStack) return false;
       TIEUndoEntry back;
       back.Source = top.Source;
       back.Caption = top.Caption;
       back.Step = top.Step;
-      back.Stack = top.Stack->Counterpart(*fDocument, UserState ? *UserState : 0);
-      top.Stack->Restore(*fDocument);
+      back.Stack = top.Stack->Counterpart(*fLayerStack, UserState ? *UserState : 0);
+      top.Stack->Restore(*fLayerStack);
       if (UserState) *UserState = top.Stack->UserState();
       from.RemoveAtPosition(0);
       to.Push(std::move(back), fUndoLimit);
@@ -191,11 +191,11 @@ TUndoGroup::~TUndoGroup() { fProc.EndUndoGroup(); }
 void TImageProc::BeginUndoGroup(const std::string& Caption, int UserState) {
   if (fGroupDepth++ > 0) return;
   fGroupRecorded = false;
-  if (fUndoLimit <= 0 || !fDocument) return;
+  if (fUndoLimit <= 0 || !fLayerStack) return;
   TIEUndoEntry entry;
   entry.Source = TIEUndoSource::ieuObjectsAndLayers;
   entry.Caption = Caption;
-  entry.Stack = std::make_unique<TLayerStackSnapshot>(*fDocument, fUndoLocation, UserState);
+  entry.Stack = std::make_unique<TLayerStackSnapshot>(*fLayerStack, fUndoLocation, UserState);
   // Nothing is trimmed yet: a group that changes nothing must not cost an old step.
   fUndo.Push(std::move(entry), fUndo.Count() + 1);
   fGroupRecorded = true;
@@ -204,7 +204,7 @@ void TImageProc::BeginUndoGroup(const std::string& Caption, int UserState) {
 void TImageProc::EndUndoGroup() {
   if (fGroupDepth == 0 || --fGroupDepth > 0 || !fGroupRecorded) return;
   fGroupRecorded = false;
-  if (!fDocument || fUndo.AtPosition(0)->Stack->Unchanged(*fDocument)) {
+  if (!fLayerStack || fUndo.AtPosition(0)->Stack->Unchanged(*fLayerStack)) {
     fUndo.RemoveAtPosition(0);
     return;
   }
@@ -221,10 +221,10 @@ void TImageProc::EndUndoGroup() {
 void TImageProc::RevertUndoGroup() {
   TLayerStackSnapshot* group = OpenGroup();
   if (!group) return;
-  group->Restore(*fDocument);
+  group->Restore(*fLayerStack);
   // Recorded afresh, the group finds nothing changed when it ends.
   const int userState = group->UserState();
-  fUndo.AtPosition(0)->Stack = std::make_unique<TLayerStackSnapshot>(*fDocument, fUndoLocation, userState);
+  fUndo.AtPosition(0)->Stack = std::make_unique<TLayerStackSnapshot>(*fLayerStack, fUndoLocation, userState);
 }
 
 uint64_t TImageProc::HistoryState() const {
@@ -238,7 +238,7 @@ TLayerStackSnapshot* TImageProc::OpenGroup() {
 
 void TImageProc::KeepLayerForGroup(int Index) {
   TLayerStackSnapshot* group = OpenGroup();
-  const TIELayer* layer = fDocument ? fDocument->Layers(Index) : nullptr;
+  const TIELayer* layer = fLayerStack ? fLayerStack->Layers(Index) : nullptr;
   if (!group || !layer) return;
   // Stop before the change rather than leave a step that cannot be undone.
   if (!group->KeepImage(*layer)) throw std::runtime_error("Not enough memory to keep the undo step");
@@ -249,7 +249,7 @@ void TImageProc::SaveUndoLayer(int Index) {
     KeepLayerForGroup(Index);
     return;
   }
-  const TIELayer* layer = fDocument ? fDocument->Layers(Index) : nullptr;
+  const TIELayer* layer = fLayerStack ? fLayerStack->Layers(Index) : nullptr;
   if (fUndoLimit <= 0 || !layer) return;
   if (auto entry = MakeImageEntry(*layer->Bitmap(), TIEUndoSource::ieuImage)) fUndo.Push(std::move(*entry), fUndoLimit);
 }

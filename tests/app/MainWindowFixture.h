@@ -23,9 +23,9 @@
 #include "QtTestApp.h"
 #include "app/TMainWindow.h"
 #include "app/TCanvasView.h"
+#include "document/TDocument.h"
 #include "image/TIEBitmap.h"
 #include "image/TIEMask.h"
-#include "layers/TDocument.h"
 
 namespace murolux::app {
 

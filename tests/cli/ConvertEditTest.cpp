@@ -8,10 +8,10 @@
 #include <iterator>
 #include <string>
 
+#include "document/TDocument.h"
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
 #include "layers/Flatten.h"
-#include "layers/TDocument.h"
 #include "proc/PosterConversion.h"
 #include "tests/io/BitmapFiles.h"
 #include "tests/io/TempDir.h"
@@ -115,7 +115,7 @@ TEST(CliConvertEdit, ConvertWritesTheDocumentsFlattenedPoster) {
     TImageIO input(view.IEBitmap());
     input.LoadFromFile(photo);
     ASSERT_FALSE(input.Aborting());
-    StartConversion(view, TPosterOptions{6, 4, 128, c.AutoEnhance});
+    StartConversion(view.Proc(), TPosterOptions{6, 4, 128, c.AutoEnhance});
     ASSERT_EQ(view.LayerHiddenInDrawing(0), c.AutoEnhance) << photo;
     TIEBitmap flat;
     FlattenOntoWhite(view, flat);

@@ -10,6 +10,7 @@
 #include "io/AutoAdjustDpi.h"
 #include "io/FormatRegistry.h"
 #include "io/TImageIO.h"
+#include "layers/TLayerStack.h"
 #include "tests/io/BitmapFiles.h"
 #include "tests/io/TempDir.h"
 
@@ -233,6 +234,25 @@ TEST(ImageIO, SamplePhotoLoads) {
   EXPECT_EQ(io.IEBitmap()->Width(), 600);
   EXPECT_EQ(io.IEBitmap()->Height(), 400);
   EXPECT_EQ(io.IEBitmap()->PixelFormat(), ie24RGB);
+}
+
+TEST(ImageIODocument, DetachingOrDestroyingTheViewLeavesAFrontOfItsOwn) {
+  TImageIO io;
+  {
+    TLayerStack view;
+    io.SetAttachedLayerStack(&view);
+    EXPECT_EQ(io.IEBitmap(), view.IEBitmap());
+  }
+  ASSERT_NE(io.IEBitmap(), nullptr);
+  EXPECT_EQ(io.AttachedLayerStack(), nullptr);
+  io.IEBitmap()->Allocate(2, 2, ie8g);  // the fallback bitmap is usable
+  EXPECT_EQ(io.IEBitmap()->Width(), 2);
+
+  TLayerStack other;
+  io.SetAttachedLayerStack(&other);
+  io.SetAttachedLayerStack(nullptr);
+  ASSERT_NE(io.IEBitmap(), nullptr);
+  EXPECT_NE(io.IEBitmap(), other.IEBitmap());
 }
 
 }  // namespace

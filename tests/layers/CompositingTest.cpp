@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "layers/Flatten.h"
-#include "layers/TDocument.h"
+#include "layers/TLayerStack.h"
 
 namespace murolux {
 namespace {
@@ -21,15 +21,15 @@ std::unique_ptr<TIEBitmap> Image(int w, int h, TRGB c) {
 }
 
 // Layer 0 of w x h in one colour, on a grey view with layers kept at their own sizes.
-std::unique_ptr<TDocument> Document(int w, int h, TRGB c) {
-  auto view = std::make_unique<TDocument>();
+std::unique_ptr<TLayerStack> Document(int w, int h, TRGB c) {
+  auto view = std::make_unique<TLayerStack>();
   view->SetBackground(kGrey);
   view->IEBitmap()->Allocate(w, h, ie24RGB);
   view->IEBitmap()->Fill(double(TRGB2TColor(c)));
   return view;
 }
 
-TIELayer& AddLayer(TDocument& view, int w, int h, TRGB c, int x = 0, int y = 0) {
+TIELayer& AddLayer(TLayerStack& view, int w, int h, TRGB c, int x = 0, int y = 0) {
   TIELayer& layer = *view.Layers(view.LayersAdd(Image(w, h, c)));
   layer.SetPosX(x);
   layer.SetPosY(y);

@@ -2,13 +2,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include "image/TIEMask.h"
 #include "layers/RenderToTIEBitmap.h"
-#include "layers/TDocument.h"
-#include "tests/io/TempDir.h"
+#include "layers/TLayerStack.h"
 
 namespace murolux {
 namespace {
@@ -18,8 +16,8 @@ using enum TIEPixelFormat;
 constexpr TColor kGrey = 0x808080;
 
 // A view whose layer 0 is w x h of one colour, with layers 1.. added by LayersAdd.
-std::unique_ptr<TDocument> ViewWithLayers(int count, int w = 8, int h = 6) {
-  auto view = std::make_unique<TDocument>();
+std::unique_ptr<TLayerStack> ViewWithLayers(int count, int w = 8, int h = 6) {
+  auto view = std::make_unique<TLayerStack>();
   view->SetBackground(kGrey);
   view->IEBitmap()->Allocate(w, h, ie24RGB);
   view->IEBitmap()->Fill(double(clWhite));
@@ -28,7 +26,7 @@ std::unique_ptr<TDocument> ViewWithLayers(int count, int w = 8, int h = 6) {
 }
 
 TEST(LayerStack, NewViewHasOneEmptyRGBLayer) {
-  TDocument view;
+  TLayerStack view;
   ASSERT_EQ(view.LayersCount(), 1);
   EXPECT_EQ(view.LayersCurrent(), 0);
   ASSERT_NE(view.IEBitmap(), nullptr);
@@ -163,25 +161,6 @@ TEST(LayerStack, InsertKeepsLayersNextToTheirMasks) {
   EXPECT_EQ(view->LayersCount(), 4);
 }
 
-TEST(LayerStack, AddingAFileThatCannotBeReadLeavesNoLayer) {
-  testing::TTempDir dir;
-  {
-    std::ofstream ppm(dir.File("small.ppm"), std::ios::binary);
-    ppm << "P6\n2 1\n255\n" << std::string(6, char(40));
-  }
-  auto view = ViewWithLayers(1);
-  EXPECT_EQ(view->LayersAdd(dir.File("missing.ppm"), 0, 0), -1);
-  EXPECT_EQ(view->LayersCount(), 1);
-  EXPECT_EQ(view->LayersCurrent(), 0);
-  const int idx = view->LayersAdd(dir.File("small.ppm"), 3, -4);
-  ASSERT_EQ(idx, 1);
-  EXPECT_EQ(view->LayersCurrent(), 1);
-  EXPECT_EQ(view->IEBitmap()->Width(), 2);
-  EXPECT_EQ(view->IEBitmap()->Pixel24(1, 0), (TRGB{40, 40, 40}));
-  EXPECT_EQ(view->CurrentLayer()->PosX(), 3);
-  EXPECT_EQ(view->CurrentLayer()->PosY(), -4);
-}
-
 TEST(LayerStack, UnselectableLayersHandTheChoiceDown) {
   auto view = ViewWithLayers(4);
   view->Layers(2)->SetSelectable(false);
@@ -214,7 +193,7 @@ TEST(LayerStack, ClearLeavesOneResetLayer) {
 }
 
 TEST(LayerStack, RotateStoresWholeTurnsAsZero) {
-  TDocument view;
+  TLayerStack view;
   TIELayer& layer = *view.CurrentLayer();
   layer.SetRotate(720);
   EXPECT_EQ(layer.Rotate(), 0);
@@ -309,7 +288,7 @@ TEST(ViewDisplay, PaintToInBandsMatchesLayerByLayerDrawing) {
       }
     return b;
   };
-  TDocument view;
+  TLayerStack view;
   view.Layers(0)->SetBitmap(noise(97, 83, 1));
   view.LayersAdd(noise(97, 83, 2));
   view.LayersAdd(noise(40, 30, 3));

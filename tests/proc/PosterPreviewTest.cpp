@@ -9,7 +9,7 @@
 #include "ProcTestImages.h"
 #include "image/TIEBitmap.h"
 #include "layers/Flatten.h"
-#include "layers/TDocument.h"
+#include "layers/TLayerStack.h"
 #include "proc/TImageProc.h"
 
 namespace murolux {
@@ -34,10 +34,11 @@ TEST(PosterPreview, AtFullSizeEqualsTheConversionFlattened) {
   const TIEBitmap& photo = *photoKept;
   for (const TPosterOptions options : {TPosterOptions{3, 0, 0, false}, TPosterOptions{7, 5, 0, true},
                                        TPosterOptions{16, 16, 200, false}, TPosterOptions{5, 2, 255, true}}) {
-    TDocument view;
+    TLayerStack view;
+    TImageProc proc(view);
     view.IEBitmap()->Assign(photo);
-    view.Proc().SetAutoUndo(false);
-    StartConversion(view, options);
+    proc.SetAutoUndo(false);
+    StartConversion(proc, options);
     TIEBitmap expected, preview;
     ASSERT_TRUE(FlattenOntoWhite(view, expected));
     ASSERT_TRUE(MakePosterPreview(photo, 64, 48, options, preview));
@@ -60,10 +61,11 @@ TEST(PosterPreview, ReducesToTheBoxAndScalesTheSmoothing) {
   // The same as converting the reduced copy with the radius a quarter as large.
   TIEBitmap reduced, expected;
   ReduceForPreview(photo, 100, 100, reduced);
-  TDocument view;
+  TLayerStack view;
+  TImageProc proc(view);
   view.IEBitmap()->Assign(reduced);
-  view.Proc().SetAutoUndo(false);
-  StartConversion(view, TPosterOptions{4, 2, 0, false});
+  proc.SetAutoUndo(false);
+  StartConversion(proc, TPosterOptions{4, 2, 0, false});
   ASSERT_TRUE(FlattenOntoWhite(view, expected));
   EXPECT_TRUE(SameImage(preview, expected));
 }

@@ -4,7 +4,7 @@
 
 #include "image/TIEBitmap.h"
 #include "image/TIEMask.h"
-#include "layers/TDocument.h"
+#include "layers/TLayerStack.h"
 #include "layers/ViewSelection.h"
 #include "proc/TImageProc.h"
 #include "tests/proc/ProcTestImages.h"
@@ -38,14 +38,15 @@ TEST(SelectionOps, ApplyToTheSelectedRectangleOnlyOrToAllWithout) {
   for (const Case& c : cases) {
     for (const bool selected : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (selected ? " selected" : " whole"));
-      TDocument view;
+      TLayerStack view;
+      TImageProc proc(view);
       view.SetSelectionMaskDepth(8);
       view.IEBitmap()->Allocate(5, 4, ie24RGB);
       testing::FillRGB(*view.IEBitmap(), Distinct);
       if (selected) {
         ASSERT_TRUE(SelectRect(view, 1, 1, 3, 2));
       }
-      (view.Proc().*c.op)();
+      (proc.*c.op)();
       for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x) {
           const TRGB before = Distinct(x, y), done = c.expected(before);
@@ -58,7 +59,7 @@ TEST(SelectionOps, ApplyToTheSelectedRectangleOnlyOrToAllWithout) {
 }
 
 TEST(ViewSelection, RectIsCutToTheImageAndInvertSwapsIt) {
-  TDocument view;
+  TLayerStack view;
   view.SetSelectionMaskDepth(8);
   view.IEBitmap()->Allocate(6, 5, ie24RGB);
   EXPECT_FALSE(SelectRect(view, 6, 0, 2, 2));

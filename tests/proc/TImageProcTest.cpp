@@ -8,14 +8,16 @@
 
 #include "image/TIEBitmap.h"
 #include "image/TIEMask.h"
-#include "layers/TDocument.h"
+#include "layers/TLayerStack.h"
 #include "proc/PosterConversion.h"
 #include "tests/proc/ProcTestImages.h"
+#include "tests/proc/StackWithEngine.h"
 
 namespace murolux {
 namespace {
 
 using enum TIEPixelFormat;
+using testing::TStackWithEngine;
 
 TEST(ImageProcFrame, GateConvertsToTheFirstAcceptedCandidateOrRefuses) {
   struct Case {
@@ -74,7 +76,7 @@ TEST(ImageProcFrame, ConvertToAbove1024ColoursChangesNothingButCompletesTheFrame
 }
 
 TEST(ImageProcFrame, SelectionBoxIsProcessedAndNothingOutsideChanges) {
-  TDocument view;
+  TStackWithEngine view;
   TIEBitmap& bmp = *view.IEBitmap();
   bmp.Allocate(40, 40, ie24RGB);
   testing::FillRandomBytes(bmp, 11);
@@ -98,7 +100,7 @@ TEST(ImageProcFrame, SelectionBoxIsProcessedAndNothingOutsideChanges) {
 }
 
 TEST(ImageProcFrame, EngineFollowsTheCurrentLayer) {
-  TDocument view;
+  TStackWithEngine view;
   view.IEBitmap()->Allocate(6, 6, ie24RGB);
   view.IEBitmap()->Fill(RGBToColor(200, 0, 0));
   view.LayersCreateFromSelection();
@@ -111,13 +113,13 @@ TEST(ImageProcFrame, EngineFollowsTheCurrentLayer) {
 }
 
 TEST(ImageProcFrame, EngineOutlivingItsViewFallsBackToItsOwnBitmapAndBackground) {
-  auto view = std::make_unique<TDocument>();
+  auto view = std::make_unique<TLayerStack>();
   view->SetBackground(RGBToColor(128, 128, 128));
   TImageProc proc(*view);
   proc.SetBackground(RGBToColor(9, 9, 9));  // goes to the view
   EXPECT_EQ(view->Background(), RGBToColor(9, 9, 9));
   view.reset();
-  EXPECT_EQ(proc.AttachedDocument(), nullptr);
+  EXPECT_EQ(proc.AttachedLayerStack(), nullptr);
   ASSERT_NE(proc.AttachedIEBitmap(), nullptr);
   EXPECT_TRUE(proc.AttachedIEBitmap()->IsEmpty());
   EXPECT_EQ(proc.Background(), 0u);
@@ -165,11 +167,11 @@ TEST(UndoRedo, OnePixelWideImageGetsNoSnapshotButIsProcessed) {
 }
 
 // A converted document: layer 1 blurred and reduced, layer 2 its stamped copy.
-void MakeConvertedDocument(TDocument& view) {
+void MakeConvertedDocument(TStackWithEngine& view) {
   view.IEBitmap()->Allocate(8, 8, ie24RGB);
   testing::FillRandomBytes(*view.IEBitmap(), 4);
   view.Proc().SetUndoLimit(25);
-  StartConversion(view, TPosterOptions{3, 1, 0, false});
+  StartConversion(view.Proc(), TPosterOptions{3, 1, 0, false});
 }
 
 std::vector<uint8_t> Bytes(const TIEBitmap& b) {
@@ -179,7 +181,7 @@ std::vector<uint8_t> Bytes(const TIEBitmap& b) {
 }
 
 TEST(UndoRedo, UndoThenRedoPutsEveryLayerBack) {
-  TDocument view;
+  TStackWithEngine view;
   MakeConvertedDocument(view);
   TImageProc& proc = view.Proc();
   ASSERT_EQ(view.LayersCurrent(), 2);
@@ -208,7 +210,7 @@ TEST(UndoRedo, UndoThenRedoPutsEveryLayerBack) {
 }
 
 TEST(UndoRedo, SnapshotOfADeletedLayerIsDroppedNotWrittenElsewhere) {
-  TDocument view;
+  TStackWithEngine view;
   MakeConvertedDocument(view);
   TImageProc& proc = view.Proc();
   view.LayersRemove(1);  // the layer both snapshots came from
@@ -294,7 +296,7 @@ TEST(ClipboardPicture, WholeImageWithoutSelectionAndOtherFormatsAs24Bit) {
 }
 
 TEST(ClipboardPicture, CutTakesTheSelectedPixelsAndClearsThemToTheBackground) {
-  TDocument view;
+  testing::TStackWithEngine view;
   view.SetBackground(RGBToColor(1, 2, 3));
   TIEBitmap& bmp = *view.IEBitmap();
   bmp.Allocate(10, 10, TIEPixelFormat::ie24RGB);

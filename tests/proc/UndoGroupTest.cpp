@@ -8,15 +8,17 @@
 
 #include "image/TIEBitmap.h"
 #include "image/TIEMask.h"
-#include "layers/TDocument.h"
+#include "layers/TLayerStack.h"
 #include "proc/PosterConversion.h"
 #include "proc/TImageProc.h"
 #include "tests/proc/ProcTestImages.h"
+#include "tests/proc/StackWithEngine.h"
 
 namespace murolux {
 namespace {
 
 using enum TIEPixelFormat;
+using testing::TStackWithEngine;
 
 // Everything undo must give back of a layer: identity, settings and image.
 struct TLayerState {
@@ -34,7 +36,7 @@ struct TDocState {
   bool operator==(const TDocState&) const = default;
 };
 
-TDocState StateOf(const TDocument& view) {
+TDocState StateOf(const TStackWithEngine& view) {
   TDocState doc{{}, view.LayersCurrent(), view.Selected()};
   for (int i = 0; i < view.LayersCount(); ++i) {
     const TIELayer& l = *view.Layers(i);
@@ -47,37 +49,37 @@ TDocState StateOf(const TDocument& view) {
 }
 
 // A photo of 7 x 5 converted into the three-layer poster, each command one group.
-void MakeConvertedDocument(TDocument& view) {
+void MakeConvertedDocument(TStackWithEngine& view) {
   view.IEBitmap()->Allocate(7, 5, ie24RGB);
   testing::FillPhotoLike(*view.IEBitmap(), 3);
   TImageProc& proc = view.Proc();
   proc.SetUndoLimit(25);
   TUndoGroup group(proc, "Start Conversion", 1);
-  StartConversion(view, TPosterOptions{3, 1, 40, false});
+  StartConversion(view.Proc(), TPosterOptions{3, 1, 40, false});
 }
 
 TEST(UndoGroup, EachCommandIsUndoneAndRedoneWholeOnEveryLayer) {
   struct Case {
     const char* caption;
-    void (*command)(TDocument&);
+    void (*command)(TStackWithEngine&);
   } cases[] = {
       {"Rotate 90 CW",
-       [](TDocument& v) {
+       [](TStackWithEngine& v) {
          for (int i = 0; i < v.LayersCount(); ++i) {
            v.SetLayersCurrent(i);
            v.Proc().Rotate(-90, false, TIEAntialiasMode::ierFast);
          }
        }},
-      {"Randomize", [](TDocument& v) { Randomize(v, TRandomShifts{70, 30}); }},
-      {"Contrast", [](TDocument& v) { v.Layers(2)->SetTransparency(200); }},
-      {"Delete Layer", [](TDocument& v) { v.LayersRemove(1); }},
-      {"Merge Layers", [](TDocument& v) { v.LayersMerge(1, 2, true); }},
-      {"Flatten Image", [](TDocument& v) { v.LayersMergeAll(); }},
-      {"Paste", [](TDocument& v) { v.LayersAdd(TIEBitmap(3, 2, ie24RGB)); }},
+      {"Randomize", [](TStackWithEngine& v) { Randomize(v.Proc(), TRandomShifts{70, 30}); }},
+      {"Contrast", [](TStackWithEngine& v) { v.Layers(2)->SetTransparency(200); }},
+      {"Delete Layer", [](TStackWithEngine& v) { v.LayersRemove(1); }},
+      {"Merge Layers", [](TStackWithEngine& v) { v.LayersMerge(1, 2, true); }},
+      {"Flatten Image", [](TStackWithEngine& v) { v.LayersMergeAll(); }},
+      {"Paste", [](TStackWithEngine& v) { v.LayersAdd(TIEBitmap(3, 2, ie24RGB)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
-    TDocument view;
+    TStackWithEngine view;
     MakeConvertedDocument(view);
     TImageProc& proc = view.Proc();
     const TDocState before = StateOf(view);
@@ -103,7 +105,7 @@ TEST(UndoGroup, EachCommandIsUndoneAndRedoneWholeOnEveryLayer) {
 }
 
 TEST(UndoGroup, UndoOfTheConversionReturnsToThePhotoAndGivesBackTheCallersState) {
-  TDocument view;
+  TStackWithEngine view;
   view.IEBitmap()->Allocate(7, 5, ie24RGB);
   testing::FillPhotoLike(*view.IEBitmap(), 3);
   const TDocState photo = StateOf(view);
@@ -124,7 +126,7 @@ TEST(UndoGroup, UndoOfTheConversionReturnsToThePhotoAndGivesBackTheCallersState)
 }
 
 TEST(UndoGroup, SelectionIsPartOfTheStep) {
-  TDocument view;
+  TStackWithEngine view;
   MakeConvertedDocument(view);
   TImageProc& proc = view.Proc();
   {
@@ -143,7 +145,7 @@ TEST(UndoGroup, SelectionIsPartOfTheStep) {
 }
 
 TEST(UndoGroup, AGroupThatChangesNothingLeavesNoStepAndCostsNoOldOne) {
-  TDocument view;
+  TStackWithEngine view;
   MakeConvertedDocument(view);
   TImageProc& proc = view.Proc();
   proc.SetUndoLimit(1);
@@ -156,7 +158,7 @@ TEST(UndoGroup, AGroupThatChangesNothingLeavesNoStepAndCostsNoOldOne) {
 }
 
 TEST(UndoGroup, NestedGroupsMakeOneStepAndANewStepClearsRedo) {
-  TDocument view;
+  TStackWithEngine view;
   MakeConvertedDocument(view);
   TImageProc& proc = view.Proc();
   {
@@ -179,7 +181,7 @@ TEST(UndoGroup, NestedGroupsMakeOneStepAndANewStepClearsRedo) {
 }
 
 TEST(UndoGroup, HistoryStateNamesTheSameStateAcrossUndoRedoAndTrimming) {
-  TDocument view;
+  TStackWithEngine view;
   MakeConvertedDocument(view);
   TImageProc& proc = view.Proc();
   proc.SetUndoLimit(2);
@@ -208,18 +210,18 @@ TEST(UndoGroup, HistoryStateNamesTheSameStateAcrossUndoRedoAndTrimming) {
 TEST(UndoGroup, ACommandCancelledPartWayIsRevertedWithoutAStep) {
   struct Case {
     const char* caption;
-    void (*command)(TDocument&);
+    void (*command)(TStackWithEngine&);
   } cases[] = {
       {"Start Conversion",
-       [](TDocument& v) {
+       [](TStackWithEngine& v) {
          v.LayersRemove(2);
          v.LayersRemove(1);
          v.SetLayersCurrent(0);
-         StartConversion(v, TPosterOptions{4, 2, 30, true});
+         StartConversion(v.Proc(), TPosterOptions{4, 2, 30, true});
        }},
-      {"Randomize", [](TDocument& v) { Randomize(v, TRandomShifts{70, 30}); }},
+      {"Randomize", [](TStackWithEngine& v) { Randomize(v.Proc(), TRandomShifts{70, 30}); }},
       {"Rotate 90 CW",
-       [](TDocument& v) {
+       [](TStackWithEngine& v) {
          for (int i = 0; i < v.LayersCount(); ++i) {
            v.SetLayersCurrent(i);
            v.Proc().Rotate(-90, false, TIEAntialiasMode::ierFast);
@@ -229,7 +231,7 @@ TEST(UndoGroup, ACommandCancelledPartWayIsRevertedWithoutAStep) {
   for (const Case& c : cases) {
     for (int cancelAt : {1, 3}) {
       SCOPED_TRACE(std::string(c.caption) + " cancelled at report " + std::to_string(cancelAt));
-      TDocument view;
+      TStackWithEngine view;
       MakeConvertedDocument(view);
       TImageProc& proc = view.Proc();
       {
@@ -244,7 +246,7 @@ TEST(UndoGroup, ACommandCancelledPartWayIsRevertedWithoutAStep) {
       const TDocState before = StateOf(view);
       const uint64_t history = proc.HistoryState();
       int reports = 0;
-      view.SetOnProgress([&](int) {
+      proc.SetOnProgress([&](int) {
         if (++reports == cancelAt) throw TIEOperationCancelled();
       });
       {
@@ -252,7 +254,7 @@ TEST(UndoGroup, ACommandCancelledPartWayIsRevertedWithoutAStep) {
         EXPECT_THROW(c.command(view), TIEOperationCancelled);
         proc.RevertUndoGroup();
       }
-      view.SetOnProgress({});
+      proc.SetOnProgress({});
       EXPECT_EQ(StateOf(view), before);
       EXPECT_EQ(proc.HistoryState(), history);
       EXPECT_EQ(proc.UndoCount(), 2);

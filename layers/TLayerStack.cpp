@@ -1,4 +1,4 @@
-#include "layers/TDocument.h"
+#include "layers/TLayerStack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,31 +9,28 @@
 
 namespace murolux {
 
-TDocument::TDocument() {
+TLayerStack::TLayerStack() {
   fLayers.push_back(std::make_unique<TIELayer>(this, nullptr));
   fLayers[0]->SetVisibleBox(false);
   fLayers[0]->SetLocked(true);
   fLayersCurrent = 0;
 }
 
-TDocument::~TDocument() {
-  // The engine and the front unregister themselves while the view still stands.
-  fProc.reset();
-  fIO.reset();
+TLayerStack::~TLayerStack() {
   const auto events = fBitmapChangeEvents;
   for (const auto& e : events) e.second(true);
 }
 
-TIELayer* TDocument::Layers(int idx) const {
+TIELayer* TLayerStack::Layers(int idx) const {
   return idx >= 0 && idx < LayersCount() ? fLayers[size_t(idx)].get() : nullptr;
 }
 
-TIEBitmap* TDocument::IEBitmap() const {
+TIEBitmap* TLayerStack::IEBitmap() const {
   const TIELayer* layer = CurrentLayer();
   return layer ? layer->Bitmap() : nullptr;
 }
 
-void TDocument::SetLayersCurrent(int v) {
+void TLayerStack::SetLayersCurrent(int v) {
   if (v < 0 || v >= LayersCount() || v == fLayersCurrent) return;
   for (;;) {
     fLayersCurrent = v;
@@ -44,12 +41,12 @@ void TDocument::SetLayersCurrent(int v) {
   Update();
 }
 
-void TDocument::SelectAfterChange(int idx) {
+void TLayerStack::SelectAfterChange(int idx) {
   fLayersCurrent = -1;
   SetLayersCurrent(idx);
 }
 
-void TDocument::ClearLayer(TIELayer& layer) {
+void TLayerStack::ClearLayer(TIELayer& layer) {
   TIEBitmap& b = *layer.Bitmap();
   if (!b.IsEmpty()) {
     using enum TIEPixelFormat;
@@ -65,7 +62,7 @@ void TDocument::ClearLayer(TIELayer& layer) {
   b.RemoveAlphaChannel();
 }
 
-int TDocument::LayersAdd() {
+int TLayerStack::LayersAdd() {
   fLayers.push_back(std::make_unique<TIELayer>(this, IEBitmap()));
   const int idx = LayersCount() - 1;
   SetLayersCurrent(idx);
@@ -74,22 +71,22 @@ int TDocument::LayersAdd() {
   return idx;
 }
 
-int TDocument::LayersAdd(int Width, int Height, TIEPixelFormat PixelFormat) {
+int TLayerStack::LayersAdd(int Width, int Height, TIEPixelFormat PixelFormat) {
   return LayersAdd(std::make_unique<TIEBitmap>(Width, Height, PixelFormat));
 }
 
-int TDocument::LayersAdd(std::unique_ptr<TIEBitmap> Bitmap) {
+int TLayerStack::LayersAdd(std::unique_ptr<TIEBitmap> Bitmap) {
   fLayers.push_back(std::make_unique<TIELayer>(this, std::move(Bitmap)));
   const int idx = LayersCount() - 1;
   SetLayersCurrent(idx);
   return idx;
 }
 
-int TDocument::LayersAdd(const TIEBitmap& Bitmap) {
+int TLayerStack::LayersAdd(const TIEBitmap& Bitmap) {
   return LayersAdd(std::make_unique<TIEBitmap>(Bitmap));
 }
 
-void TDocument::LayersInsert(int Position) {
+void TLayerStack::LayersInsert(int Position) {
   if (Position < 0 || Position > LayersCount()) return;
   // No layer may come between a layer and its mask.
   if (Position < LayersCount() && Position > 0 && fLayers[size_t(Position)]->IsMask()) --Position;
@@ -97,11 +94,11 @@ void TDocument::LayersInsert(int Position) {
   SelectAfterChange(Position);
 }
 
-void TDocument::LayerChanging(int idx) {
+void TLayerStack::LayerChanging(int idx) {
   if (fOnLayerChanging) fOnLayerChanging(idx);
 }
 
-void TDocument::LayersRemove(int idx) {
+void TLayerStack::LayersRemove(int idx) {
   const int count = LayersCount();
   if (count < 2 || idx < 0 || idx >= count) return;
   const bool withMask = idx + 1 < count && fLayers[size_t(idx) + 1]->IsMask();
@@ -124,7 +121,7 @@ void TDocument::LayersRemove(int idx) {
   SelectAfterChange(stillThere >= 0 ? stillThere : std::min(idx, LayersCount() - 1));
 }
 
-void TDocument::LayersClear() {
+void TLayerStack::LayersClear() {
   for (int i = 0; i < LayersCount(); ++i) LayerChanging(i);
   fLayers.resize(1);
   SelectAfterChange(0);
@@ -136,7 +133,7 @@ void TDocument::LayersClear() {
   Update();
 }
 
-void TDocument::LayersMove(int CurIndex, int NewIndex) {
+void TLayerStack::LayersMove(int CurIndex, int NewIndex) {
   const int count = LayersCount();
   if (NewIndex < 0 || NewIndex >= count || CurIndex < 0 || CurIndex >= count) return;
   const TIELayer* current = CurrentLayer();
@@ -166,18 +163,18 @@ void TDocument::LayersMove(int CurIndex, int NewIndex) {
   SetLayersCurrent(std::max(indexOf(current), 0));
 }
 
-std::vector<std::unique_ptr<TIELayer>> TDocument::LayersTakeAll() {
+std::vector<std::unique_ptr<TIELayer>> TLayerStack::LayersTakeAll() {
   fLayersCurrent = -1;
   return std::exchange(fLayers, {});
 }
 
-void TDocument::LayersPutAll(std::vector<std::unique_ptr<TIELayer>> Layers, int Current) {
+void TLayerStack::LayersPutAll(std::vector<std::unique_ptr<TIELayer>> Layers, int Current) {
   fLayers = std::move(Layers);
   if (fLayers.empty()) fLayers.push_back(std::make_unique<TIELayer>(this, nullptr));
   SelectAfterChange(std::clamp(Current, 0, LayersCount() - 1));
 }
 
-int TDocument::LayersCreateFromSelection() {
+int TLayerStack::LayersCreateFromSelection() {
   const int c = fLayersCurrent;
   const int r = LayersAdd();
   SetLayersCurrent(c);
@@ -199,20 +196,20 @@ int TDocument::LayersCreateFromSelection() {
   return r;
 }
 
-bool TDocument::Selected() const { return fSelectionMask && !fSelectionMask->IsEmpty(); }
+bool TLayerStack::Selected() const { return fSelectionMask && !fSelectionMask->IsEmpty(); }
 
-void TDocument::SetBackground(TColor v) {
+void TLayerStack::SetBackground(TColor v) {
   fBackGround = v;
   Update();
   ImageChange();
 }
 
-void TDocument::SetBackgroundStyle(TIEBackgroundStyle v) {
+void TLayerStack::SetBackgroundStyle(TIEBackgroundStyle v) {
   fBackgroundStyle = v;
   Update();
 }
 
-void TDocument::UpdateLayers() {
+void TLayerStack::UpdateLayers() {
   for (auto& layer : fLayers) layer->SetCachedLayerMask(nullptr);
   const TIEBitmap& base = *fLayers[0]->Bitmap();
   fMaxLayerWidth = base.Width();
@@ -231,34 +228,34 @@ void TDocument::UpdateLayers() {
   }
 }
 
-void TDocument::Update() {
+void TLayerStack::Update() {
   UpdateLayers();
   if (fUpdateLock == 0 && fOnRepaint) fOnRepaint();
 }
 
-void TDocument::UnLockUpdate() {
+void TLayerStack::UnLockUpdate() {
   if (fUpdateLock > 0 && --fUpdateLock == 0) Update();
 }
 
-void TDocument::UnLockUpdateEx() {
+void TLayerStack::UnLockUpdateEx() {
   if (fUpdateLock > 0) --fUpdateLock;
 }
 
-void TDocument::ImageChange() {
+void TLayerStack::ImageChange() {
   if (fOnImageChange) fOnImageChange();
 }
 
-int TDocument::RegisterBitmapChangeEvent(TBitmapChangeEvent e) {
+int TLayerStack::RegisterBitmapChangeEvent(TBitmapChangeEvent e) {
   const int handle = fNextBitmapChangeHandle++;
   fBitmapChangeEvents.emplace_back(handle, std::move(e));
   return handle;
 }
 
-void TDocument::RemoveBitmapChangeEvent(int handle) {
+void TLayerStack::RemoveBitmapChangeEvent(int handle) {
   std::erase_if(fBitmapChangeEvents, [&](const auto& e) { return e.first == handle; });
 }
 
-void TDocument::CallBitmapChangeEvents() {
+void TLayerStack::CallBitmapChangeEvents() {
   // A copy: a listener may register or remove while being told.
   const auto events = fBitmapChangeEvents;
   for (const auto& e : events) e.second(false);
@@ -266,20 +263,20 @@ void TDocument::CallBitmapChangeEvents() {
 
 // --- display ---
 
-double TDocument::ZoomLimit() const {
+double TLayerStack::ZoomLimit() const {
   // The zoomed document must stay well inside 32-bit view coordinates.
   const double largest = std::max({fMaxLayerWidth, fMaxLayerHeight, 1});
   return std::min(kMaxZoom, double(int64_t(1) << 30) / largest * 100);
 }
 
-void TDocument::SetZoom(double v) {
+void TLayerStack::SetZoom(double v) {
   if (!(v > 0)) return;
   fZoom = std::min(v, ZoomLimit());
   SetViewXY(fViewX, fViewY);
   if (fUpdateLock == 0 && fOnRepaint) fOnRepaint();
 }
 
-void TDocument::Fit() {
+void TLayerStack::Fit() {
   UpdateLayers();
   if (fMaxLayerWidth <= 0 || fMaxLayerHeight <= 0) return;
   const int margin = fBackgroundStyle == TIEBackgroundStyle::iebsSoftShadow ? 9 : 0;
@@ -287,7 +284,7 @@ void TDocument::Fit() {
                    double(fViewHeight - 2 * margin) * 100 / fMaxLayerHeight));
 }
 
-void TDocument::WheelZoom(bool ZoomIn) {
+void TLayerStack::WheelZoom(bool ZoomIn) {
   const double step = std::max(1.0, std::nearbyint(fZoom * 0.08));
   const double z = ZoomIn ? fZoom + step : fZoom - step;
   if (ZoomIn && fOnZoomIn) fOnZoomIn(z);
@@ -295,7 +292,7 @@ void TDocument::WheelZoom(bool ZoomIn) {
   SetZoom(z);
 }
 
-void TDocument::SetViewSize(int Width, int Height) {
+void TLayerStack::SetViewSize(int Width, int Height) {
   fViewWidth = std::max(Width, 0);
   fViewHeight = std::max(Height, 0);
   SetViewXY(fViewX, fViewY);
@@ -305,28 +302,28 @@ namespace {
 int64_t Zoomed(int64_t v, double zoom) { return ClampToInt64(std::floor(double(v) * zoom / 100)); }
 }  // namespace
 
-void TDocument::SetViewXY(int x, int y) {
+void TLayerStack::SetViewXY(int x, int y) {
   const int64_t spanX = Zoomed(fMaxLayerWidth, fZoom) - fViewWidth;
   const int64_t spanY = Zoomed(fMaxLayerHeight, fZoom) - fViewHeight;
   fViewX = int(std::clamp<int64_t>(x, 0, std::max<int64_t>(spanX, 0)));
   fViewY = int(std::clamp<int64_t>(y, 0, std::max<int64_t>(spanY, 0)));
 }
 
-int TDocument::OffsetX() const {
+int TLayerStack::OffsetX() const {
   const int64_t scaled = Zoomed(fMaxLayerWidth, fZoom);
   return scaled < fViewWidth ? int((fViewWidth - scaled) / 2) : -fViewX;
 }
 
-int TDocument::OffsetY() const {
+int TLayerStack::OffsetY() const {
   const int64_t scaled = Zoomed(fMaxLayerHeight, fZoom);
   return scaled < fViewHeight ? int((fViewHeight - scaled) / 2) : -fViewY;
 }
 
-void TDocument::SetDPI(int x, int y) {
+void TLayerStack::SetDPI(int x, int y) {
   fDpiX = x;
   fDpiY = y;
 }
-void TDocument::SetDPIX(int v) { fDpiX = v; }
-void TDocument::SetDPIY(int v) { fDpiY = v; }
+void TLayerStack::SetDPIX(int v) { fDpiX = v; }
+void TLayerStack::SetDPIY(int v) { fDpiY = v; }
 
 }  // namespace murolux

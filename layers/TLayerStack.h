@@ -1,7 +1,9 @@
 #pragma once
-// The document side of an image view: the layer stack with its current layer,
-// the background colour, zoom, resolution and the view's events. A widget
-// paints it (PaintTo) and sets the repaint handler; nothing here knows a toolkit.
+// The layer stack of a document: the layers with the current one, the
+// background colour, zoom, resolution and the view's events. A widget paints it
+// (PaintTo) and sets the repaint handler; nothing here knows a toolkit. The
+// processing engine (proc/) and the file front (io/) attach to a stack; the
+// document (document/TDocument.h) is a stack that owns one of each.
 
 #include <functional>
 #include <memory>
@@ -16,8 +18,6 @@
 namespace murolux {
 
 class TIEMask;
-class TImageProc;
-class TImageIO;
 
 enum class TIEBackgroundStyle : uint8_t { iebsSolid, iebsSoftShadow };
 enum class TIELayerEvent : uint8_t { lneSelected, lneMoved, lneResized };
@@ -25,16 +25,16 @@ enum class TIELayerEvent : uint8_t { lneSelected, lneMoved, lneResized };
 // Largest zoom in percent; also limited so that the zoomed document fits in 32-bit coordinates.
 constexpr double kMaxZoom = 6400;
 
-class TDocument {
+class TLayerStack {
  public:
   // Called when the current image changes (another layer became current), and
   // once with Destroying true when the view goes away.
   using TBitmapChangeEvent = std::function<void(bool Destroying)>;
 
-  TDocument();  // one layer holding an empty ie24RGB image, current
-  TDocument(const TDocument&) = delete;
-  TDocument& operator=(const TDocument&) = delete;
-  ~TDocument();
+  TLayerStack();  // one layer holding an empty ie24RGB image, current
+  TLayerStack(const TLayerStack&) = delete;
+  TLayerStack& operator=(const TLayerStack&) = delete;
+  virtual ~TLayerStack();
 
   // --- the layer stack ---
   int LayersCount() const { return int(fLayers.size()); }
@@ -51,8 +51,6 @@ class TDocument {
   int LayersAdd(int Width, int Height, TIEPixelFormat PixelFormat);
   int LayersAdd(std::unique_ptr<TIEBitmap> Bitmap);  // the layer takes Bitmap itself
   int LayersAdd(const TIEBitmap& Bitmap);            // the layer gets a copy
-  // A new top layer loaded from a file, at (PosX, PosY); -1 when the file cannot be read.
-  int LayersAdd(const std::string& FileName, int PosX, int PosY);
   void LayersInsert(int Position);
   void LayersRemove(int idx);
   void LayersClear();
@@ -161,6 +159,8 @@ class TDocument {
   // objects, keeping their identities. Between the two calls the view has no layers.
   std::vector<std::unique_ptr<TIELayer>> LayersTakeAll();
   void LayersPutAll(std::vector<std::unique_ptr<TIELayer>> Layers, int Current);
+  // Progress and the end of work of the engine and the front a document owns
+  // (the stack itself raises neither).
   const std::function<void(int)>& OnProgress() const { return fOnProgress; }
   void SetOnProgress(std::function<void(int)> v) { fOnProgress = std::move(v); }
   const std::function<void()>& OnFinishWork() const { return fOnFinishWork; }
@@ -168,11 +168,6 @@ class TDocument {
   // Raised by WheelZoom with the new zoom before it is applied.
   void SetOnZoomIn(std::function<void(double)> v) { fOnZoomIn = std::move(v); }
   void SetOnZoomOut(std::function<void(double)> v) { fOnZoomOut = std::move(v); }
-
-  // The processing engine and the I/O front, made on first use and attached
-  // to this view (defined beside those classes).
-  TImageProc& Proc();
-  TImageIO& IO();
 
  private:
   struct TDrawGeometry;  // scale and origin of one drawing of the stack
@@ -220,10 +215,6 @@ class TDocument {
   std::function<void(int)> fOnLayerChanging;
   std::function<void()> fOnFinishWork;
   std::function<void(double)> fOnZoomIn, fOnZoomOut;
-
-  // Shared pointers so that this header needs neither class complete.
-  std::shared_ptr<TImageProc> fProc;
-  std::shared_ptr<TImageIO> fIO;
 };
 
 }  // namespace murolux

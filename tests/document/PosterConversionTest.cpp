@@ -5,10 +5,10 @@
 #include <random>
 #include <set>
 
+#include "document/TDocument.h"
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
 #include "layers/Flatten.h"
-#include "layers/TDocument.h"
 #include "proc/TImageProc.h"
 
 namespace murolux {
@@ -40,7 +40,7 @@ TEST(PosterConversion, LayersAndSettingsOfTheThreeLayerDocument) {
   TDocument view;
   LoadPhoto(view);
   view.Proc().SetUndoLimit(25);
-  StartConversion(view, TPosterOptions{5, 3, 77, false});
+  StartConversion(view.Proc(), TPosterOptions{5, 3, 77, false});
   ASSERT_EQ(view.LayersCount(), 3);
   EXPECT_EQ(view.LayersCurrent(), 2);
   EXPECT_EQ(view.Layers(1)->Operation(), TIERenderOperation::ielNormal);
@@ -55,7 +55,7 @@ TEST(PosterConversion, LayersAndSettingsOfTheThreeLayerDocument) {
   // Randomize recolours the upper two layers alike and leaves the photograph.
   const uint64_t photo = Fnv1a(*view.Layers(0)->Bitmap());
   std::mt19937 generator(1);
-  Randomize(view, DrawRandomShifts(generator));
+  Randomize(view.Proc(), DrawRandomShifts(generator));
   EXPECT_EQ(Fnv1a(*view.Layers(0)->Bitmap()), photo);
   EXPECT_EQ(Fnv1a(*view.Layers(1)->Bitmap()), Fnv1a(*view.Layers(2)->Bitmap()));
   EXPECT_EQ(view.LayersCurrent(), 2);
@@ -67,7 +67,7 @@ TEST(PosterConversion, LayersAndSettingsOfTheThreeLayerDocument) {
 TEST(PosterConversion, GoldenChecksumOfTheSamplePhoto) {
   TDocument view;
   LoadPhoto(view);
-  StartConversion(view, TPosterOptions{6, 4, 128, true});
+  StartConversion(view.Proc(), TPosterOptions{6, 4, 128, true});
   TIEBitmap flat;
   FlattenOntoWhite(view, flat);
   ASSERT_EQ(flat.PixelFormat(), TIEPixelFormat::ie24RGB);
