@@ -16,8 +16,12 @@ int RunConvert(const std::vector<std::string>& args);
 int RunEdit(const std::vector<std::string>& args);
 int RunCompose(const std::vector<std::string>& args);
 int RunStencil(const std::vector<std::string>& args);
-#ifdef MUROLUX_GUI
+// The PDF pages of tile are drawn with Qt: a build without the GUI lists the command and refuses it.
 int RunTile(const std::vector<std::string>& args);
+#ifdef MUROLUX_GUI
+#define MUROLUX_TILE_NOTE ""
+#else
+#define MUROLUX_TILE_NOTE "; needs the GUI build (this murolux was built without it)"
 #endif
 
 const std::vector<TCommand>& Commands() {
@@ -46,13 +50,12 @@ const std::vector<TCommand>& Commands() {
        "convert IN as convert does and cut its colours into stencil sheets (SVG and/or PNG) in OUTDIR, "
        "with poster.svg and stencils.json",
        RunStencil},
-#ifdef MUROLUX_GUI
       {"tile",
        "IN OUT.pdf [--width L | --height L | --pages CxR] [--paper P] [--orientation O] [--margin L] "
        "[--overlap L] [--marks] [--overview] [--no-convert] [conversion options]",
-       "print the poster of IN across a grid of sheets (default 2x2 A4, 5mm margin, 10mm overlap) as a PDF",
+       "print the poster of IN across a grid of sheets (default 2x2 A4, 5mm margin, 10mm overlap) as a PDF"
+       MUROLUX_TILE_NOTE,
        RunTile},
-#endif
   };
   return commands;
 }

@@ -157,4 +157,23 @@ int RunTile(const std::vector<std::string>& args) {
 
 }  // namespace murolux::cli
 
-#endif
+#else  // MUROLUX_GUI
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/Commands.h"
+
+namespace murolux::cli {
+
+// The PDF pages are drawn with Qt: a build without the GUI cannot tile.
+int RunTile(const std::vector<std::string>& /*args*/) {
+  std::fprintf(stderr,
+               "murolux: tile needs the GUI build: this murolux was built without Qt (MUROLUX_GUI=OFF)\n");
+  return kExitUsage;
+}
+
+}  // namespace murolux::cli
+
+#endif  // MUROLUX_GUI

@@ -156,4 +156,32 @@ TEST(Tile, ConvertsAPhotoFirstAndWarnsWhenItIsTooSmall) {
 }  // namespace
 }  // namespace murolux
 
-#endif
+#else  // MUROLUX_GUI
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/cli/RunMurolux.h"
+
+namespace murolux {
+namespace {
+
+using testing::RunMurolux;
+using testing::TTempDir;
+
+// Without the GUI there is no PDF to draw: the command says so and fails,
+// and --help tells before anyone tries.
+TEST(Tile, NeedsTheGuiBuild) {
+  TTempDir dir;
+  const auto run = RunMurolux(dir, "tile in.ppm out.pdf");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Err.find("tile needs the GUI build"), std::string::npos) << run.Err;
+  const auto help = RunMurolux(dir, "--help");
+  EXPECT_NE(help.Out.find("needs the GUI build"), std::string::npos) << help.Out;
+}
+
+}  // namespace
+}  // namespace murolux
+
+#endif  // MUROLUX_GUI
