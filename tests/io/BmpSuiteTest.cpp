@@ -191,6 +191,18 @@ TEST(BmpSuiteTest, ImageRsFilesMatchTheirReferencesAndBadOnesFail) {
   }
 }
 
+// Files ImageMagick writes by default, opened as a user does, against
+// Pillow 9.4's decodes: RLE8 rows of odd width padded with a run past their
+// end.
+TEST(BmpSuiteTest, ImageMagickFilesMatchPillowsDecode) {
+  for (const std::string& name : BmpFiles("bmp/imagemagick")) {
+    TDecoded d;
+    Decode(DataPath("bmp/imagemagick/" + name), d, false);
+    ASSERT_TRUE(d.ok) << name << ": " << d.reason;
+    EXPECT_EQ(MaxDifference(d.bitmap, DataPath("bmp/imagemagick/" + name + ".pillow.png")), 0) << name;
+  }
+}
+
 TEST(BmpSuiteTest, PillowFilesMatchPillowsDecode) {
   for (const std::string& name : BmpFiles("bmp/pillow")) {
     const std::string ref = DataPath("bmp/pillow/" + name + ".pillow.png");
