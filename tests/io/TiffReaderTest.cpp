@@ -65,21 +65,24 @@ TEST(TiffConformance, DecodesAsLibtiffReferenceFiles) {
     bool native;
     TIEPixelFormat format;
   } cases[] = {
-      {"rgb-3c-8b.tiff", "rgb-3c-8b.ppm", false, TIEPixelFormat::ie24RGB},
-      {"rgb-3c-16b.tiff", "rgb-3c-16b.ppm", true, TIEPixelFormat::ie48RGB},
-      {"minisblack-1c-8b.tiff", "minisblack-1c-8b.pgm", true, TIEPixelFormat::ie8g},
-      {"miniswhite-1c-1b.tiff", "miniswhite-1c-1b.pbm", false, TIEPixelFormat::ie1g},
+      {"libtiff/rgb-3c-8b.tiff", "libtiff/rgb-3c-8b.ppm", false, TIEPixelFormat::ie24RGB},
+      {"libtiff/rgb-3c-16b.tiff", "libtiff/rgb-3c-16b.ppm", true, TIEPixelFormat::ie48RGB},
+      {"libtiff/minisblack-1c-8b.tiff", "libtiff/minisblack-1c-8b.pgm", true, TIEPixelFormat::ie8g},
+      {"libtiff/miniswhite-1c-1b.tiff", "libtiff/miniswhite-1c-1b.pbm", false, TIEPixelFormat::ie1g},
+      // 16-bit RGB in separate planes, in full and cut to 8 bits.
+      {"depth/flower-rgb-planar-16.tif", "depth/flower-rgb-planar-16.ppm", true, TIEPixelFormat::ie48RGB},
+      {"depth/flower-rgb-planar-16.tif", "depth/flower-rgb-planar-16.ppm", false, TIEPixelFormat::ie24RGB},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tiff);
     TLoad tiff;
-    LoadTiff(std::string("tiff/libtiff/") + c.tiff, tiff, c.native);
+    LoadTiff(std::string("tiff/") + c.tiff, tiff, c.native);
     ASSERT_TRUE(tiff.ok()) << tiff.progress.reason;
     EXPECT_EQ(tiff.bitmap.PixelFormat(), c.format);
 
     TLoad ref;
     ref.params.IsNativePixelFormat = c.native;
-    const std::vector<uint8_t> pnm = ReadBytes(DataPath(std::string("tiff/libtiff/") + c.reference));
+    const std::vector<uint8_t> pnm = ReadBytes(DataPath(std::string("tiff/") + c.reference));
     IEReadPNM(pnm.data(), pnm.size(), ref.bitmap, ref.params, ref.progress.rec);
     ASSERT_TRUE(ref.ok());
     EXPECT_TRUE(SamePixels(tiff.bitmap, ref.bitmap));
