@@ -112,12 +112,9 @@ void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVa
     progress.Fail("BigTIFF files not supported");
     return;
   }
+  // A chain that loops back holds the directories before the loop, as libtiff reads it.
   bool looped = false;
   const std::vector<uint32_t> chain = WalkDirectoryChain(bytes, header.FirstIFD, looped);
-  if (looped) {
-    progress.Fail("damaged TIFF file: its directories form a loop");
-    return;
-  }
   params.SetImageCount(int32_t(chain.size()));
   const int32_t index = params.TIFF_ImageIndex();
   if (index < 0 || size_t(index) >= chain.size()) {

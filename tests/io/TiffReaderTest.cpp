@@ -301,33 +301,41 @@ void Remove(std::vector<TTiffTestEntry>& entries, uint16_t tag) {
   std::erase_if(entries, [tag](const TTiffTestEntry& e) { return e.Tag == tag; });
 }
 
-TEST(TiffReader, DirectoryLoopsFail) {
-  for (const char* name : {"libtiff/test_ifd_loop_to_self.tif", "libtiff/test_ifd_loop_to_first.tif",
-                           "libtiff/test_ifd_loop_subifd.tif", "pillow/multipage_single_frame_loop.tiff",
-                           "pillow/multipage_multiple_frame_loop.tiff"}) {
-    SCOPED_TRACE(name);
-    TLoad load;
-    LoadTiff(std::string("tiff/") + name, load);
-    EXPECT_FALSE(load.ok());
+// A chain that loops back holds the directories before the loop, as many
+// as libtiff reads.
+TEST(TiffReader, DirectoryLoopsEndTheChain) {
+  const struct {
+    const char* file;
+    int images;
+  } cases[] = {{"libtiff/test_ifd_loop_to_self.tif", 1},         {"libtiff/test_ifd_loop_to_first.tif", 2},
+               {"libtiff/test_ifd_loop_subifd.tif", 5},          {"pillow/multipage_single_frame_loop.tiff", 1},
+               {"pillow/multipage_multiple_frame_loop.tiff", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<uint8_t> file = ReadBytes(DataPath(std::string("tiff/") + c.file));
+    for (int index = 0; index < c.images; ++index) {
+      TLoad load;
+      LoadTiffBytes(file, load, false, index);
+      EXPECT_TRUE(load.ok()) << index << ": " << load.progress.reason;
+      EXPECT_EQ(load.params.ImageCount(), c.images);
+    }
+    TLoad past;
+    LoadTiffBytes(file, past, false, c.images);
+    EXPECT_FALSE(past.ok());
   }
-  // Three directories where the third links back to the second.
+  // Three directories of different pictures where the third links back to the second.
   TTiffTestBuilder b;
-  const uint32_t data = b.AddData({1, 2, 3, 4});
-  b.AddDirectory(GrayStrip(2, 2, data, 4));
-  const uint32_t second = b.AddDirectory(GrayStrip(2, 2, data, 4));
-  b.AddDirectory(GrayStrip(2, 2, data, 4));
-  std::vector<uint8_t> bytes = b.Bytes();
-  TTiffTestBuilder copy = b;
-  copy.Patch32(b.LastLink(), second);
-  TLoad load;
-  LoadTiffBytes(copy.Bytes(), load);
-  EXPECT_FALSE(load.ok());
-  EXPECT_NE(load.progress.reason.find("loop"), std::string::npos) << load.progress.reason;
-  // Without the loop the same file reads and counts three images.
-  TLoad fine;
-  LoadTiffBytes(bytes, fine, false, 2);
-  EXPECT_TRUE(fine.ok()) << fine.progress.reason;
-  EXPECT_EQ(fine.params.ImageCount(), 3);
+  std::vector<uint32_t> directories;
+  for (uint8_t level : {10, 20, 30})
+    directories.push_back(b.AddDirectory(GrayStrip(2, 2, b.AddData({level, level, level, level}), 4)));
+  b.Patch32(b.LastLink(), directories[1]);
+  for (int index = 0; index < 3; ++index) {
+    TLoad load;
+    LoadTiffBytes(b.Bytes(), load, true, index);
+    ASSERT_TRUE(load.ok()) << load.progress.reason;
+    EXPECT_EQ(load.params.ImageCount(), 3);
+    EXPECT_EQ(load.bitmap.Pixel8(1, 1), 10 * (index + 1));
+  }
 }
 
 TEST(TiffReader, StructuralFaultsFail) {
