@@ -96,8 +96,10 @@ void IEWriteTIFF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TP
 }
 
 bool IETryTIFF(const uint8_t* data, size_t size) {
-  return size >= 4 && ((data[0] == 'I' && data[1] == 'I' && data[2] == 42 && data[3] == 0) ||
-                       (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && data[3] == 42));
+  if (size < 4) return false;
+  const bool intel = data[0] == 'I' && data[1] == 'I' && data[3] == 0 && (data[2] == 42 || data[2] == 43);
+  const bool motorola = data[0] == 'M' && data[1] == 'M' && data[2] == 0 && (data[3] == 42 || data[3] == 43);
+  return intel || motorola;
 }
 
 void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
@@ -107,14 +109,10 @@ void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVa
     progress.Fail("not a TIFF file");
     return;
   }
-  const TTiffBytes bytes(data, size, header.Intel);
-  if (bytes.U16(2) == 43) {
-    progress.Fail("BigTIFF files not supported");
-    return;
-  }
+  const TTiffBytes bytes(data, size, header.Intel, header.Big);
   // A chain that loops back holds the directories before the loop, as libtiff reads it.
   bool looped = false;
-  const std::vector<uint32_t> chain = WalkDirectoryChain(bytes, header.FirstIFD, looped);
+  const std::vector<uint64_t> chain = WalkDirectoryChain(bytes, header.FirstIFD, looped);
   params.SetImageCount(int32_t(chain.size()));
   const int32_t index = params.TIFF_ImageIndex();
   if (index < 0 || size_t(index) >= chain.size()) {
@@ -131,7 +129,7 @@ void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVa
       bool ok = false;
       const int64_t offset = dir.ValueAt(*sub, uint32_t(params.TIFF_SubIndex), ok);
       TTiffDirectory subDir(bytes);
-      if (ok && subDir.Load(uint32_t(offset))) dir = subDir;
+      if (ok && subDir.Load(uint64_t(offset))) dir = subDir;
     }
   }
 

@@ -1,6 +1,6 @@
 #pragma once
-// TIFF files: little- and big-endian, strips and tiles, several images per
-// file (ImageIndex picks one, ImageCount reports how many).
+// TIFF files: little- and big-endian, classic and BigTIFF, strips and tiles,
+// several images per file (ImageIndex picks one, ImageCount reports how many).
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +24,7 @@ void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVa
 // TIFF_Compression; see WriteTiff.
 void IEWriteTIFF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
 
-// "II*\0" or "MM\0*".
+// "II*\0" or "MM\0*", or "II+\0" or "MM\0+" for BigTIFF.
 bool IETryTIFF(const uint8_t* data, size_t size);
 
 }  // namespace murolux

@@ -137,11 +137,11 @@ bool DataCanHoldImage(const TTiffImage& img, size_t fileSize) {
 // 2^bps entries of red, then green, then blue 16-bit values; 8-bit values
 // are used as they are, wider ones by their high byte.
 std::vector<TRGB> ReadColorMap(const TTiffDirectory& dir, int bps) {
-  const std::vector<uint32_t> values = dir.Array(tagColorMap);
+  const std::vector<uint64_t> values = dir.Array(tagColorMap);
   const size_t n = size_t(1) << std::min(bps, 16);
   if (values.size() < 3 * n) return {};
   const bool narrow = std::all_of(values.begin(), values.begin() + ptrdiff_t(3 * n),
-                                  [](uint32_t v) { return v < 256; });
+                                  [](uint64_t v) { return v < 256; });
   auto level = [&](size_t i) { return uint8_t(narrow ? values[i] : values[i] >> 8); };
   std::vector<TRGB> map(n);
   for (size_t i = 0; i < n; ++i) map[i] = TRGB{level(2 * n + i), level(n + i), level(i)};

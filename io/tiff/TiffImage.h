@@ -55,9 +55,9 @@ struct TTiffImage {
   uint32_t T4Options = 0;
   uint32_t T6Options = 0;
   uint32_t SampleFormat = 1;
-  std::vector<uint32_t> Offsets;  // of strips or tiles
-  std::vector<uint32_t> ByteCounts;
-  std::vector<uint32_t> ExtraSamples;
+  std::vector<uint64_t> Offsets;  // of strips or tiles
+  std::vector<uint64_t> ByteCounts;
+  std::vector<uint64_t> ExtraSamples;
   std::vector<TRGB> ColorMap;
   int32_t YCbCrSubH = 2;
   int32_t YCbCrSubV = 2;

@@ -407,9 +407,13 @@ std::optional<TAppendPoint> FindAppendPoint(std::iostream& stream, std::streampo
     progress.Fail("can only append to a TIFF file");
     return std::nullopt;
   }
+  if (header.Big) {
+    progress.Fail("cannot append to a BigTIFF file");
+    return std::nullopt;
+  }
   const TTiffBytes bytes(data.data(), data.size(), header.Intel);
   bool looped = false;
-  const std::vector<uint32_t> chain = WalkDirectoryChain(bytes, header.FirstIFD, looped);
+  const std::vector<uint64_t> chain = WalkDirectoryChain(bytes, header.FirstIFD, looped);
   if (looped) {
     progress.Fail("damaged TIFF file: its directories form a loop");
     return std::nullopt;
@@ -418,8 +422,8 @@ std::optional<TAppendPoint> FindAppendPoint(std::iostream& stream, std::streampo
   const size_t at = size_t(std::clamp<int64_t>(index, 0, int64_t(chain.size())));
   TAppendPoint point;
   point.Intel = header.Intel;
-  if (at > 0) point.PointerField = chain[at - 1] + 2 + 12 * uint32_t(bytes.U16(chain[at - 1]));
-  point.Next = at < chain.size() ? chain[at] : 0;
+  if (at > 0) point.PointerField = uint32_t(chain[at - 1]) + 2 + 12 * uint32_t(bytes.U16(size_t(chain[at - 1])));
+  point.Next = at < chain.size() ? uint32_t(chain[at]) : 0;
   point.ImageCount = int(chain.size()) + 1;
   return point;
 }

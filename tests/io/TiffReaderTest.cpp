@@ -72,6 +72,12 @@ TEST(TiffConformance, DecodesAsLibtiffReferenceFiles) {
       // 16-bit RGB in separate planes, in full and cut to 8 bits.
       {"depth/flower-rgb-planar-16.tif", "depth/flower-rgb-planar-16.ppm", true, TIEPixelFormat::ie48RGB},
       {"depth/flower-rgb-planar-16.tif", "depth/flower-rgb-planar-16.ppm", false, TIEPixelFormat::ie24RGB},
+      // BigTIFF: offsets as shorts, longs and 64-bit longs, little- and big-endian.
+      {"bigtiff/BigTIFF.tif", "bigtiff/BigTIFF.ppm", false, TIEPixelFormat::ie24RGB},
+      {"bigtiff/BigTIFFLong.tif", "bigtiff/BigTIFF.ppm", false, TIEPixelFormat::ie24RGB},
+      {"bigtiff/BigTIFFMotorola.tif", "bigtiff/BigTIFF.ppm", false, TIEPixelFormat::ie24RGB},
+      {"pillow/hopper_bigtiff.tif", "pillow/hopper_bigtiff.ppm", false, TIEPixelFormat::ie24RGB},
+      {"seq/seq-3c-16b-bigtiff-1b40ca6e.tiff", "seq/seq-3c-16b-bigtiff-1b40ca6e.ppm", true, TIEPixelFormat::ie48RGB},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tiff);
@@ -96,7 +102,7 @@ TEST(TiffConformance, EncodingsOfOneImageDecodeAlike) {
       {"seq-1c-8b-bigendian-20f3db0c", "seq-1c-8b-deflate-20f3db0c", "seq-1c-8b-lzw-20f3db0c",
        "seq-1c-8b-lzw-hpredict-20f3db0c", "seq-1c-8b-multistrip-20f3db0c",
        "seq-1c-8b-packbits-20f3db0c", "seq-1c-8b-tiled-20f3db0c", "seq-1c-8b-tiled-deflate-20f3db0c",
-       "seq-1c-8b-tiled-lzw-20f3db0c"},
+       "seq-1c-8b-tiled-lzw-20f3db0c", "seq-1c-8b-bigtiff-20f3db0c", "seq-1c-8b-tiled-bigtiff-20f3db0c"},
       {"seq-1c-16b-bigendian-68f373a0", "seq-1c-16b-deflate-68f373a0", "seq-1c-16b-lzw-68f373a0",
        "seq-1c-16b-multistrip-68f373a0", "seq-1c-16b-tiled-68f373a0"},
       {"seq-3c-8b-bigendian-8743c999", "seq-3c-8b-lzw-8743c999", "seq-3c-8b-multistrip-8743c999",
@@ -124,6 +130,31 @@ TEST(TiffConformance, EncodingsOfOneImageDecodeAlike) {
   ASSERT_TRUE(compat.ok()) << compat.progress.reason;
   ASSERT_TRUE(late.ok()) << late.progress.reason;
   EXPECT_TRUE(SamePixels(compat.bitmap, late.bitmap));
+}
+
+// Classic files copied to BigTIFF by libtiff's tiffcp read as their
+// sources: a big-endian LZW file in tiles with a predictor, and two pages of
+// Deflate strips whose 64-bit offsets lie out of line and whose byte counts
+// fill the 8-byte value field.
+TEST(TiffConformance, BigTiffCopiesDecodeAsTheirSources) {
+  const struct {
+    const char* copy;
+    const char* source;
+    int pages;
+  } cases[] = {{"bigtiff/flower-tiled-lzw-bigendian.tif", "depth/flower-rgb-contig-08.tif", 1},
+               {"bigtiff/multipage-deflate-strips.tif", "multipage_gray.tif", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.copy);
+    for (int page = 0; page < c.pages; ++page) {
+      TLoad copy, source;
+      LoadTiff(std::string("tiff/") + c.copy, copy, true, page);
+      LoadTiff(std::string("tiff/") + c.source, source, true, page);
+      ASSERT_TRUE(copy.ok()) << copy.progress.reason;
+      ASSERT_TRUE(source.ok()) << source.progress.reason;
+      EXPECT_EQ(copy.params.ImageCount(), c.pages);
+      EXPECT_TRUE(SamePixels(copy.bitmap, source.bitmap)) << "page " << page;
+    }
+  }
 }
 
 // Fax pages against libtiff's uncompressed or LZW re-encodings of them:
@@ -390,6 +421,35 @@ TEST(TiffReader, StructuralFaultsFail) {
   LoadTiffBytes(b.Bytes(), load, true);
   ASSERT_TRUE(load.ok()) << load.progress.reason;
   EXPECT_EQ(load.bitmap.Pixel8(3, 3), 7);
+}
+
+// A BigTIFF header or first directory that cannot be what it claims.
+TEST(TiffReader, DamagedBigTiffStructuresFail) {
+  // "II", version 43, offset width 8, a zero word, the first directory at 16.
+  const std::vector<uint8_t> header = {'I', 'I', 43, 0, 8, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
+  const auto with = [&](size_t at, std::vector<uint8_t> bytes) {
+    std::vector<uint8_t> file = header;
+    file.resize(std::max(file.size(), at + bytes.size()) + 64, 0);
+    std::copy(bytes.begin(), bytes.end(), file.begin() + ptrdiff_t(at));
+    return file;
+  };
+  const struct {
+    const char* what;
+    std::vector<uint8_t> file;
+    const char* reason;
+  } cases[] = {
+      {"offset width of 4", with(4, {4}), "not a TIFF"},
+      {"first directory past 4 GiB", with(8, {16, 0, 0, 0, 1}), "without an image"},
+      {"2^62 entries, 20 x 2^62 bytes wrapping to 0", with(16, {0, 0, 0, 0, 0, 0, 0, 0x40}), "without an image"},
+      {"entries beyond the data", with(16, {200}), "without an image"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLoad load;
+    LoadTiffBytes(c.file, load);
+    EXPECT_FALSE(load.ok());
+    EXPECT_NE(load.progress.reason.find(c.reason), std::string::npos) << load.progress.reason;
+  }
 }
 
 // A 5 x 3 gray image in 4 x 2 tiles, two across and two down; every byte
