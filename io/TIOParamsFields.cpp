@@ -135,6 +135,7 @@ std::span<const TIEParamField> IEParamFields() {
       {"TIFF_FillOrder", Field<&TIOParamsVals::TIFF_FillOrder>},
       {"TIFF_ZIPCompression", Field<&TIOParamsVals::TIFF_ZIPCompression>},
       {"TIFF_ByteOrder", Field<&TIOParamsVals::TIFF_ByteOrder>},
+      {"TIFF_BigTIFF", Field<&TIOParamsVals::TIFF_BigTIFF>},
       {"PNG_Interlaced", Field<&TIOParamsVals::PNG_Interlaced>},
       {"PNG_Background", Field<&TIOParamsVals::PNG_Background>},
       {"PNG_Filter", Field<&TIOParamsVals::PNG_Filter>},

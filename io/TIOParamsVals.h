@@ -288,6 +288,8 @@ class TIOParamsVals : public TIEEXIFFields {
   int32_t TIFF_FillOrder = 1;
   int32_t TIFF_ZIPCompression = 1;
   TIOByteOrder TIFF_ByteOrder = TIOByteOrder::ioLittleEndian;
+  // 64-bit offsets (BigTIFF); files that could pass 4 GiB get them anyway.
+  bool TIFF_BigTIFF = false;
 
   // --- PNG ---
   bool PNG_Interlaced = false;

@@ -44,6 +44,7 @@ void FillImageParams(const TTiffDirectory& dir, const TTiffImage& img, int image
   params.SamplesPerPixel = img.SamplesPerPixel;
   params.SetImageCount(imageCount);
   params.TIFF_ByteOrder = img.Intel ? TIOByteOrder::ioLittleEndian : TIOByteOrder::ioBigEndian;
+  params.TIFF_BigTIFF = dir.Bytes().Big();
   params.SetTIFF_Orientation(int32_t(img.Orientation));
   params.TIFF_Compression = CompressionOf(img.Compression, img.T4Options);
   const uint32_t photometric = uint32_t(dir.Integer(tagPhotometric, phRGB));
@@ -54,7 +55,7 @@ void FillImageParams(const TTiffDirectory& dir, const TTiffImage& img, int image
   params.TIFF_PlanarConf = int32_t(img.PlanarConfiguration);
   params.TIFF_FillOrder = int32_t(img.FillOrder);
   params.ColorMap = img.ColorMap;
-  for (const char* name : {"TIFF_ImageIndex", "TIFF_ImageCount", "TIFF_ByteOrder", "TIFF_Orientation",
+  for (const char* name : {"TIFF_ImageIndex", "TIFF_ImageCount", "TIFF_ByteOrder", "TIFF_BigTIFF", "TIFF_Orientation",
                            "TIFF_Compression", "TIFF_PhotometInterpret", "TIFF_PlanarConf",
                            "TIFF_FillOrder"})
     params.MarkFilled(name);

@@ -21,7 +21,8 @@ void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVa
                 TProgressRec& progress);
 
 // Uncompressed, LZW, PackBits, Deflate or (1-bit images) a CCITT coding by
-// TIFF_Compression; see WriteTiff.
+// TIFF_Compression; BigTIFF by TIFF_BigTIFF or when the file could pass
+// 4 GiB; see WriteTiff.
 void IEWriteTIFF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
 
 // "II*\0" or "MM\0*", or "II+\0" or "MM\0+" for BigTIFF.

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstring>
 
+#include "io/tiff/TiffImage.h"
+
 namespace murolux::tiff {
 
 void PackBitsEncodeRow(const uint8_t* row, size_t n, std::vector<uint8_t>& out) {
@@ -164,6 +166,21 @@ bool TDeflater::Add(const uint8_t* data, size_t n, std::vector<uint8_t>& out) {
 }
 
 bool TDeflater::Finish(std::vector<uint8_t>& out) { return Run(nullptr, 0, Z_FINISH, out); }
+
+uint64_t CodedSizeBound(uint32_t compression, uint64_t rowBytes, uint64_t rows) {
+  const uint64_t raw = rowBytes * rows;
+  switch (compression) {
+    case compPackBits: return rows * (rowBytes + (rowBytes + 127) / 128);  // a count byte per 128 literals
+    // At most one code of at most 12 bits per byte, a Clear code per 3836
+    // codes, and the first Clear and End.
+    case compLZW: return raw + raw / 2 + raw / 1024 + 16;
+    case compAdobeDeflate: case compDeflate: return compressBound(uLong(raw));
+    // At most 7 bits per pixel (a vertical code for every pixel), and per row
+    // an end-of-line code, a tag bit, a white run of 0 and the padding.
+    case compCCITTRLE: case compCCITTFax3: case compCCITTFax4: return rows * (rowBytes * 8 + 8) + 64;
+    default: return raw;
+  }
+}
 
 void ApplyPredictor8(uint8_t* row, size_t pixels, int samples) {
   const size_t s = size_t(samples);

@@ -35,6 +35,10 @@ class TDeflater {
   std::unique_ptr<TState> fState;
 };
 
+// The most bytes the coding (a TIFF compression tag value) of one strip of
+// rows x rowBytes can take, whatever the data.
+uint64_t CodedSizeBound(uint32_t compression, uint64_t rowBytes, uint64_t rows);
+
 // Horizontal differencing of one row of 8-bit samples, right to left.
 void ApplyPredictor8(uint8_t* row, size_t pixels, int samples);
 

@@ -96,7 +96,8 @@ void AddUserComment(TTiffFileWriter& file, const TIOParamsVals& params) {
 }
 
 void AddMakerNote(TTiffFileWriter& file, const TIOParamsVals& params) {
-  if (params.EXIF_MakerNote.Empty()) return;
+  // The note's own offsets are 32-bit.
+  if (params.EXIF_MakerNote.Empty() || file.Position() >= 0xFFFF0000u) return;
   file.PadEven();
   const std::vector<uint8_t> note = BuildMakerNote(params.EXIF_MakerNote, uint32_t(file.Position()), file.Intel());
   if (note.size() > kMaxMakerNote) file.AddData(37500, ttUndefined, 0, {});
@@ -266,11 +267,11 @@ void AddExifTags(TTiffFileWriter& file, const TIOParamsVals& params) {
 
   file.BeginDirectory();
   AddExifDirectoryTags(file, params);
-  file.AddLong(tagExifIFD, file.EndDirectory());
+  file.AddOffset(tagExifIFD, file.EndDirectory());
   if (!params.EXIF_GPSVersionID.empty()) {
     file.BeginDirectory();
     AddGpsDirectoryTags(file, params);
-    file.AddLong(tagGpsIFD, file.EndDirectory());
+    file.AddOffset(tagGpsIFD, file.EndDirectory());
   }
 }
 
