@@ -31,6 +31,9 @@ TIOTIFFCompression CompressionOf(uint32_t tag, uint32_t t4Options) {
     case compAdobeDeflate: return ioTIFF_DEFLATE;
     case compPackBits: return ioTIFF_PACKBITS;
     case compDeflate: return ioTIFF_ZIP;
+    case compLZMA: return ioTIFF_LZMA;
+    case compZstd: return ioTIFF_ZSTD;
+    case compWebP: return ioTIFF_WEBP;
     default: return ioTIFF_UNKNOWN;
   }
 }

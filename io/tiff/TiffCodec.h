@@ -20,8 +20,8 @@ struct TProgressRec;
 void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
                 TProgressRec& progress);
 
-// Uncompressed, LZW, PackBits, Deflate or (1-bit images) a CCITT coding by
-// TIFF_Compression; BigTIFF by TIFF_BigTIFF or when the file could pass
+// Uncompressed, LZW, PackBits, Deflate, LZMA, Zstandard or (1-bit images) a
+// CCITT coding by TIFF_Compression; BigTIFF by TIFF_BigTIFF or when the file could pass
 // 4 GiB; see WriteTiff.
 void IEWriteTIFF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
 

@@ -87,7 +87,15 @@ bool SupportedLayout(const TTiffImage& img, std::string& error) {
     return false;
   }
   switch (img.Compression) {
-    case compNone: case compLZW: case compAdobeDeflate: case compDeflate: case compPackBits: break;
+    case compNone: case compLZW: case compAdobeDeflate: case compDeflate: case compPackBits: case compLZMA:
+    case compZstd:
+      break;
+    case compWebP:
+      if (bps == 8 && (spp == 3 || spp == 4) && img.Photometric == phRGB && img.PlanarConfiguration == 1 &&
+          img.Predictor == 1)
+        break;
+      error = "WebP-compressed TIFF holds 8-bit RGB or RGBA only";
+      return false;
     case compJPEG:
       if (bps == 8 && img.PlanarConfiguration == 1 &&
           (img.Photometric == phYCbCr || img.Photometric == phRGB || img.Photometric == phCMYK ||
@@ -120,6 +128,11 @@ bool DataCanHoldImage(const TTiffImage& img, size_t fileSize) {
     case compPackBits: ratio = 64; break;
     case compAdobeDeflate: case compDeflate: ratio = 1032; break;
     case compLZW: ratio = 2731; break;
+    // A long match costs LZMA a fraction of a bit, a Zstandard block of one
+    // byte repeated holds 128 KiB in 4 bytes.
+    case compLZMA: case compZstd: ratio = 65536; break;
+    // A lossless WebP block of one colour codes its pixels in no bits at all.
+    case compWebP: ratio = int64_t(1) << 20; break;
     case compCCITTRLE: case compCCITTFax3: case compCCITTFax4: ratio = int64_t(1) << 20; break;
     case compJPEG: ratio = 4096; break;
     default: break;

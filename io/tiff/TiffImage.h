@@ -28,7 +28,8 @@ enum TTag : uint16_t {
 
 enum TCompression : uint32_t {
   compNone = 1, compCCITTRLE = 2, compCCITTFax3 = 3, compCCITTFax4 = 4, compLZW = 5,
-  compOJPEG = 6, compJPEG = 7, compAdobeDeflate = 8, compPackBits = 32773, compDeflate = 32946
+  compOJPEG = 6, compJPEG = 7, compAdobeDeflate = 8, compPackBits = 32773, compDeflate = 32946,
+  compLZMA = 34925, compZstd = 50000, compWebP = 50001
 };
 
 enum TPhotometric : uint32_t {

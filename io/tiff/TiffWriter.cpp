@@ -129,6 +129,8 @@ bool MakePlan(TIEBitmap& bitmap, TIOParamsVals& params, TPlan& plan, std::string
     case ioTIFF_LZW: plan.Compression = compLZW; break;
     case ioTIFF_PACKBITS: plan.Compression = compPackBits; break;
     case ioTIFF_ZIP: case ioTIFF_DEFLATE: plan.Compression = compDeflate; break;
+    case ioTIFF_LZMA: plan.Compression = compLZMA; break;
+    case ioTIFF_ZSTD: plan.Compression = compZstd; break;
     case ioTIFF_CCITT1D: case ioTIFF_G3FAX1D: case ioTIFF_G3FAX2D: case ioTIFF_G4FAX:
       // The fax codings apply to 1-bit images only; others are stored uncompressed.
       if (plan.Kind == TKind::Bilevel) {
@@ -141,6 +143,9 @@ bool MakePlan(TIEBitmap& bitmap, TIOParamsVals& params, TPlan& plan, std::string
       plan.Compression = compNone;
       params.TIFF_Compression = ioTIFF_UNCOMPRESSED;
       break;
+    case ioTIFF_WEBP:
+      error = "WebP compression of TIFF files not supported for writing";
+      return false;
     default:
       error = "JPEG compression of TIFF files not supported yet";
       return false;
@@ -249,10 +254,12 @@ void WriteStrips(const TPlan& plan, const TIOParamsVals& params, TTiffFileWriter
     const int rows = std::min(rowsPerStrip, h - y0);
     const uint64_t start = file.Position();
     if (deflate) deflater = std::make_unique<TDeflater>(params.TIFF_ZIPCompression);
-    // Rows are made and coded a bounded number at a time; LZW and the fax
-    // codings code the whole strip.
+    // Rows are made and coded a bounded number at a time; LZW, LZMA,
+    // Zstandard and the fax codings code the whole strip.
     const bool fax = plan.Compression >= compCCITTRLE && plan.Compression <= compCCITTFax4;
-    const int chunkRows = plan.Compression == compLZW || fax ? rows : int(std::clamp<size_t>(65536 / std::max<size_t>(rowBytes, 1), 1, size_t(rows)));
+    const bool wholeStrip = fax || plan.Compression == compLZW || plan.Compression == compLZMA ||
+                            plan.Compression == compZstd;
+    const int chunkRows = wholeStrip ? rows : int(std::clamp<size_t>(65536 / std::max<size_t>(rowBytes, 1), 1, size_t(rows)));
     for (int r0 = 0; r0 < rows && file.Ok(); r0 += chunkRows) {
       const int n = std::min(chunkRows, rows - r0);
       raw.resize(rowBytes * size_t(n));  // MakeRow writes every byte of its row
@@ -279,12 +286,14 @@ void WriteStrips(const TPlan& plan, const TIOParamsVals& params, TTiffFileWriter
           if (params.TIFF_FillOrder == 2) ReverseBits(packed.data(), packed.size());
           break;
         }
+        case compLZMA: ok = LzmaEncode(raw.data(), raw.size(), packed); break;
+        case compZstd: ok = ZstdEncode(raw.data(), raw.size(), packed); break;
         default:
           ok = deflater->Add(raw.data(), raw.size(), packed) && (r0 + n < rows || deflater->Finish(packed));
           break;
       }
       if (!ok) {
-        progress.Fail("Deflate compression failed");
+        progress.Fail("compressing a TIFF strip failed");
         return;
       }
       file.Write(packed.data(), packed.size());

@@ -76,8 +76,15 @@ TEST(TiffConformance, DecodesAsLibtiffReferenceFiles) {
       {"bigtiff/BigTIFF.tif", "bigtiff/BigTIFF.ppm", false, TIEPixelFormat::ie24RGB},
       {"bigtiff/BigTIFFLong.tif", "bigtiff/BigTIFF.ppm", false, TIEPixelFormat::ie24RGB},
       {"bigtiff/BigTIFFMotorola.tif", "bigtiff/BigTIFF.ppm", false, TIEPixelFormat::ie24RGB},
-      {"pillow/hopper_bigtiff.tif", "pillow/hopper_bigtiff.ppm", false, TIEPixelFormat::ie24RGB},
+      {"pillow/hopper_bigtiff.tif", "pillow/hopper.ppm", false, TIEPixelFormat::ie24RGB},
       {"seq/seq-3c-16b-bigtiff-1b40ca6e.tiff", "seq/seq-3c-16b-bigtiff-1b40ca6e.ppm", true, TIEPixelFormat::ie48RGB},
+      // Compressions through liblzma and libwebp: LZMA, lossy WebP in a strip and
+      // in tiles cut by the image's edge, lossless WebP with alpha.
+      {"pillow/hopper_lzma.tif", "pillow/hopper.ppm", false, TIEPixelFormat::ie24RGB},
+      {"pillow/hopper_webp.tif", "pillow/hopper_webp.ppm", false, TIEPixelFormat::ie24RGB},
+      {"libtiff/webp_lossless_rgba_alpha_fully_opaque.tif", "libtiff/webp_lossless_rgba_alpha_fully_opaque.pam", false,
+       TIEPixelFormat::ie24RGB},
+      {"compression/flower-webp-tiles.tif", "compression/flower-webp-tiles.ppm", false, TIEPixelFormat::ie24RGB},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tiff);
@@ -132,17 +139,20 @@ TEST(TiffConformance, EncodingsOfOneImageDecodeAlike) {
   EXPECT_TRUE(SamePixels(compat.bitmap, late.bitmap));
 }
 
-// Classic files copied to BigTIFF by libtiff's tiffcp read as their
-// sources: a big-endian LZW file in tiles with a predictor, and two pages of
-// Deflate strips whose 64-bit offsets lie out of line and whose byte counts
-// fill the 8-byte value field.
-TEST(TiffConformance, BigTiffCopiesDecodeAsTheirSources) {
+// Files copied by libtiff's tiffcp read as their sources. To BigTIFF: a
+// big-endian LZW file in tiles with a predictor, and two pages of Deflate
+// strips whose 64-bit offsets lie out of line and whose byte counts fill the
+// 8-byte value field. To Zstandard strips with a predictor, and to 16-bit
+// big-endian LZMA tiles.
+TEST(TiffConformance, LibtiffCopiesDecodeAsTheirSources) {
   const struct {
     const char* copy;
     const char* source;
     int pages;
   } cases[] = {{"bigtiff/flower-tiled-lzw-bigendian.tif", "depth/flower-rgb-contig-08.tif", 1},
-               {"bigtiff/multipage-deflate-strips.tif", "multipage_gray.tif", 2}};
+               {"bigtiff/multipage-deflate-strips.tif", "multipage_gray.tif", 2},
+               {"compression/flower-zstd-predictor-strips.tif", "depth/flower-rgb-contig-08.tif", 1},
+               {"compression/seq-1c-16b-lzma-tiled-bigendian.tif", "seq/seq-1c-16b-bigendian-68f373a0.tiff", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.copy);
     for (int page = 0; page < c.pages; ++page) {
@@ -387,7 +397,10 @@ TEST(TiffReader, StructuralFaultsFail) {
        "tile size of 0"},
       {"palette without a colour map", [](auto& e) { Replace(e, {262, 3, {3}}); }, "without a colour map"},
       {"strip outside the file", [](auto& e) { Replace(e, {273, 4, {100000}}); }, "outside the file"},
-      {"unsupported compression", [](auto& e) { Replace(e, {259, 3, {34925}}); }, "compression 34925"},
+      {"unsupported compression", [](auto& e) { Replace(e, {259, 3, {32809}}); }, "compression 32809"},
+      {"damaged LZMA data", [](auto& e) { Replace(e, {259, 3, {34925}}); }, "damaged LZMA"},
+      {"damaged Zstandard data", [](auto& e) { Replace(e, {259, 3, {50000}}); }, "damaged Zstandard"},
+      {"WebP of gray samples", [](auto& e) { Replace(e, {259, 3, {50001}}); }, "8-bit RGB or RGBA only"},
       {"floating-point samples", [](auto& e) { Replace(e, {339, 3, {3}}); }, "sample format 3"},
       {"mixed bit depths",
        [](auto& e) {

@@ -72,7 +72,8 @@ void Fill(TIEBitmap& bmp, TIEPixelFormat format, int w, int h) {
   return ::testing::AssertionSuccess();
 }
 
-const TIOTIFFCompression kCompressions[] = {ioTIFF_UNCOMPRESSED, ioTIFF_LZW, ioTIFF_PACKBITS, ioTIFF_ZIP};
+const TIOTIFFCompression kCompressions[] = {ioTIFF_UNCOMPRESSED, ioTIFF_LZW, ioTIFF_PACKBITS, ioTIFF_ZIP,
+                                            ioTIFF_LZMA, ioTIFF_ZSTD};
 
 TEST(TiffWriter, EveryFormatAndCompressionReadsBack) {
   const struct {
@@ -108,6 +109,7 @@ TEST(TiffWriter, EveryFormatAndCompressionReadsBack) {
           ASSERT_FALSE(readProgress.aborting) << readProgress.reason;
           EXPECT_TRUE(SameImage(bmp, back));
           EXPECT_EQ(readParams.TIFF_BigTIFF, bigTiff);
+          EXPECT_EQ(readParams.TIFF_Compression, compression);
           if (c.format == ie8p) {
             for (int i = 0; i < 256; ++i) ASSERT_EQ(back.Palette(i), bmp.Palette(i));
           }
@@ -263,7 +265,7 @@ TEST(TiffWriter, StripsCoverTheRowsExactly) {
 TEST(TiffWriter, RefusesWhatItCannotWrite) {
   TIEBitmap bits;
   Fill(bits, ie1g, 16, 16);
-  for (TIOTIFFCompression compression : {ioTIFF_JPEG, ioTIFF_OLDJPEG}) {
+  for (TIOTIFFCompression compression : {ioTIFF_JPEG, ioTIFF_OLDJPEG, ioTIFF_WEBP}) {
     TIOParamsVals params;
     params.BitsPerSample = 1;
     params.SamplesPerPixel = 1;
@@ -301,8 +303,8 @@ TEST(TiffWriter, StripsOfNoiseStayWithinTheirCodedSizeBound) {
     TIEBitmap* image;
     TIOTIFFCompression compression;
   } cases[] = {{&noise, ioTIFF_LZW},     {&noise, ioTIFF_PACKBITS}, {&noise, ioTIFF_ZIP},
-               {&dots, ioTIFF_CCITT1D}, {&dots, ioTIFF_G3FAX1D},   {&dots, ioTIFF_G3FAX2D},
-               {&dots, ioTIFF_G4FAX}};
+               {&noise, ioTIFF_LZMA},    {&noise, ioTIFF_ZSTD},     {&dots, ioTIFF_CCITT1D},
+               {&dots, ioTIFF_G3FAX1D},  {&dots, ioTIFF_G3FAX2D},   {&dots, ioTIFF_G4FAX}};
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.compression));
     TIOParamsVals params;
