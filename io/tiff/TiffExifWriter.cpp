@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -96,8 +97,9 @@ void AddUserComment(TTiffFileWriter& file, const TIOParamsVals& params) {
 }
 
 void AddMakerNote(TTiffFileWriter& file, const TIOParamsVals& params) {
-  // The note's own offsets are 32-bit.
-  if (params.EXIF_MakerNote.Empty() || file.Position() >= 0xFFFF0000u) return;
+  // The note's own offsets are 32-bit: in a BigTIFF file it is left out where
+  // it could end past 4 GiB.
+  if (params.EXIF_MakerNote.Empty() || file.Position() > UINT32_MAX - kMaxMakerNote) return;
   file.PadEven();
   const std::vector<uint8_t> note = BuildMakerNote(params.EXIF_MakerNote, uint32_t(file.Position()), file.Intel());
   if (note.size() > kMaxMakerNote) file.AddData(37500, ttUndefined, 0, {});
