@@ -1,19 +1,21 @@
-// Feeds arbitrary bytes to each TIFF decompressor (LZW, Deflate, PackBits
-// and the fax codings): the first byte picks the decoder, the next two the output length, whose buffer is exactly that
-// long so that any write past it is caught.
+// Feeds arbitrary bytes to each TIFF decompressor (LZW, Deflate, PackBits,
+// the fax codings, LZMA, Zstandard and WebP blocks): the first byte picks the
+// decoder, the next two the output length, whose buffer is exactly that long
+// so that any write past it is caught.
 
 #include <cstdint>
 #include <vector>
 
 #include "io/tiff/TiffDecompress.h"
 #include "io/tiff/TiffFax.h"
+#include "io/tiff/TiffWebP.h"
 
 using namespace murolux;
 using namespace murolux::tiff;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  const uint8_t which = data[0] % 7;
+  const uint8_t which = data[0] % 10;
   const size_t outLen = size_t(data[1]) << 8 | data[2];
   const uint8_t* src = data + 3;
   const size_t srcLen = size - 3;
@@ -31,6 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                       : which == 6 ? tiff::TFaxCoding::Group4
                                                    : tiff::TFaxCoding::Group3;
       FaxDecode(coding, which == 5, src, srcLen, width, rows, page.data(), rowBytes);
+      break;
+    }
+    case 7: LzmaDecodeStrip(src, srcLen, out.data(), outLen); break;
+    case 8: ZstdDecodeStrip(src, srcLen, out.data(), outLen); break;
+    case 9: {
+      // A block of (low byte + 1) x (high byte + 1) pixels, RGBA when the
+      // first byte's tens are odd, in rows exactly as long as they need.
+      const int width = data[2] + 1, rows = data[1] + 1;
+      const int samples = (data[0] / 10) % 2 != 0 ? 4 : 3;
+      const size_t stride = size_t(width) * size_t(samples);
+      std::vector<uint8_t> block(stride * size_t(rows));
+      DecodeWebPBlock(src, srcLen, width, rows, samples, block.data(), stride);
       break;
     }
     default: {

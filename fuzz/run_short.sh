@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a short, fixed number
-# of inputs, seeded with the test suites' files and the saved crash inputs.
+# of inputs, seeded with the test suites' files, the saved crash inputs and
+# fuzz/seeds (inputs made for targets that take more than a file).
 # Usage: run_short.sh [BUILD_DIR] [RUNS]   (defaults: build-fuzz, 2000)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,8 +22,8 @@ declare -A seeds=(
   [fuzz_bmp_read]="$root/tests/data/bmp $root/tests/data/fuzz-regressions/bmp"
   [fuzz_pcx_read]="$root/tests/data/pcx $root/tests/data/fuzz-regressions/pcx"
   [fuzz_tga_read]="$root/tests/data/tga $root/tests/data/fuzz-regressions/tga"
-  [fuzz_tiff_read]="$root/tests/data/tiff/libtiff $root/tests/data/tiff/seq $root/tests/data/tiff/malformed $root/tests/data/fuzz-regressions/tiff"
-  [fuzz_tiff_decompress]="$root/tests/data/fuzz-regressions/tiff-decompress"
+  [fuzz_tiff_read]="$root/tests/data/tiff/libtiff $root/tests/data/tiff/seq $root/tests/data/tiff/bigtiff $root/tests/data/tiff/compression $root/tests/data/tiff/pillow $root/tests/data/tiff/malformed $root/tests/data/fuzz-regressions/tiff"
+  [fuzz_tiff_decompress]="$root/fuzz/seeds/tiff-decompress $root/tests/data/fuzz-regressions/tiff-decompress"
   [fuzz_webp_read]="$root/tests/data/webp"
   [fuzz_heif_read]="$root/tests/data/heif $root/tests/data/fuzz-regressions/heif"
 )

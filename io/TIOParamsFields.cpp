@@ -26,7 +26,8 @@ std::string_view EnumName(TIOJPEGScale v) {
 std::string_view EnumName(TIOTIFFCompression v) {
   constexpr std::string_view n[] = {"ioTIFF_UNCOMPRESSED", "ioTIFF_CCITT1D", "ioTIFF_G3FAX1D", "ioTIFF_G3FAX2D",
                                     "ioTIFF_G4FAX", "ioTIFF_LZW", "ioTIFF_OLDJPEG", "ioTIFF_JPEG",
-                                    "ioTIFF_PACKBITS", "ioTIFF_ZIP", "ioTIFF_DEFLATE", "ioTIFF_UNKNOWN"};
+                                    "ioTIFF_PACKBITS", "ioTIFF_ZIP", "ioTIFF_DEFLATE", "ioTIFF_LZMA",
+                                    "ioTIFF_ZSTD", "ioTIFF_WEBP", "ioTIFF_UNKNOWN"};
   return n[int(v)];
 }
 std::string_view EnumName(TIOTIFFPhotometInterpret v) {
@@ -135,6 +136,7 @@ std::span<const TIEParamField> IEParamFields() {
       {"TIFF_FillOrder", Field<&TIOParamsVals::TIFF_FillOrder>},
       {"TIFF_ZIPCompression", Field<&TIOParamsVals::TIFF_ZIPCompression>},
       {"TIFF_ByteOrder", Field<&TIOParamsVals::TIFF_ByteOrder>},
+      {"TIFF_BigTIFF", Field<&TIOParamsVals::TIFF_BigTIFF>},
       {"PNG_Interlaced", Field<&TIOParamsVals::PNG_Interlaced>},
       {"PNG_Background", Field<&TIOParamsVals::PNG_Background>},
       {"PNG_Filter", Field<&TIOParamsVals::PNG_Filter>},

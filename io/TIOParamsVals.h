@@ -33,7 +33,8 @@ enum class TIOJPEGScale : uint8_t { ioJPEG_AUTOCALC, ioJPEG_FULLSIZE, ioJPEG_HAL
 
 enum class TIOTIFFCompression : uint8_t {
   ioTIFF_UNCOMPRESSED, ioTIFF_CCITT1D, ioTIFF_G3FAX1D, ioTIFF_G3FAX2D, ioTIFF_G4FAX, ioTIFF_LZW,
-  ioTIFF_OLDJPEG, ioTIFF_JPEG, ioTIFF_PACKBITS, ioTIFF_ZIP, ioTIFF_DEFLATE, ioTIFF_UNKNOWN
+  ioTIFF_OLDJPEG, ioTIFF_JPEG, ioTIFF_PACKBITS, ioTIFF_ZIP, ioTIFF_DEFLATE, ioTIFF_LZMA, ioTIFF_ZSTD,
+  ioTIFF_WEBP, ioTIFF_UNKNOWN
 };
 // Ordinals 0..6 match the TIFF tag values; ioTIFF_CIELAB stands for tag value 8.
 enum class TIOTIFFPhotometInterpret : uint8_t {
@@ -288,6 +289,8 @@ class TIOParamsVals : public TIEEXIFFields {
   int32_t TIFF_FillOrder = 1;
   int32_t TIFF_ZIPCompression = 1;
   TIOByteOrder TIFF_ByteOrder = TIOByteOrder::ioLittleEndian;
+  // 64-bit offsets (BigTIFF); files that could pass 4 GiB get them anyway.
+  bool TIFF_BigTIFF = false;
 
   // --- PNG ---
   bool PNG_Interlaced = false;

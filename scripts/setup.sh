@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libjpeg62-turbo-dev libpng-dev zlib1g-dev qt6-base-dev
           clang libclang-rt-14-dev libgif-dev libstb-dev libpotrace-dev libtiff-dev
-          libwebp-dev libheif-dev liblcms2-dev)
+          libwebp-dev libheif-dev liblcms2-dev liblzma-dev libzstd-dev libtiff-tools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

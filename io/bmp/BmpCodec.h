@@ -14,10 +14,10 @@ class TIOParamsVals;
 struct TProgressRec;
 
 // 1-bit files with a black and white palette load as ie1g; palette files load
-// as ie24RGB, or as ie8p with IsNativePixelFormat; the rest as ie24RGB. With
-// BMP_HandleTransparency, 32-bit pixels and alpha masks give an alpha channel
-// unless every alpha value is 0 or every one 255. IsResource: the data starts
-// at the bitmap header.
+// as ie24RGB, or as ie8p with IsNativePixelFormat; the rest as ie24RGB. An
+// alpha mask gives an alpha channel, and so does the fourth byte of 32-bit
+// pixels with BMP_HandleTransparency, unless every alpha value is 0 or every
+// one 255. IsResource: the data starts at the bitmap header.
 void IEReadBMP(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
                TProgressRec& progress);
 

@@ -190,9 +190,12 @@ TIEPixelFormat TargetFormat(const THeader& h, bool native) {
   return native ? ie8p : ie24RGB;
 }
 
-bool HasAlpha(const THeader& h) {
-  return (h.Encoding == TEncoding::Rgb && h.BitCount == 32) ||
-         (h.Encoding == TEncoding::BitFields && h.Masks[3] != 0);
+// A declared alpha mask says what the channel is, so its alpha is kept
+// (ImageMagick writes every RGBA image that way). The fourth byte of plain
+// 32-bit pixels is often left unset by writers, so it counts only when asked.
+bool KeepsAlpha(const THeader& h, bool handleTransparency) {
+  if (h.Encoding == TEncoding::BitFields) return h.Masks[3] != 0;
+  return handleTransparency && h.Encoding == TEncoding::Rgb && h.BitCount == 32;
 }
 
 int32_t DpiOf(int32_t pelsPerMeter, int32_t fallback) {
@@ -282,7 +285,7 @@ void IEReadBMP(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVal
     bitmap.SetPaletteUsed(1 << h.BitCount);
   }
   TIEBitmap* alpha = nullptr;
-  if (params.BMP_HandleTransparency && HasAlpha(h)) {
+  if (KeepsAlpha(h, params.BMP_HandleTransparency)) {
     alpha = bitmap.AlphaChannel();
     if (alpha == nullptr || alpha->Width() != h.Width || alpha->Height() != h.Height) {
       progress.Fail("out of memory");

@@ -65,39 +65,37 @@ class TRleDecoder {
     }
   }
 
-  // Pixels past the right edge land in the last pixel; the column stops at the edge.
-  uint8_t* At() {
-    const int x = std::min(fX, fWidth - 1);
-    if (fX < fWidth) ++fX;
-    fDefined[size_t(x)] = 1;
-    return fRow.data() + size_t(x) * size_t(fPixelBytes);
-  }
+  // Pixels past the row's right edge are dropped, as other readers do:
+  // some writers pad every row with a run that passes it.
+  int Visible(int n) const { return std::min(n, fWidth - fX); }
+
+  uint8_t* Next() { return fRow.data() + size_t(fX) * size_t(fPixelBytes); }
 
   void PutRun(int n, const uint8_t* value) {
-    if (fEncoding == TEncoding::Rle8 && fX + n <= fWidth) {
-      std::memset(fRow.data() + fX, *value, size_t(n));
-      std::memset(fDefined.data() + fX, 1, size_t(n));
-      fX += n;
+    const int count = Visible(n);
+    std::memset(fDefined.data() + fX, 1, size_t(count));
+    if (fEncoding == TEncoding::Rle8) {
+      std::memset(Next(), *value, size_t(count));
+      fX += count;
       return;
     }
-    for (int i = 0; i < n; ++i) {
-      uint8_t* out = At();
-      if (fEncoding == TEncoding::Rle4) *out = (i & 1) ? (*value & 0x0F) : (*value >> 4);
-      else std::memcpy(out, value, size_t(fPixelBytes));
+    for (int i = 0; i < count; ++i, ++fX) {
+      if (fEncoding == TEncoding::Rle4) *Next() = (i & 1) ? (*value & 0x0F) : (*value >> 4);
+      else std::memcpy(Next(), value, size_t(fPixelBytes));
     }
   }
 
   void PutLiteral(int n, const uint8_t* src) {
-    if (fEncoding == TEncoding::Rle8 && fX + n <= fWidth) {
-      std::memcpy(fRow.data() + fX, src, size_t(n));
-      std::memset(fDefined.data() + fX, 1, size_t(n));
-      fX += n;
+    const int count = Visible(n);
+    std::memset(fDefined.data() + fX, 1, size_t(count));
+    if (fEncoding == TEncoding::Rle8) {
+      std::memcpy(Next(), src, size_t(count));
+      fX += count;
       return;
     }
-    for (int i = 0; i < n; ++i) {
-      uint8_t* out = At();
-      if (fEncoding == TEncoding::Rle4) *out = (i & 1) ? (src[i / 2] & 0x0F) : (src[i / 2] >> 4);
-      else std::memcpy(out, src + size_t(i) * size_t(fPixelBytes), size_t(fPixelBytes));
+    for (int i = 0; i < count; ++i, ++fX) {
+      if (fEncoding == TEncoding::Rle4) *Next() = (i & 1) ? (src[i / 2] & 0x0F) : (src[i / 2] >> 4);
+      else std::memcpy(Next(), src + size_t(i) * size_t(fPixelBytes), size_t(fPixelBytes));
     }
   }
 

@@ -20,9 +20,10 @@ using TRleRowFunction =
     std::function<bool(int fileRow, const uint8_t* pixels, const uint8_t* defined)>;
 
 // Decodes data[0, size) and hands over every one of height rows exactly once,
-// in order. Pixels the codes skip are 0 and not defined. Runs that pass a row's right edge end
-// in its last pixel. Data that stops between codes ends the image; a code cut
-// short, a delta past the image or pixels after the last row are faults.
+// in order. Pixels the codes skip are 0 and not defined. Pixels of a run or
+// literal that pass a row's right edge are dropped. Data that stops between
+// codes ends the image; a code cut short, a delta past the image or pixels
+// after the last row are faults.
 bool DecodeRle(const uint8_t* data, size_t size, TEncoding encoding, int width, int height,
                const TRleRowFunction& row, std::string& error);
 

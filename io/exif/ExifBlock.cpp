@@ -79,9 +79,9 @@ bool ReadExifBlock(std::span<const uint8_t> block, TIOParamsVals& params) {
   const size_t size = block.size() - kTiffStart;
   TTiffHeader header;
   if (!ReadTiffHeader(data, size, header)) return false;
-  const TTiffBytes bytes(data, size, header.Intel);
+  const TTiffBytes bytes(data, size, header.Intel, header.Big);
   bool looped = false;
-  const std::vector<uint32_t> chain = WalkDirectoryChain(bytes, header.FirstIFD, looped);
+  const std::vector<uint64_t> chain = WalkDirectoryChain(bytes, header.FirstIFD, looped);
   TTiffDirectory ifd0(bytes);
   if (chain.empty() || !ifd0.Load(chain[0])) return false;
 

@@ -31,6 +31,9 @@ TIOTIFFCompression CompressionOf(uint32_t tag, uint32_t t4Options) {
     case compAdobeDeflate: return ioTIFF_DEFLATE;
     case compPackBits: return ioTIFF_PACKBITS;
     case compDeflate: return ioTIFF_ZIP;
+    case compLZMA: return ioTIFF_LZMA;
+    case compZstd: return ioTIFF_ZSTD;
+    case compWebP: return ioTIFF_WEBP;
     default: return ioTIFF_UNKNOWN;
   }
 }
@@ -44,6 +47,7 @@ void FillImageParams(const TTiffDirectory& dir, const TTiffImage& img, int image
   params.SamplesPerPixel = img.SamplesPerPixel;
   params.SetImageCount(imageCount);
   params.TIFF_ByteOrder = img.Intel ? TIOByteOrder::ioLittleEndian : TIOByteOrder::ioBigEndian;
+  params.TIFF_BigTIFF = dir.Bytes().Big();
   params.SetTIFF_Orientation(int32_t(img.Orientation));
   params.TIFF_Compression = CompressionOf(img.Compression, img.T4Options);
   const uint32_t photometric = uint32_t(dir.Integer(tagPhotometric, phRGB));
@@ -54,7 +58,7 @@ void FillImageParams(const TTiffDirectory& dir, const TTiffImage& img, int image
   params.TIFF_PlanarConf = int32_t(img.PlanarConfiguration);
   params.TIFF_FillOrder = int32_t(img.FillOrder);
   params.ColorMap = img.ColorMap;
-  for (const char* name : {"TIFF_ImageIndex", "TIFF_ImageCount", "TIFF_ByteOrder", "TIFF_Orientation",
+  for (const char* name : {"TIFF_ImageIndex", "TIFF_ImageCount", "TIFF_ByteOrder", "TIFF_BigTIFF", "TIFF_Orientation",
                            "TIFF_Compression", "TIFF_PhotometInterpret", "TIFF_PlanarConf",
                            "TIFF_FillOrder"})
     params.MarkFilled(name);
@@ -96,8 +100,10 @@ void IEWriteTIFF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TP
 }
 
 bool IETryTIFF(const uint8_t* data, size_t size) {
-  return size >= 4 && ((data[0] == 'I' && data[1] == 'I' && data[2] == 42 && data[3] == 0) ||
-                       (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && data[3] == 42));
+  if (size < 4) return false;
+  const bool intel = data[0] == 'I' && data[1] == 'I' && data[3] == 0 && (data[2] == 42 || data[2] == 43);
+  const bool motorola = data[0] == 'M' && data[1] == 'M' && data[2] == 0 && (data[3] == 42 || data[3] == 43);
+  return intel || motorola;
 }
 
 void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
@@ -107,17 +113,10 @@ void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVa
     progress.Fail("not a TIFF file");
     return;
   }
-  const TTiffBytes bytes(data, size, header.Intel);
-  if (bytes.U16(2) == 43) {
-    progress.Fail("BigTIFF files not supported");
-    return;
-  }
+  const TTiffBytes bytes(data, size, header.Intel, header.Big);
+  // A chain that loops back holds the directories before the loop, as libtiff reads it.
   bool looped = false;
-  const std::vector<uint32_t> chain = WalkDirectoryChain(bytes, header.FirstIFD, looped);
-  if (looped) {
-    progress.Fail("damaged TIFF file: its directories form a loop");
-    return;
-  }
+  const std::vector<uint64_t> chain = WalkDirectoryChain(bytes, header.FirstIFD, looped);
   params.SetImageCount(int32_t(chain.size()));
   const int32_t index = params.TIFF_ImageIndex();
   if (index < 0 || size_t(index) >= chain.size()) {
@@ -134,7 +133,7 @@ void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVa
       bool ok = false;
       const int64_t offset = dir.ValueAt(*sub, uint32_t(params.TIFF_SubIndex), ok);
       TTiffDirectory subDir(bytes);
-      if (ok && subDir.Load(uint32_t(offset))) dir = subDir;
+      if (ok && subDir.Load(uint64_t(offset))) dir = subDir;
     }
   }
 

@@ -1,6 +1,6 @@
 #pragma once
-// TIFF files: little- and big-endian, strips and tiles, several images per
-// file (ImageIndex picks one, ImageCount reports how many).
+// TIFF files: little- and big-endian, classic and BigTIFF, strips and tiles,
+// several images per file (ImageIndex picks one, ImageCount reports how many).
 
 #include <cstddef>
 #include <cstdint>
@@ -20,11 +20,12 @@ struct TProgressRec;
 void IEReadTIFF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
                 TProgressRec& progress);
 
-// Uncompressed, LZW, PackBits, Deflate or (1-bit images) a CCITT coding by
-// TIFF_Compression; see WriteTiff.
+// Uncompressed, LZW, PackBits, Deflate, LZMA, Zstandard or (1-bit images) a
+// CCITT coding by TIFF_Compression; BigTIFF by TIFF_BigTIFF or when the file could pass
+// 4 GiB; see WriteTiff.
 void IEWriteTIFF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
 
-// "II*\0" or "MM\0*".
+// "II*\0" or "MM\0*", or "II+\0" or "MM\0+" for BigTIFF.
 bool IETryTIFF(const uint8_t* data, size_t size);
 
 }  // namespace murolux

@@ -1,11 +1,15 @@
 #include "io/tiff/TiffCompress.h"
 
+#include <lzma.h>
 #include <zlib.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
+
+#include "io/tiff/TiffImage.h"
 
 namespace murolux::tiff {
 
@@ -164,6 +168,41 @@ bool TDeflater::Add(const uint8_t* data, size_t n, std::vector<uint8_t>& out) {
 }
 
 bool TDeflater::Finish(std::vector<uint8_t>& out) { return Run(nullptr, 0, Z_FINISH, out); }
+
+bool LzmaEncode(const uint8_t* data, size_t n, std::vector<uint8_t>& out) {
+  const size_t start = out.size();
+  out.resize(start + lzma_stream_buffer_bound(n));
+  size_t written = 0;
+  const lzma_ret rc = lzma_easy_buffer_encode(6, LZMA_CHECK_NONE, nullptr, data, n, out.data() + start, &written,
+                                              out.size() - start);
+  out.resize(start + written);
+  return rc == LZMA_OK;
+}
+
+bool ZstdEncode(const uint8_t* data, size_t n, std::vector<uint8_t>& out) {
+  const size_t start = out.size();
+  out.resize(start + ZSTD_compressBound(n));
+  const size_t rc = ZSTD_compress(out.data() + start, out.size() - start, data, n, 9);
+  out.resize(ZSTD_isError(rc) ? start : start + rc);
+  return !ZSTD_isError(rc);
+}
+
+uint64_t CodedSizeBound(uint32_t compression, uint64_t rowBytes, uint64_t rows) {
+  const uint64_t raw = rowBytes * rows;
+  switch (compression) {
+    case compPackBits: return rows * (rowBytes + (rowBytes + 127) / 128);  // a count byte per 128 literals
+    // At most one code of at most 12 bits per byte, a Clear code per 3836
+    // codes, and the first Clear and End.
+    case compLZW: return raw + raw / 2 + raw / 1024 + 16;
+    case compAdobeDeflate: case compDeflate: return compressBound(uLong(raw));
+    case compLZMA: return lzma_stream_buffer_bound(raw);
+    case compZstd: return ZSTD_compressBound(raw);
+    // At most 7 bits per pixel (a vertical code for every pixel), and per row
+    // an end-of-line code, a tag bit, a white run of 0 and the padding.
+    case compCCITTRLE: case compCCITTFax3: case compCCITTFax4: return rows * (rowBytes * 8 + 8) + 64;
+    default: return raw;
+  }
+}
 
 void ApplyPredictor8(uint8_t* row, size_t pixels, int samples) {
   const size_t s = size_t(samples);

@@ -35,6 +35,16 @@ class TDeflater {
   std::unique_ptr<TState> fState;
 };
 
+// One strip as an xz stream of LZMA2 at preset 6, or as a Zstandard frame at
+// level 9 (libtiff's defaults), appended to out. False when the coder
+// cannot run.
+bool LzmaEncode(const uint8_t* data, size_t n, std::vector<uint8_t>& out);
+bool ZstdEncode(const uint8_t* data, size_t n, std::vector<uint8_t>& out);
+
+// The most bytes the coding (a TIFF compression tag value) of one strip of
+// rows x rowBytes can take, whatever the data.
+uint64_t CodedSizeBound(uint32_t compression, uint64_t rowBytes, uint64_t rows);
+
 // Horizontal differencing of one row of 8-bit samples, right to left.
 void ApplyPredictor8(uint8_t* row, size_t pixels, int samples);
 

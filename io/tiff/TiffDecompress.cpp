@@ -1,6 +1,8 @@
 #include "io/tiff/TiffDecompress.h"
 
+#include <lzma.h>
 #include <zlib.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <array>
@@ -163,6 +165,37 @@ int64_t TInflater::Read(uint8_t* dst, size_t n) {
 
 int64_t InflateStrip(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen) {
   return TInflater(src, srcLen).Read(dst, dstLen);
+}
+
+int64_t LzmaDecodeStrip(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen) {
+  // The stream's header names its dictionary size; a damaged one must not
+  // make the decoder take gigabytes. xz's largest preset needs 65 MiB.
+  constexpr uint64_t kMemoryLimit = uint64_t(256) << 20;
+  lzma_stream zs = LZMA_STREAM_INIT;
+  if (lzma_stream_decoder(&zs, kMemoryLimit, 0) != LZMA_OK) return -1;
+  zs.next_in = src;
+  zs.avail_in = srcLen;
+  zs.next_out = dst;
+  zs.avail_out = dstLen;
+  const lzma_ret rc = lzma_code(&zs, LZMA_FINISH);
+  const size_t written = dstLen - zs.avail_out;
+  lzma_end(&zs);
+  // A stream that ends early, or goes on past the output, is not an error.
+  return rc == LZMA_OK || rc == LZMA_STREAM_END || rc == LZMA_BUF_ERROR ? int64_t(written) : -1;
+}
+
+int64_t ZstdDecodeStrip(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen) {
+  const std::unique_ptr<ZSTD_DCtx, size_t (*)(ZSTD_DCtx*)> context(ZSTD_createDCtx(), ZSTD_freeDCtx);
+  if (context == nullptr) return -1;
+  ZSTD_inBuffer in{src, srcLen, 0};
+  ZSTD_outBuffer out{dst, dstLen, 0};
+  while (in.pos < in.size && out.pos < out.size) {
+    const size_t inBefore = in.pos, outBefore = out.pos;
+    const size_t rc = ZSTD_decompressStream(context.get(), &out, &in);
+    if (ZSTD_isError(rc)) return -1;
+    if (in.pos == inBefore && out.pos == outBefore) break;  // a frame cut short
+  }
+  return int64_t(out.pos);
 }
 
 void UndoPredictor8(uint8_t* row, size_t pixels, int samples) {

@@ -1,6 +1,6 @@
 #pragma once
-// Decoders of the general-purpose TIFF compressions (PackBits, LZW, Deflate)
-// and the horizontal predictor. Each writes at most the output length it is
+// Decoders of the general-purpose TIFF compressions (PackBits, LZW, Deflate,
+// LZMA, Zstandard) and the horizontal predictor. Each writes at most the output length it is
 // given, whatever the compressed data say; output the data do not reach is
 // left as it was.
 
@@ -43,6 +43,15 @@ class TInflater {
 // A whole zlib stream into dst[0, dstLen): the bytes written (as far as the
 // data go), or -1 when it is damaged.
 int64_t InflateStrip(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen);
+
+// A whole xz stream (libtiff's LZMA2 strips) into dst[0, dstLen): the bytes
+// written (as far as the data go), or -1 when it is damaged or needs more
+// memory than a strip may take.
+int64_t LzmaDecodeStrip(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen);
+
+// Zstandard frames into dst[0, dstLen): the bytes written (as far as the data
+// go), or -1 when they are damaged.
+int64_t ZstdDecodeStrip(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen);
 
 // Undoes horizontal differencing on one row of pixels samples each.
 void UndoPredictor8(uint8_t* row, size_t pixels, int samples);

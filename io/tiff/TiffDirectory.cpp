@@ -13,7 +13,7 @@ int TypeSize(uint16_t type) {
   switch (type) {
     case ttShort: case ttSShort: return 2;
     case ttLong: case ttSLong: case ttFloat: case ttIfd: return 4;
-    case ttRational: case ttSRational: case ttDouble: return 8;
+    case ttRational: case ttSRational: case ttDouble: case ttLong8: case ttSLong8: case ttIfd8: return 8;
     default: return 1;
   }
 }
@@ -29,59 +29,85 @@ uint32_t TTiffBytes::U32(size_t pos) const {
                 : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
+uint64_t TTiffBytes::U64(size_t pos) const {
+  const uint64_t first = U32(pos), second = U32(pos + 4);
+  return fIntel ? second << 32 | first : first << 32 | second;
+}
+
 bool ReadTiffHeader(const uint8_t* data, size_t size, TTiffHeader& header) {
   if (size < 8) return false;
   if (data[0] == 'I' && data[1] == 'I') header.Intel = true;
   else if (data[0] == 'M' && data[1] == 'M') header.Intel = false;
   else return false;
-  header.FirstIFD = TTiffBytes(data, size, header.Intel).U32(4);
+  const TTiffBytes bytes(data, size, header.Intel);
+  header.Big = bytes.U16(2) == 43;
+  if (!header.Big) {
+    header.FirstIFD = bytes.U32(4);
+    return true;
+  }
+  // BigTIFF: the offset width (always 8) and a zero word, then the 64-bit offset.
+  if (size < 16 || bytes.U16(4) != 8 || bytes.U16(6) != 0) return false;
+  header.FirstIFD = bytes.U64(8);
   return true;
 }
 
 namespace {
 
-// A directory of n entries needs 2 + 12 n bytes, then the next offset.
-bool DirectoryFits(const TTiffBytes& bytes, uint32_t offset, uint16_t& n) {
-  if (!bytes.Holds(offset, 2)) return false;
-  n = bytes.U16(offset);
-  return bytes.Holds(offset, 2 + uint64_t(n) * 12);
+// A directory's entry count (16 bits, 64 in BigTIFF), its entries (12 bytes,
+// 20 in BigTIFF), then the next offset. Like libtiff, no more than 65535
+// entries are taken.
+struct TDirectoryLayout {
+  uint64_t CountSize, EntrySize;
+  explicit TDirectoryLayout(const TTiffBytes& bytes)
+      : CountSize(bytes.Big() ? 8 : 2), EntrySize(bytes.Big() ? 20 : 12) {}
+  uint64_t EntryPos(uint64_t offset, uint64_t i) const { return offset + CountSize + i * EntrySize; }
+};
+
+bool DirectoryFits(const TTiffBytes& bytes, uint64_t offset, uint64_t& n) {
+  const TDirectoryLayout layout(bytes);
+  if (!bytes.Holds(offset, layout.CountSize)) return false;
+  n = bytes.Big() ? bytes.U64(size_t(offset)) : bytes.U16(size_t(offset));
+  return n <= 0xFFFF && bytes.Holds(offset, layout.EntryPos(0, n));
 }
 
 }  // namespace
 
-std::vector<uint32_t> WalkDirectoryChain(const TTiffBytes& bytes, uint32_t first, bool& looped) {
+std::vector<uint64_t> WalkDirectoryChain(const TTiffBytes& bytes, uint64_t first, bool& looped) {
   looped = false;
-  std::vector<uint32_t> chain;
-  std::unordered_set<uint32_t> seen;
-  uint32_t offset = first;
+  std::vector<uint64_t> chain;
+  std::unordered_set<uint64_t> seen;
+  uint64_t offset = first;
   while (offset >= 8) {
-    uint16_t n = 0;
+    uint64_t n = 0;
     if (!DirectoryFits(bytes, offset, n) || n == 0) break;
     if (!seen.insert(offset).second) {
       looped = true;
       break;
     }
     chain.push_back(offset);
-    const uint64_t nextPos = uint64_t(offset) + 2 + uint64_t(n) * 12;
-    if (!bytes.Holds(nextPos, 4)) break;
-    offset = bytes.U32(size_t(nextPos));
+    const uint64_t nextPos = TDirectoryLayout(bytes).EntryPos(offset, n);
+    if (!bytes.Holds(nextPos, uint64_t(bytes.FieldSize()))) break;
+    offset = bytes.Field(size_t(nextPos));
   }
   return chain;
 }
 
-bool TTiffDirectory::Load(uint32_t offset) {
+bool TTiffDirectory::Load(uint64_t offset) {
   fEntries.clear();
-  uint16_t n = 0;
+  uint64_t n = 0;
   if (!DirectoryFits(*fBytes, offset, n)) return false;
-  fEntries.reserve(n);
-  for (uint16_t i = 0; i < n; ++i) {
-    const size_t pos = size_t(offset) + 2 + size_t(i) * 12;
+  const TDirectoryLayout layout(*fBytes);
+  const size_t countPos = 4;  // after the tag and the type
+  const size_t fieldPos = countPos + size_t(fBytes->FieldSize());
+  fEntries.reserve(size_t(n));
+  for (uint64_t i = 0; i < n; ++i) {
+    const size_t pos = size_t(layout.EntryPos(offset, i));
     TTiffEntry e;
     e.Tag = fBytes->U16(pos);
     e.Type = fBytes->U16(pos + 2);
-    e.Count = fBytes->U32(pos + 4);
-    e.ValueField = fBytes->U32(pos + 8);
-    e.FieldPos = pos + 8;
+    e.Count = fBytes->Field(pos + countPos);
+    e.ValueField = fBytes->Field(pos + fieldPos);
+    e.FieldPos = pos + fieldPos;
     fEntries.push_back(e);
   }
   return true;
@@ -93,10 +119,17 @@ const TTiffEntry* TTiffDirectory::Find(uint16_t tag) const {
   return nullptr;
 }
 
+bool TTiffDirectory::DataPos(const TTiffEntry& e, uint64_t& pos, uint64_t& len) const {
+  const uint64_t size = uint64_t(TypeSize(e.Type));
+  if (e.Count > UINT64_MAX / size) return false;
+  len = e.Count * size;
+  pos = len <= uint64_t(fBytes->FieldSize()) ? e.FieldPos : e.ValueField;
+  return true;
+}
+
 std::span<const uint8_t> TTiffDirectory::DataOf(const TTiffEntry& e) const {
-  const uint64_t len = uint64_t(e.Count) * uint64_t(TypeSize(e.Type));
-  const uint64_t pos = len <= 4 ? e.FieldPos : e.ValueField;
-  if (!fBytes->Holds(pos, len)) return {};
+  uint64_t pos = 0, len = 0;
+  if (!DataPos(e, pos, len) || !fBytes->Holds(pos, len)) return {};
   return {fBytes->Data() + pos, size_t(len)};
 }
 
@@ -105,17 +138,17 @@ std::span<const uint8_t> TTiffDirectory::Raw(uint16_t tag) const {
   return e != nullptr ? DataOf(*e) : std::span<const uint8_t>{};
 }
 
-bool TTiffDirectory::ElementPos(const TTiffEntry& e, uint32_t i, size_t& p) const {
-  if (i >= e.Count) return false;
-  const int size = TypeSize(e.Type);
-  const uint64_t len = uint64_t(e.Count) * uint64_t(size);
-  const uint64_t pos = (len <= 4 ? e.FieldPos : e.ValueField) + uint64_t(i) * uint64_t(size);
-  if (!fBytes->Holds(pos, uint64_t(size))) return false;
-  p = size_t(pos);
+bool TTiffDirectory::ElementPos(const TTiffEntry& e, uint64_t i, size_t& p) const {
+  uint64_t pos = 0, len = 0;
+  if (i >= e.Count || !DataPos(e, pos, len)) return false;
+  // i is below the count, so i x size does not overflow.
+  const uint64_t size = uint64_t(TypeSize(e.Type));
+  if (!fBytes->Holds(pos, i * size + size)) return false;
+  p = size_t(pos + i * size);
   return true;
 }
 
-int64_t TTiffDirectory::ValueAt(const TTiffEntry& e, uint32_t i, bool& ok) const {
+int64_t TTiffDirectory::ValueAt(const TTiffEntry& e, uint64_t i, bool& ok) const {
   size_t p = 0;
   ok = ElementPos(e, i, p);
   if (!ok) return 0;
@@ -126,6 +159,8 @@ int64_t TTiffDirectory::ValueAt(const TTiffEntry& e, uint32_t i, bool& ok) const
     case ttSShort: return int16_t(fBytes->U16(p));
     case ttLong: case ttIfd: return fBytes->U32(p);
     case ttSLong: return int32_t(fBytes->U32(p));
+    case ttLong8: case ttIfd8: return int64_t(std::min<uint64_t>(fBytes->U64(p), INT64_MAX));
+    case ttSLong8: return int64_t(fBytes->U64(p));
     case ttRational: {
       const uint32_t den = fBytes->U32(p + 4);
       return fBytes->U32(p) / (den == 0 ? 1 : den);
@@ -142,7 +177,7 @@ int64_t TTiffDirectory::ValueAt(const TTiffEntry& e, uint32_t i, bool& ok) const
   }
 }
 
-double TTiffDirectory::NumberAt(const TTiffEntry& e, uint32_t i, bool& ok) const {
+double TTiffDirectory::NumberAt(const TTiffEntry& e, uint64_t i, bool& ok) const {
   ok = false;
   size_t p = 0;
   if (!ElementPos(e, i, p)) return 0;
@@ -166,9 +201,7 @@ double TTiffDirectory::NumberAt(const TTiffEntry& e, uint32_t i, bool& ok) const
     }
     case ttDouble: {
       ok = true;
-      const uint64_t hi = fBytes->U32(fBytes->Intel() ? p + 4 : p);
-      const uint64_t lo = fBytes->U32(fBytes->Intel() ? p : p + 4);
-      const uint64_t bits = hi << 32 | lo;
+      const uint64_t bits = fBytes->U64(p);
       double d;
       std::memcpy(&d, &bits, 8);
       return std::isfinite(d) ? d : 0;
@@ -234,18 +267,18 @@ std::string TTiffDirectory::Ucs2Text(uint16_t tag) const {
   return out;
 }
 
-std::vector<uint32_t> TTiffDirectory::Array(uint16_t tag) const {
+std::vector<uint64_t> TTiffDirectory::Array(uint16_t tag) const {
   const TTiffEntry* e = Find(tag);
   if (e == nullptr || DataOf(*e).empty()) return {};
-  std::vector<uint32_t> out(e->Count);
-  for (uint32_t i = 0; i < e->Count; ++i) {
+  std::vector<uint64_t> out(size_t(e->Count));
+  for (size_t i = 0; i < out.size(); ++i) {
     bool ok = false;
-    out[i] = uint32_t(ValueAt(*e, i, ok));
+    out[i] = uint64_t(ValueAt(*e, i, ok));
   }
   return out;
 }
 
-uint32_t TTiffDirectory::Count(uint16_t tag) const {
+uint64_t TTiffDirectory::Count(uint16_t tag) const {
   const TTiffEntry* e = Find(tag);
   return e != nullptr ? e->Count : 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -96,7 +97,9 @@ void AddUserComment(TTiffFileWriter& file, const TIOParamsVals& params) {
 }
 
 void AddMakerNote(TTiffFileWriter& file, const TIOParamsVals& params) {
-  if (params.EXIF_MakerNote.Empty()) return;
+  // The note's own offsets are 32-bit: in a BigTIFF file it is left out where
+  // it could end past 4 GiB.
+  if (params.EXIF_MakerNote.Empty() || file.Position() > UINT32_MAX - kMaxMakerNote) return;
   file.PadEven();
   const std::vector<uint8_t> note = BuildMakerNote(params.EXIF_MakerNote, uint32_t(file.Position()), file.Intel());
   if (note.size() > kMaxMakerNote) file.AddData(37500, ttUndefined, 0, {});
@@ -266,11 +269,11 @@ void AddExifTags(TTiffFileWriter& file, const TIOParamsVals& params) {
 
   file.BeginDirectory();
   AddExifDirectoryTags(file, params);
-  file.AddLong(tagExifIFD, file.EndDirectory());
+  file.AddOffset(tagExifIFD, file.EndDirectory());
   if (!params.EXIF_GPSVersionID.empty()) {
     file.BeginDirectory();
     AddGpsDirectoryTags(file, params);
-    file.AddLong(tagGpsIFD, file.EndDirectory());
+    file.AddOffset(tagGpsIFD, file.EndDirectory());
   }
 }
 

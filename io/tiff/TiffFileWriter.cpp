@@ -10,7 +10,7 @@ namespace murolux::tiff {
 
 namespace {
 
-constexpr uint64_t kMaxOffset = 0xFFFFFFFFull;
+constexpr uint64_t kMaxClassicOffset = 0xFFFFFFFFull;
 
 // The fraction nearest to v with a denominator that keeps both parts in 32
 // bits, found by continued fractions to within 5e-9.
@@ -36,7 +36,8 @@ void Fraction(double v, bool isSigned, int64_t& num, int64_t& den) {
 
 }  // namespace
 
-TTiffFileWriter::TTiffFileWriter(std::ostream& out, bool intel) : fOut(out), fIntel(intel), fBase(out.tellp()) {
+TTiffFileWriter::TTiffFileWriter(std::ostream& out, bool intel, bool big)
+    : fOut(out), fIntel(intel), fBig(big), fBase(out.tellp()), fPointerField(big ? 8 : 4) {
   if (fBase == std::streampos(-1)) {
     Fail("the TIFF writer needs a stream it can go back in");
     return;
@@ -44,14 +45,20 @@ TTiffFileWriter::TTiffFileWriter(std::ostream& out, bool intel) : fOut(out), fIn
   std::vector<uint8_t> header;
   header.push_back(intel ? 'I' : 'M');
   header.push_back(intel ? 'I' : 'M');
-  Put16(header, 42);
-  Put32(header, 0);
+  if (big) {
+    Put16(header, 43);
+    Put16(header, 8);  // the width of offsets
+    Put16(header, 0);
+  } else {
+    Put16(header, 42);
+  }
+  PutField(header, 0);
   Write(header.data(), header.size());
 }
 
-TTiffFileWriter::TTiffFileWriter(std::ostream& out, bool intel, std::streampos base, uint32_t pointerField,
-                                 uint32_t next)
-    : fOut(out), fIntel(intel), fBase(base), fPointerField(pointerField), fNext(next) {
+TTiffFileWriter::TTiffFileWriter(std::ostream& out, bool intel, bool big, std::streampos base,
+                                 uint64_t pointerField, uint64_t next)
+    : fOut(out), fIntel(intel), fBig(big), fBase(base), fPointerField(pointerField), fNext(next) {
   const std::streampos end = out.tellp();
   if (end == std::streampos(-1) || end < base) {
     Fail("the TIFF writer needs a stream it can go back in");
@@ -70,6 +77,12 @@ void TTiffFileWriter::Put32(std::vector<uint8_t>& v, uint32_t x) const {
   else v.insert(v.end(), {uint8_t(x >> 24), uint8_t(x >> 16), uint8_t(x >> 8), uint8_t(x)});
 }
 
+void TTiffFileWriter::Put64(std::vector<uint8_t>& v, uint64_t x) const {
+  const uint32_t low = uint32_t(x), high = uint32_t(x >> 32);
+  Put32(v, fIntel ? low : high);
+  Put32(v, fIntel ? high : low);
+}
+
 void TTiffFileWriter::Fail(const std::string& why) {
   if (fOk) fError = why;
   fOk = false;
@@ -77,7 +90,7 @@ void TTiffFileWriter::Fail(const std::string& why) {
 
 bool TTiffFileWriter::Write(const uint8_t* data, size_t n) {
   if (!fOk) return false;
-  if (fPos + n > kMaxOffset) {
+  if (!fBig && fPos + n > kMaxClassicOffset) {
     Fail("a TIFF file cannot be larger than 4 GiB");
     return false;
   }
@@ -97,17 +110,17 @@ void TTiffFileWriter::PadEven() {
   }
 }
 
-void TTiffFileWriter::AddEntry(uint16_t tag, uint16_t type, uint32_t count, std::span<const uint8_t> data,
-                               bool outOfLine) {
-  TEntry e{tag, type, count, {0, 0, 0, 0}};
-  if (data.size() <= 4 && !outOfLine) {
+void TTiffFileWriter::AddEntry(uint16_t tag, uint16_t type, uint64_t count, std::span<const uint8_t> data) {
+  TEntry e{tag, type, count, {}};
+  // Readers take data that fit in the value field from there.
+  if (data.size() <= FieldSize()) {
     std::copy(data.begin(), data.end(), e.Value);
   } else {
     PadEven();
-    const uint32_t at = uint32_t(fPos);
+    const uint64_t at = fPos;
     if (!Write(data.data(), data.size())) return;
     std::vector<uint8_t> offset;
-    Put32(offset, at);
+    PutField(offset, at);
     std::copy(offset.begin(), offset.end(), e.Value);
   }
   fEntries.erase(std::remove_if(fEntries.begin(), fEntries.end(), [tag](const TEntry& x) { return x.Tag == tag; }),
@@ -118,14 +131,21 @@ void TTiffFileWriter::AddEntry(uint16_t tag, uint16_t type, uint32_t count, std:
 void TTiffFileWriter::AddShorts(uint16_t tag, std::span<const uint16_t> values) {
   std::vector<uint8_t> data;
   for (uint16_t v : values) Put16(data, v);
-  AddEntry(tag, ttShort, uint32_t(values.size()), data, false);
+  AddEntry(tag, ttShort, values.size(), data);
 }
 
 void TTiffFileWriter::AddLongs(uint16_t tag, std::span<const uint32_t> values) {
   std::vector<uint8_t> data;
   data.reserve(values.size() * 4);
   for (uint32_t v : values) Put32(data, v);
-  AddEntry(tag, ttLong, uint32_t(values.size()), data, false);
+  AddEntry(tag, ttLong, values.size(), data);
+}
+
+void TTiffFileWriter::AddOffsets(uint16_t tag, std::span<const uint64_t> values) {
+  std::vector<uint8_t> data;
+  data.reserve(values.size() * FieldSize());
+  for (uint64_t v : values) PutField(data, v);
+  AddEntry(tag, fBig ? ttLong8 : ttLong, values.size(), data);
 }
 
 void TTiffFileWriter::AddRationals(uint16_t tag, std::span<const double> values, bool isSigned) {
@@ -136,23 +156,23 @@ void TTiffFileWriter::AddRationals(uint16_t tag, std::span<const double> values,
     Put32(data, uint32_t(num));
     Put32(data, uint32_t(den));
   }
-  AddEntry(tag, uint16_t(isSigned ? ttSRational : ttRational), uint32_t(values.size()), data, true);
+  AddEntry(tag, uint16_t(isSigned ? ttSRational : ttRational), values.size(), data);
 }
 
 void TTiffFileWriter::AddAscii(uint16_t tag, const std::string& text) {
   if (text.empty()) return;
   std::vector<uint8_t> data(text.begin(), text.end());
   data.push_back(0);
-  AddEntry(tag, ttAscii, uint32_t(data.size()), data, false);
+  AddEntry(tag, ttAscii, data.size(), data);
 }
 
 void TTiffFileWriter::AddBytes(uint16_t tag, uint16_t type, std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;
-  AddEntry(tag, type, uint32_t(bytes.size()), bytes, false);
+  AddEntry(tag, type, bytes.size(), bytes);
 }
 
 void TTiffFileWriter::AddData(uint16_t tag, uint16_t type, uint32_t count, std::span<const uint8_t> bytes) {
-  AddEntry(tag, type, count, bytes, false);
+  AddEntry(tag, type, count, bytes);
 }
 
 void TTiffFileWriter::BeginDirectory() {
@@ -160,39 +180,40 @@ void TTiffFileWriter::BeginDirectory() {
   fEntries.clear();
 }
 
-uint32_t TTiffFileWriter::EndDirectory() {
-  const uint32_t at = WriteDirectory(fEntries, 0);
+uint64_t TTiffFileWriter::EndDirectory() {
+  const uint64_t at = WriteDirectory(fEntries, 0);
   fEntries = std::move(fEnclosing.back());
   fEnclosing.pop_back();
   return at;
 }
 
-uint32_t TTiffFileWriter::WriteDirectory(std::vector<TEntry>& entries, uint32_t next) {
+uint64_t TTiffFileWriter::WriteDirectory(std::vector<TEntry>& entries, uint64_t next) {
   std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) { return a.Tag < b.Tag; });
   PadEven();
-  const uint32_t at = uint32_t(fPos);
+  const uint64_t at = fPos;
   std::vector<uint8_t> dir;
-  Put16(dir, uint16_t(entries.size()));
+  if (fBig) Put64(dir, entries.size());
+  else Put16(dir, uint16_t(entries.size()));
   for (const TEntry& e : entries) {
     Put16(dir, e.Tag);
     Put16(dir, e.Type);
-    Put32(dir, e.Count);
-    dir.insert(dir.end(), e.Value, e.Value + 4);
+    PutField(dir, e.Count);
+    dir.insert(dir.end(), e.Value, e.Value + FieldSize());
   }
-  Put32(dir, next);
+  PutField(dir, next);
   Write(dir.data(), dir.size());
   return at;
 }
 
 void TTiffFileWriter::Finish() {
   if (!fOk) return;
-  const uint32_t at = WriteDirectory(fEntries, fNext);
+  const uint64_t at = WriteDirectory(fEntries, fNext);
   if (!fOk) return;
   const std::streampos end = fOut.tellp();
   std::vector<uint8_t> offset;
-  Put32(offset, at);
+  PutField(offset, at);
   fOut.seekp(fBase + std::streamoff(fPointerField));
-  fOut.write(reinterpret_cast<const char*>(offset.data()), 4);
+  fOut.write(reinterpret_cast<const char*>(offset.data()), std::streamsize(offset.size()));
   fOut.seekp(end);
   if (!fOut) Fail("write error");
 }

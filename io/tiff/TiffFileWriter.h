@@ -1,8 +1,9 @@
 #pragma once
-// Writes a TIFF structure to a stream, in either byte order: out-of-line tag
-// data and strips as they come, then each directory, sorted by tag, linked in
-// where it belongs. Offsets count from the structure's start; a structure
-// that would pass 4 GiB fails instead of wrapping its offsets.
+// Writes a TIFF structure to a stream, in either byte order, classic or
+// BigTIFF: out-of-line tag data and strips as they come, then each
+// directory, sorted by tag, linked in where it belongs. Offsets count from
+// the structure's start; a classic structure that would pass 4 GiB fails
+// instead of wrapping its offsets.
 
 #include <cstdint>
 #include <ostream>
@@ -14,16 +15,19 @@ namespace murolux::tiff {
 
 class TTiffFileWriter {
  public:
-  // A new structure: writes the 8-byte header with a placeholder directory offset.
-  TTiffFileWriter(std::ostream& out, bool intel);
+  // A new structure: writes the header (8 bytes, 16 for BigTIFF) with a
+  // placeholder directory offset.
+  TTiffFileWriter(std::ostream& out, bool intel, bool big = false);
   // Continues the structure that starts at base and ends where the stream
-  // stands: the finished directory's offset goes into the 4 bytes at
+  // stands: the finished directory's offset goes into the offset field at
   // pointerField, and its own next-directory offset is next.
-  TTiffFileWriter(std::ostream& out, bool intel, std::streampos base, uint32_t pointerField, uint32_t next);
+  TTiffFileWriter(std::ostream& out, bool intel, bool big, std::streampos base, uint64_t pointerField,
+                  uint64_t next);
 
   bool Ok() const { return fOk; }
   const std::string& Error() const { return fError; }
   bool Intel() const { return fIntel; }
+  bool Big() const { return fBig; }
   // Position relative to the structure's start.
   uint64_t Position() const { return fPos; }
 
@@ -36,8 +40,11 @@ class TTiffFileWriter {
   void AddShort(uint16_t tag, uint16_t value) { AddShorts(tag, {&value, 1}); }
   void AddLongs(uint16_t tag, std::span<const uint32_t> values);
   void AddLong(uint16_t tag, uint32_t value) { AddLongs(tag, {&value, 1}); }
+  // Offsets and byte counts: longs, or 64-bit longs in BigTIFF.
+  void AddOffsets(uint16_t tag, std::span<const uint64_t> values);
+  void AddOffset(uint16_t tag, uint64_t value) { AddOffsets(tag, {&value, 1}); }
   // Rationals (type 5) or signed rationals (type 10), each approximated by a
-  // fraction; always out of line.
+  // fraction.
   void AddRationals(uint16_t tag, std::span<const double> values, bool isSigned = false);
   void AddRational(uint16_t tag, double value, bool isSigned = false) { AddRationals(tag, {&value, 1}, isSigned); }
   // Text with its terminating zero; nothing for empty text.
@@ -51,7 +58,7 @@ class TTiffFileWriter {
   // GPS) until EndDirectory, which writes it with a next offset of 0 and
   // returns its offset; the enclosing directory's entries then continue.
   void BeginDirectory();
-  uint32_t EndDirectory();
+  uint64_t EndDirectory();
 
   // Writes the directory and links it in (the header, or the append point).
   void Finish();
@@ -59,21 +66,26 @@ class TTiffFileWriter {
  private:
   struct TEntry {
     uint16_t Tag, Type;
-    uint32_t Count;
-    uint8_t Value[4];
+    uint64_t Count;
+    uint8_t Value[8];  // the first 4 in classic TIFF
   };
-  void AddEntry(uint16_t tag, uint16_t type, uint32_t count, std::span<const uint8_t> data, bool outOfLine);
-  uint32_t WriteDirectory(std::vector<TEntry>& entries, uint32_t next);
+  void AddEntry(uint16_t tag, uint16_t type, uint64_t count, std::span<const uint8_t> data);
+  uint64_t WriteDirectory(std::vector<TEntry>& entries, uint64_t next);
+  size_t FieldSize() const { return fBig ? 8 : 4; }
   void Put16(std::vector<uint8_t>& v, uint16_t x) const;
   void Put32(std::vector<uint8_t>& v, uint32_t x) const;
+  void Put64(std::vector<uint8_t>& v, uint64_t x) const;
+  // An offset or count of the structure's width.
+  void PutField(std::vector<uint8_t>& v, uint64_t x) const { fBig ? Put64(v, x) : Put32(v, uint32_t(x)); }
   void Fail(const std::string& why);
 
   std::ostream& fOut;
   bool fIntel;
+  bool fBig;
   std::streampos fBase;
   uint64_t fPos = 0;
-  uint32_t fPointerField = 4;
-  uint32_t fNext = 0;
+  uint64_t fPointerField;
+  uint64_t fNext = 0;
   bool fOk = true;
   std::string fError;
   std::vector<TEntry> fEntries;

@@ -87,7 +87,15 @@ bool SupportedLayout(const TTiffImage& img, std::string& error) {
     return false;
   }
   switch (img.Compression) {
-    case compNone: case compLZW: case compAdobeDeflate: case compDeflate: case compPackBits: break;
+    case compNone: case compLZW: case compAdobeDeflate: case compDeflate: case compPackBits: case compLZMA:
+    case compZstd:
+      break;
+    case compWebP:
+      if (bps == 8 && (spp == 3 || spp == 4) && img.Photometric == phRGB && img.PlanarConfiguration == 1 &&
+          img.Predictor == 1)
+        break;
+      error = "WebP-compressed TIFF holds 8-bit RGB or RGBA only";
+      return false;
     case compJPEG:
       if (bps == 8 && img.PlanarConfiguration == 1 &&
           (img.Photometric == phYCbCr || img.Photometric == phRGB || img.Photometric == phCMYK ||
@@ -120,6 +128,11 @@ bool DataCanHoldImage(const TTiffImage& img, size_t fileSize) {
     case compPackBits: ratio = 64; break;
     case compAdobeDeflate: case compDeflate: ratio = 1032; break;
     case compLZW: ratio = 2731; break;
+    // A long match costs LZMA a fraction of a bit, a Zstandard block of one
+    // byte repeated holds 128 KiB in 4 bytes.
+    case compLZMA: case compZstd: ratio = 65536; break;
+    // A lossless WebP block of one colour codes its pixels in no bits at all.
+    case compWebP: ratio = int64_t(1) << 20; break;
     case compCCITTRLE: case compCCITTFax3: case compCCITTFax4: ratio = int64_t(1) << 20; break;
     case compJPEG: ratio = 4096; break;
     default: break;
@@ -137,11 +150,11 @@ bool DataCanHoldImage(const TTiffImage& img, size_t fileSize) {
 // 2^bps entries of red, then green, then blue 16-bit values; 8-bit values
 // are used as they are, wider ones by their high byte.
 std::vector<TRGB> ReadColorMap(const TTiffDirectory& dir, int bps) {
-  const std::vector<uint32_t> values = dir.Array(tagColorMap);
+  const std::vector<uint64_t> values = dir.Array(tagColorMap);
   const size_t n = size_t(1) << std::min(bps, 16);
   if (values.size() < 3 * n) return {};
   const bool narrow = std::all_of(values.begin(), values.begin() + ptrdiff_t(3 * n),
-                                  [](uint32_t v) { return v < 256; });
+                                  [](uint64_t v) { return v < 256; });
   auto level = [&](size_t i) { return uint8_t(narrow ? values[i] : values[i] >> 8); };
   std::vector<TRGB> map(n);
   for (size_t i = 0; i < n; ++i) map[i] = TRGB{level(2 * n + i), level(n + i), level(i)};

@@ -28,7 +28,8 @@ enum TTag : uint16_t {
 
 enum TCompression : uint32_t {
   compNone = 1, compCCITTRLE = 2, compCCITTFax3 = 3, compCCITTFax4 = 4, compLZW = 5,
-  compOJPEG = 6, compJPEG = 7, compAdobeDeflate = 8, compPackBits = 32773, compDeflate = 32946
+  compOJPEG = 6, compJPEG = 7, compAdobeDeflate = 8, compPackBits = 32773, compDeflate = 32946,
+  compLZMA = 34925, compZstd = 50000, compWebP = 50001
 };
 
 enum TPhotometric : uint32_t {
@@ -55,9 +56,9 @@ struct TTiffImage {
   uint32_t T4Options = 0;
   uint32_t T6Options = 0;
   uint32_t SampleFormat = 1;
-  std::vector<uint32_t> Offsets;  // of strips or tiles
-  std::vector<uint32_t> ByteCounts;
-  std::vector<uint32_t> ExtraSamples;
+  std::vector<uint64_t> Offsets;  // of strips or tiles
+  std::vector<uint64_t> ByteCounts;
+  std::vector<uint64_t> ExtraSamples;
   std::vector<TRGB> ColorMap;
   int32_t YCbCrSubH = 2;
   int32_t YCbCrSubV = 2;

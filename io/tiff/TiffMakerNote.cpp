@@ -72,7 +72,7 @@ void Put32(std::vector<uint8_t>& v, uint32_t x, bool intel) {
 
 }  // namespace
 
-bool ParseMakerNote(std::span<const uint8_t> note, uint32_t noteOffset, bool intel, TIETagsHandler& holder) {
+bool ParseMakerNote(std::span<const uint8_t> note, uint64_t noteOffset, bool intel, TIETagsHandler& holder) {
   holder.Clear();
   if (note.size() < 2) return false;
   TIEEXIFMakerNoteDeviceInfo info = LayoutOf(note);

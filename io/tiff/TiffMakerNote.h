@@ -15,7 +15,7 @@ namespace murolux::tiff {
 // parsed (too short, more than 256 entries, entries beyond its bytes) leaves
 // the holder empty and gives false. Entries whose data lie outside the note
 // are kept with count 0.
-bool ParseMakerNote(std::span<const uint8_t> note, uint32_t noteOffset, bool intel, TIETagsHandler& holder);
+bool ParseMakerNote(std::span<const uint8_t> note, uint64_t noteOffset, bool intel, TIETagsHandler& holder);
 
 // The note's bytes for a structure in which they start at offset at (even),
 // written so that ParseMakerNote reads them back: the layout's own byte

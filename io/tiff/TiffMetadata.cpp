@@ -285,7 +285,7 @@ void ReadExifImageTags(const TTiffDirectory& dir, TIOParamsVals& params) {
   for (uint16_t pointer : {tagExifIFD, tagGpsIFD}) {
     if (!dir.Has(pointer)) continue;
     TTiffDirectory sub(bytes);
-    if (!sub.Load(uint32_t(dir.Integer(pointer, 0)))) continue;
+    if (!sub.Load(uint64_t(dir.Integer(pointer, 0)))) continue;
     params.EXIF_HasEXIFData = true;
     if (pointer == tagExifIFD) ReadExifDirectory(sub, params);
     else ReadGpsDirectory(sub, params);

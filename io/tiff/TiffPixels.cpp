@@ -19,6 +19,7 @@
 #include "io/tiff/TiffDecompress.h"
 #include "io/tiff/TiffFax.h"
 #include "io/tiff/TiffImage.h"
+#include "io/tiff/TiffWebP.h"
 #include "io/tiff/SwapRedBlue.h"
 #include "proc/ParallelChunks.h"
 
@@ -40,6 +41,21 @@ TIEPixelFormat TiffTargetFormat(const TTiffImage& img, bool native) {
 }
 
 namespace {
+
+// A decoder of whole strips: the bytes written, or -1 for damaged data.
+struct TStripDecoder {
+  int64_t (*Decode)(const uint8_t* src, size_t srcLen, uint8_t* dst, size_t dstLen);
+  const char* Name;
+};
+
+TStripDecoder StripDecoderOf(uint32_t compression) {
+  switch (compression) {
+    case compLZW: return {LzwDecode, "LZW"};
+    case compLZMA: return {LzmaDecodeStrip, "LZMA"};
+    case compZstd: return {ZstdDecodeStrip, "Zstandard"};
+    default: return {InflateStrip, "Deflate"};
+  }
+}
 
 inline uint8_t High(uint8_t v) { return v; }
 inline uint8_t High(uint16_t v) { return uint8_t(v >> 8); }
@@ -182,9 +198,15 @@ bool TPixelDecoder::DecompressBlock(size_t index, int imageRows, int plane, uint
       written = int64_t(need);
       break;
     case compLZW:
-      written = LzwDecode(src, size_t(count), dst, need);
-      if (written < 0) return Fail("damaged LZW data in TIFF block " + std::to_string(index));
+    case compAdobeDeflate:
+    case compDeflate:
+    case compLZMA:
+    case compZstd: {
+      const TStripDecoder decoder = StripDecoderOf(fImg.Compression);
+      written = decoder.Decode(src, size_t(count), dst, need);
+      if (written < 0) return Fail(std::string("damaged ") + decoder.Name + " data in TIFF block " + std::to_string(index));
       break;
+    }
     case compCCITTRLE:
     case compCCITTFax3:
     case compCCITTFax4: {
@@ -196,10 +218,10 @@ bool TPixelDecoder::DecompressBlock(size_t index, int imageRows, int plane, uint
       return true;
       break;
     }
-    case compAdobeDeflate:
-    case compDeflate:
-      written = InflateStrip(src, size_t(count), dst, need);
-      if (written < 0) return Fail("damaged Deflate data in TIFF block " + std::to_string(index));
+    case compWebP:
+      if (!DecodeWebPBlock(src, size_t(count), fImg.BlockWidth(), rows, fImg.SamplesPerPixel, dst, size_t(fRowBytes)))
+        return Fail("damaged WebP data in TIFF block " + std::to_string(index));
+      written = int64_t(need);
       break;
     default:
       return Fail("TIFF compression " + std::to_string(fImg.Compression) + " not supported");

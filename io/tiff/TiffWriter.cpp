@@ -129,6 +129,8 @@ bool MakePlan(TIEBitmap& bitmap, TIOParamsVals& params, TPlan& plan, std::string
     case ioTIFF_LZW: plan.Compression = compLZW; break;
     case ioTIFF_PACKBITS: plan.Compression = compPackBits; break;
     case ioTIFF_ZIP: case ioTIFF_DEFLATE: plan.Compression = compDeflate; break;
+    case ioTIFF_LZMA: plan.Compression = compLZMA; break;
+    case ioTIFF_ZSTD: plan.Compression = compZstd; break;
     case ioTIFF_CCITT1D: case ioTIFF_G3FAX1D: case ioTIFF_G3FAX2D: case ioTIFF_G4FAX:
       // The fax codings apply to 1-bit images only; others are stored uncompressed.
       if (plan.Kind == TKind::Bilevel) {
@@ -141,6 +143,9 @@ bool MakePlan(TIEBitmap& bitmap, TIOParamsVals& params, TPlan& plan, std::string
       plan.Compression = compNone;
       params.TIFF_Compression = ioTIFF_UNCOMPRESSED;
       break;
+    case ioTIFF_WEBP:
+      error = "WebP compression of TIFF files not supported for writing";
+      return false;
     default:
       error = "JPEG compression of TIFF files not supported yet";
       return false;
@@ -223,16 +228,24 @@ void MakeRow(const TPlan& plan, int y, uint8_t* out, size_t rowBytes) {
   }
 }
 
+size_t RowBytes(const TPlan& plan) {
+  return (size_t(plan.Source->Width()) * size_t(plan.Samples * plan.Bits) + 7) / 8;
+}
+
+// Strips of about 512 KiB of rows; Deflate writes one strip.
+int RowsPerStrip(uint32_t compression, uint64_t rowBytes, int height) {
+  if (compression == compDeflate) return height;
+  return int(std::clamp<uint64_t>(uint64_t(524288) / std::max<uint64_t>(rowBytes, 1), 1, uint64_t(height)));
+}
+
 void WriteStrips(const TPlan& plan, const TIOParamsVals& params, TTiffFileWriter& file, TProgressRec& progress) {
   const TIEBitmap& src = *plan.Source;
   const int h = src.Height();
-  const size_t rowBytes = (size_t(src.Width()) * size_t(plan.Samples * plan.Bits) + 7) / 8;
-  // Strips of about 512 KiB of rows; Deflate writes one strip.
+  const size_t rowBytes = RowBytes(plan);
   const bool deflate = plan.Compression == compDeflate;
-  int rowsPerStrip = h;
-  if (!deflate) rowsPerStrip = int(std::clamp<size_t>(size_t(524288) / std::max<size_t>(rowBytes, 1), 1, size_t(h)));
+  const int rowsPerStrip = RowsPerStrip(plan.Compression, rowBytes, h);
   const int strips = (h + rowsPerStrip - 1) / rowsPerStrip;
-  std::vector<uint32_t> offsets, counts;
+  std::vector<uint64_t> offsets, counts;
   std::vector<uint8_t> raw, packed;
   std::unique_ptr<TDeflater> deflater;
   progress.Start(h);
@@ -241,10 +254,12 @@ void WriteStrips(const TPlan& plan, const TIOParamsVals& params, TTiffFileWriter
     const int rows = std::min(rowsPerStrip, h - y0);
     const uint64_t start = file.Position();
     if (deflate) deflater = std::make_unique<TDeflater>(params.TIFF_ZIPCompression);
-    // Rows are made and coded a bounded number at a time; LZW and the fax
-    // codings code the whole strip.
+    // Rows are made and coded a bounded number at a time; LZW, LZMA,
+    // Zstandard and the fax codings code the whole strip.
     const bool fax = plan.Compression >= compCCITTRLE && plan.Compression <= compCCITTFax4;
-    const int chunkRows = plan.Compression == compLZW || fax ? rows : int(std::clamp<size_t>(65536 / std::max<size_t>(rowBytes, 1), 1, size_t(rows)));
+    const bool wholeStrip = fax || plan.Compression == compLZW || plan.Compression == compLZMA ||
+                            plan.Compression == compZstd;
+    const int chunkRows = wholeStrip ? rows : int(std::clamp<size_t>(65536 / std::max<size_t>(rowBytes, 1), 1, size_t(rows)));
     for (int r0 = 0; r0 < rows && file.Ok(); r0 += chunkRows) {
       const int n = std::min(chunkRows, rows - r0);
       raw.resize(rowBytes * size_t(n));  // MakeRow writes every byte of its row
@@ -271,23 +286,33 @@ void WriteStrips(const TPlan& plan, const TIOParamsVals& params, TTiffFileWriter
           if (params.TIFF_FillOrder == 2) ReverseBits(packed.data(), packed.size());
           break;
         }
+        case compLZMA: ok = LzmaEncode(raw.data(), raw.size(), packed); break;
+        case compZstd: ok = ZstdEncode(raw.data(), raw.size(), packed); break;
         default:
           ok = deflater->Add(raw.data(), raw.size(), packed) && (r0 + n < rows || deflater->Finish(packed));
           break;
       }
       if (!ok) {
-        progress.Fail("Deflate compression failed");
+        progress.Fail("compressing a TIFF strip failed");
         return;
       }
       file.Write(packed.data(), packed.size());
       if (progress.IsAborting()) return;
     }
-    offsets.push_back(uint32_t(start));
-    counts.push_back(uint32_t(file.Position() - start));
+    offsets.push_back(start);
+    counts.push_back(file.Position() - start);
   }
   file.AddLong(tagRowsPerStrip, uint32_t(rowsPerStrip));
-  file.AddLongs(tagStripOffsets, offsets);
-  file.AddLongs(tagStripByteCounts, counts);
+  file.AddOffsets(tagStripOffsets, offsets);
+  file.AddOffsets(tagStripByteCounts, counts);
+}
+
+// The tags' data, generously: the large ones by their size, texts and the
+// rest within 1 MiB.
+uint64_t TagBytesBound(const TIOParamsVals& params) {
+  return (uint64_t(1) << 20) + params.XMP_Info.size() + params.InputICCProfile.size() +
+         params.ImagingAnnot.size() + SaveIptcToStandardBuffer(params.IPTC_Info, false).size() +
+         params.EXIF_MakerNote.fUnparsedData.size();
 }
 
 // The tags written whatever the image: EXIF data, or the plain description and resolution.
@@ -386,8 +411,9 @@ void Finish(TTiffFileWriter& file, TProgressRec& progress) {
 // point at it and the offset that field held.
 struct TAppendPoint {
   bool Intel = true;
-  uint32_t PointerField = 4;
-  uint32_t Next = 0;
+  bool Big = false;
+  uint64_t PointerField = 4;
+  uint64_t Next = 0;
   int ImageCount = 0;
 };
 
@@ -407,9 +433,9 @@ std::optional<TAppendPoint> FindAppendPoint(std::iostream& stream, std::streampo
     progress.Fail("can only append to a TIFF file");
     return std::nullopt;
   }
-  const TTiffBytes bytes(data.data(), data.size(), header.Intel);
+  const TTiffBytes bytes(data.data(), data.size(), header.Intel, header.Big);
   bool looped = false;
-  const std::vector<uint32_t> chain = WalkDirectoryChain(bytes, header.FirstIFD, looped);
+  const std::vector<uint64_t> chain = WalkDirectoryChain(bytes, header.FirstIFD, looped);
   if (looped) {
     progress.Fail("damaged TIFF file: its directories form a loop");
     return std::nullopt;
@@ -418,7 +444,15 @@ std::optional<TAppendPoint> FindAppendPoint(std::iostream& stream, std::streampo
   const size_t at = size_t(std::clamp<int64_t>(index, 0, int64_t(chain.size())));
   TAppendPoint point;
   point.Intel = header.Intel;
-  if (at > 0) point.PointerField = chain[at - 1] + 2 + 12 * uint32_t(bytes.U16(chain[at - 1]));
+  point.Big = header.Big;
+  point.PointerField = header.Big ? 8 : 4;
+  if (at > 0) {
+    // The next-directory field after the previous directory's entries.
+    TTiffDirectory previous(bytes);
+    previous.Load(chain[at - 1]);
+    const uint64_t entries = previous.Entries().size();
+    point.PointerField = header.Big ? chain[at - 1] + 8 + 20 * entries : chain[at - 1] + 2 + 12 * entries;
+  }
   point.Next = at < chain.size() ? chain[at] : 0;
   point.ImageCount = int(chain.size()) + 1;
   return point;
@@ -426,10 +460,22 @@ std::optional<TAppendPoint> FindAppendPoint(std::iostream& stream, std::streampo
 
 }  // namespace
 
+bool NeedsBigTiff(uint32_t compression, uint64_t rowBytes, int height, uint64_t tagBytes) {
+  const int rowsPerStrip = RowsPerStrip(compression, rowBytes, height);
+  const uint64_t strips = uint64_t((height + rowsPerStrip - 1) / rowsPerStrip);
+  const uint64_t lastRows = uint64_t(height) - (strips - 1) * uint64_t(rowsPerStrip);
+  // The header, the strips, their offsets and counts, and the directory's entries.
+  const uint64_t bound = 16 + (strips - 1) * CodedSizeBound(compression, rowBytes, uint64_t(rowsPerStrip)) +
+                         CodedSizeBound(compression, rowBytes, lastRows) + strips * 16 + 64 * 20 + tagBytes;
+  return bound > 0xFFFFFFFFull;
+}
+
 void WriteTiff(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress) {
   TPlan plan;
   if (!MakeImagePlan(bitmap, params, plan, progress)) return;
-  TTiffFileWriter file(out, params.TIFF_ByteOrder != TIOByteOrder::ioBigEndian);
+  const bool big = params.TIFF_BigTIFF ||
+                   NeedsBigTiff(plan.Compression, RowBytes(plan), plan.Source->Height(), TagBytesBound(params));
+  TTiffFileWriter file(out, params.TIFF_ByteOrder != TIOByteOrder::ioBigEndian, big);
   WriteImage(file, plan, params, progress);
   Finish(file, progress);
 }
@@ -447,7 +493,7 @@ int AppendTiff(std::iostream& stream, TIEBitmap& bitmap, TIOParamsVals& params, 
   TPlan plan;
   if (!MakeImagePlan(bitmap, params, plan, progress)) return 0;
   stream.seekp(0, std::ios::end);
-  TTiffFileWriter file(stream, point->Intel, base, point->PointerField, point->Next);
+  TTiffFileWriter file(stream, point->Intel, point->Big, base, point->PointerField, point->Next);
   WriteImage(file, plan, params, progress);
   Finish(file, progress);
   return progress.IsAborting() ? 0 : point->ImageCount;
@@ -459,15 +505,15 @@ int AppendTiffJpegInterchange(std::iostream& stream, std::span<const uint8_t> jp
   const std::optional<TAppendPoint> point = FindAppendPoint(stream, base, params.TIFF_ImageIndex(), progress);
   if (!point) return 0;
   stream.seekp(0, std::ios::end);
-  TTiffFileWriter file(stream, point->Intel, base, point->PointerField, point->Next);
+  TTiffFileWriter file(stream, point->Intel, point->Big, base, point->PointerField, point->Next);
   file.PadEven();
-  const uint32_t at = uint32_t(file.Position());
+  const uint64_t at = file.Position();
   file.Write(jpeg.data(), jpeg.size());
   file.AddShort(tagCompression, compOJPEG);
   file.AddRational(tagXResolution, params.DpiX());
   file.AddRational(tagYResolution, params.DpiY());
   file.AddShort(tagResolutionUnit, 2);
-  file.AddLong(tagJPEGInterchangeFormat, at);
+  file.AddOffset(tagJPEGInterchangeFormat, at);
   file.AddLong(tagJPEGInterchangeFormatLength, uint32_t(jpeg.size()));
   Finish(file, progress);
   return progress.IsAborting() ? 0 : point->ImageCount;

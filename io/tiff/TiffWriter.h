@@ -1,8 +1,9 @@
 #pragma once
 // Writes TIFF structures: a bitmap as one image of a new file, an image added
 // to an existing file, or a directory of tags alone (the EXIF block of a
-// JPEG file). Little-endian unless TIFF_ByteOrder asks for big-endian; an
-// image added to a file follows that file's byte order.
+// JPEG file). Little-endian unless TIFF_ByteOrder asks for big-endian;
+// BigTIFF when TIFF_BigTIFF asks for it or a classic file could pass 4 GiB.
+// An image added to a file follows that file's byte order and layout.
 
 #include <cstdint>
 #include <iosfwd>
@@ -24,6 +25,11 @@ namespace murolux::tiff {
 // TIFF_PhotometInterpret and TIFF_Compression. With EXIF_HasEXIFData the
 // EXIF and GPS directories go along.
 void WriteTiff(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
+
+// Whether a file must be BigTIFF: an image of height rows of rowBytes coded
+// by compression (a tag value), at the coding's worst, with tagBytes of tag
+// data, could pass 4 GiB.
+bool NeedsBigTiff(uint32_t compression, uint64_t rowBytes, int height, uint64_t tagBytes);
 
 // One directory of the descriptive tags (with EXIF_HasEXIFData the EXIF
 // tags and directories) and no image.

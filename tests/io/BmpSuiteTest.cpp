@@ -143,14 +143,19 @@ TEST(BmpSuiteTest, EveryFileMeetsItsFoldersRule) {
   }
 }
 
-// The suite's own worked checks, as a user opens the files (transparency off).
-TEST(BmpSuiteTest, DefaultLoadIgnoresAlphaAndKeepsOneBitImagesBilevel) {
-  TDecoded rgba, wb, colour;
+// The suite's own worked checks, as a user opens the files (transparency
+// off): an alpha mask keeps its alpha, the unmasked fourth byte of 32-bit
+// pixels does not count.
+TEST(BmpSuiteTest, DefaultLoadKeepsDeclaredAlphaAndOneBitImagesBilevel) {
+  TDecoded rgba, fake, wb, colour;
   Decode(DataPath("bmp/bmpsuite/q/rgba32-1.bmp"), rgba, false);
+  Decode(DataPath("bmp/bmpsuite/q/rgb32fakealpha.bmp"), fake, false);
   Decode(DataPath("bmp/bmpsuite/g/pal1wb.bmp"), wb, false);
   Decode(DataPath("bmp/bmpsuite/g/pal1bg.bmp"), colour, false);
-  ASSERT_TRUE(rgba.ok && wb.ok && colour.ok);
-  EXPECT_FALSE(rgba.bitmap.HasAlphaChannel());
+  ASSERT_TRUE(rgba.ok && fake.ok && wb.ok && colour.ok);
+  EXPECT_TRUE(rgba.bitmap.HasAlphaChannel());
+  EXPECT_EQ(MaxDifference(rgba.bitmap, DataPath("bmp/bmpsuite/html/rgba32.png")), 0);
+  EXPECT_FALSE(fake.bitmap.HasAlphaChannel());
   EXPECT_EQ(wb.bitmap.PixelFormat(), TIEPixelFormat::ie1g);
   EXPECT_EQ(MaxDifference(wb.bitmap, DataPath("bmp/bmpsuite/html/pal1.png")), 0);
   EXPECT_EQ(colour.bitmap.PixelFormat(), TIEPixelFormat::ie24RGB);
@@ -188,6 +193,18 @@ TEST(BmpSuiteTest, ImageRsFilesMatchTheirReferencesAndBadOnesFail) {
     TDecoded d;
     Decode(DataPath("bmp/image-rs/bad/" + name), d);
     EXPECT_FALSE(d.ok) << name;
+  }
+}
+
+// Files ImageMagick writes by default, opened as a user does, against
+// Pillow 9.4's decodes: RLE8 rows of odd width padded with a run past their
+// end, and a V5 header whose alpha mask declares an alpha channel.
+TEST(BmpSuiteTest, ImageMagickFilesMatchPillowsDecode) {
+  for (const std::string& name : BmpFiles("bmp/imagemagick")) {
+    TDecoded d;
+    Decode(DataPath("bmp/imagemagick/" + name), d, false);
+    ASSERT_TRUE(d.ok) << name << ": " << d.reason;
+    EXPECT_EQ(MaxDifference(d.bitmap, DataPath("bmp/imagemagick/" + name + ".pillow.png")), 0) << name;
   }
 }
 

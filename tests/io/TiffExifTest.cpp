@@ -182,34 +182,38 @@ void ExpectSameExif(const TIOParamsVals& a, const TIOParamsVals& b) {
   EXPECT_EQ(ta, tb);
 }
 
-TEST(TiffExif, FieldsReadBackInBothByteOrders) {
+TEST(TiffExif, FieldsReadBackInBothByteOrdersAndLayouts) {
   TIEBitmap bmp;
   bmp.Allocate(8, 6, TIEPixelFormat::ie24RGB);
   const TIOParamsVals written = SampleExif();
-  for (TIOByteOrder order : {TIOByteOrder::ioLittleEndian, TIOByteOrder::ioBigEndian}) {
-    SCOPED_TRACE(order == TIOByteOrder::ioBigEndian ? "big-endian" : "little-endian");
-    TIOParamsVals params = written;
-    params.TIFF_ByteOrder = order;
-    TTestProgress progress;
-    const Bytes file = SaveTiff(bmp, params, progress);
-    ASSERT_FALSE(progress.aborting) << progress.reason;
-    ASSERT_EQ(file[0], order == TIOByteOrder::ioBigEndian ? 'M' : 'I');
-    TIEBitmap back;
-    const TIOParamsVals read = LoadTiff(file, back);
-    EXPECT_EQ(read.TIFF_ByteOrder, order);
-    EXPECT_EQ(read.EXIF_Orientation(), 6);
-    ExpectSameExif(written, read);
+  for (TIOByteOrder order : {TIOByteOrder::ioLittleEndian, TIOByteOrder::ioBigEndian})
+    for (bool bigTiff : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (order == TIOByteOrder::ioBigEndian ? "big-endian" : "little-endian")
+                                        << (bigTiff ? " BigTIFF" : ""));
+      TIOParamsVals params = written;
+      params.TIFF_ByteOrder = order;
+      params.TIFF_BigTIFF = bigTiff;
+      TTestProgress progress;
+      const Bytes file = SaveTiff(bmp, params, progress);
+      ASSERT_FALSE(progress.aborting) << progress.reason;
+      ASSERT_EQ(file[0], order == TIOByteOrder::ioBigEndian ? 'M' : 'I');
+      TIEBitmap back;
+      const TIOParamsVals read = LoadTiff(file, back);
+      EXPECT_EQ(read.TIFF_ByteOrder, order);
+      EXPECT_EQ(read.EXIF_Orientation(), 6);
+      ExpectSameExif(written, read);
 
-    // The EXIF standard's signed rationals carry their sign in the type.
-    tiff::TTiffHeader header;
-    ASSERT_TRUE(tiff::ReadTiffHeader(file.data(), file.size(), header));
-    const tiff::TTiffBytes bytes(file.data(), file.size(), header.Intel);
-    tiff::TTiffDirectory ifd0(bytes), exif(bytes);
-    ASSERT_TRUE(ifd0.Load(header.FirstIFD));
-    ASSERT_TRUE(exif.Load(uint32_t(ifd0.Integer(34665))));
-    for (uint16_t tag : {37377, 37379, 37380}) EXPECT_EQ(exif.Find(tag)->Type, tiff::ttSRational) << tag;
-    EXPECT_EQ(exif.Find(37378)->Type, tiff::ttRational);
-  }
+      // The EXIF standard's signed rationals carry their sign in the type.
+      tiff::TTiffHeader header;
+      ASSERT_TRUE(tiff::ReadTiffHeader(file.data(), file.size(), header));
+      EXPECT_EQ(header.Big, bigTiff);
+      const tiff::TTiffBytes bytes(file.data(), file.size(), header.Intel, header.Big);
+      tiff::TTiffDirectory ifd0(bytes), exif(bytes);
+      ASSERT_TRUE(ifd0.Load(header.FirstIFD));
+      ASSERT_TRUE(exif.Load(uint64_t(ifd0.Integer(34665))));
+      for (uint16_t tag : {37377, 37379, 37380}) EXPECT_EQ(exif.Find(tag)->Type, tiff::ttSRational) << tag;
+      EXPECT_EQ(exif.Find(37378)->Type, tiff::ttRational);
+    }
 }
 
 // Other readers see the same values: exiftool (signs, fractions, texts,
@@ -219,37 +223,42 @@ TEST(TiffExif, ExiftoolAndLibtiffReadOurExif) {
   TTempDir dir;
   TIEBitmap bmp;
   bmp.Allocate(8, 6, TIEPixelFormat::ie24RGB);
-  for (TIOByteOrder order : {TIOByteOrder::ioLittleEndian, TIOByteOrder::ioBigEndian}) {
-    TIOParamsVals params = SampleExif();
-    params.TIFF_ByteOrder = order;
-    TTestProgress progress;
-    const std::string path = dir.File(order == TIOByteOrder::ioBigEndian ? "mm.tif" : "ii.tif");
-    WriteFile(path, SaveTiff(bmp, params, progress));
-    if (Have("tiffinfo")) {
-      EXPECT_EQ(std::system(("tiffinfo -D '" + path + "' >/dev/null 2>" + dir.File("err.txt")).c_str()), 0);
-      // libtiff warns only about tags it does not know (XP texts, rating),
-      // and about GainControl, which it takes for a rational.
-      std::istringstream err(ReadFileText(dir.File("err.txt")));
-      for (std::string line; std::getline(err, line);)
-        EXPECT_TRUE(line.find("Unknown field") != std::string::npos || line.find("GainControl") != std::string::npos)
+  for (TIOByteOrder order : {TIOByteOrder::ioLittleEndian, TIOByteOrder::ioBigEndian})
+    for (bool bigTiff : {false, true}) {
+      TIOParamsVals params = SampleExif();
+      params.TIFF_ByteOrder = order;
+      params.TIFF_BigTIFF = bigTiff;
+      TTestProgress progress;
+      const std::string path =
+          dir.File(std::string(order == TIOByteOrder::ioBigEndian ? "mm" : "ii") + (bigTiff ? "-big.tif" : ".tif"));
+      WriteFile(path, SaveTiff(bmp, params, progress));
+      if (Have("tiffinfo")) {
+        EXPECT_EQ(std::system(("tiffinfo -D '" + path + "' >/dev/null 2>" + dir.File("err.txt")).c_str()), 0);
+        // libtiff warns only about tags it does not know (XP texts, rating),
+        // and about GainControl, which it takes for a rational.
+        std::istringstream err(ReadFileText(dir.File("err.txt")));
+        for (std::string line; std::getline(err, line);)
+          EXPECT_TRUE(line.find("Unknown field") != std::string::npos || line.find("GainControl") != std::string::npos)
+              << line;
+      }
+      // exiftool 12 misreads the GPS directory and XP texts of a BigTIFF file
+      // that libtiff reads right, so it checks the classic files only.
+      if (!Have("exiftool") || bigTiff) continue;
+      const std::string out = CommandOutput("exiftool -n -s -s -s -ExposureCompensation -BrightnessValue -ShutterSpeedValue "
+                                  "-FNumber -ISO -XPTitle -UserComment -Make -GPSLatitude -GPSLongitude "
+                                  "-GPSAltitude -GPSTimeStamp -Orientation -ExifVersion '" + path + "'");
+      EXPECT_EQ(out,
+                "-0.7\n-2.25\n1.4142135623731\n5.6\n200 400\nHafen \xE2\x80\x93 Abend\ngr\xC3\xBC\xC3\x9F dich\n"
+                "Maker\n-33.8651\n-151.209583333333\n-12.75\n23:59:58.5\n6\n0230\n");
+      // exiftool's checks find only minor points, and its TIFF rule that asks
+      // for a GPS processing method.
+      std::istringstream warnings(CommandOutput("exiftool -validate -warning -s -s -s '" + path + "'"));
+      std::string line;
+      std::getline(warnings, line);  // the summary
+      while (std::getline(warnings, line))
+        EXPECT_TRUE(line.find("[minor]") != std::string::npos || line.find("GPSProcessingMethod") != std::string::npos)
             << line;
     }
-    if (!Have("exiftool")) continue;
-    const std::string out = CommandOutput("exiftool -n -s -s -s -ExposureCompensation -BrightnessValue -ShutterSpeedValue "
-                                "-FNumber -ISO -XPTitle -UserComment -Make -GPSLatitude -GPSLongitude "
-                                "-GPSAltitude -GPSTimeStamp -Orientation -ExifVersion '" + path + "'");
-    EXPECT_EQ(out,
-              "-0.7\n-2.25\n1.4142135623731\n5.6\n200 400\nHafen \xE2\x80\x93 Abend\ngr\xC3\xBC\xC3\x9F dich\n"
-              "Maker\n-33.8651\n-151.209583333333\n-12.75\n23:59:58.5\n6\n0230\n");
-    // exiftool's checks find only minor points, and its TIFF rule that asks
-    // for a GPS processing method.
-    std::istringstream warnings(CommandOutput("exiftool -validate -warning -s -s -s '" + path + "'"));
-    std::string line;
-    std::getline(warnings, line);  // the summary
-    while (std::getline(warnings, line))
-      EXPECT_TRUE(line.find("[minor]") != std::string::npos || line.find("GPSProcessingMethod") != std::string::npos)
-          << line;
-  }
 }
 
 // An image directory with tags only (as inside a JPEG EXIF block), and
@@ -280,34 +289,38 @@ TEST(TiffExif, TagsOnlyStructureAndAppendMode) {
     bmp->Allocate(width, 3, TIEPixelFormat::ie8g);
     return bmp;
   };
-  for (TIOByteOrder order : {TIOByteOrder::ioLittleEndian, TIOByteOrder::ioBigEndian}) {
-    SCOPED_TRACE(order == TIOByteOrder::ioBigEndian ? "big-endian" : "little-endian");
-    TIOParamsVals first;
-    first.TIFF_ByteOrder = order;
-    TTestProgress progress;
-    const Bytes one = SaveTiff(*page(10), first, progress);
-    std::stringstream file(std::string(one.begin(), one.end()), std::ios::in | std::ios::out | std::ios::binary);
-    const struct {
-      int width, index, count;
-    } steps[] = {{20, 0, 2}, {30, 9, 3}, {40, 1, 4}};
-    for (const auto& step : steps) {
-      TIOParamsVals params;  // little-endian: the file's own order wins
-      params.SetTIFF_ImageIndex(step.index);
-      file.seekg(0);
-      EXPECT_EQ(tiff::AppendTiff(file, *page(step.width), params, progress.rec), step.count);
+  for (TIOByteOrder order : {TIOByteOrder::ioLittleEndian, TIOByteOrder::ioBigEndian})
+    for (bool bigTiff : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (order == TIOByteOrder::ioBigEndian ? "big-endian" : "little-endian")
+                                        << (bigTiff ? " BigTIFF" : ""));
+      TIOParamsVals first;
+      first.TIFF_ByteOrder = order;
+      first.TIFF_BigTIFF = bigTiff;
+      TTestProgress progress;
+      const Bytes one = SaveTiff(*page(10), first, progress);
+      std::stringstream file(std::string(one.begin(), one.end()), std::ios::in | std::ios::out | std::ios::binary);
+      const struct {
+        int width, index, count;
+      } steps[] = {{20, 0, 2}, {30, 9, 3}, {40, 1, 4}};
+      for (const auto& step : steps) {
+        TIOParamsVals params;  // little-endian and classic: the file's own layout wins
+        params.SetTIFF_ImageIndex(step.index);
+        file.seekg(0);
+        EXPECT_EQ(tiff::AppendTiff(file, *page(step.width), params, progress.rec), step.count);
+      }
+      ASSERT_FALSE(progress.aborting) << progress.reason;
+      const std::string all = file.str();
+      const Bytes pages(all.begin(), all.end());
+      EXPECT_EQ(pages[0], order == TIOByteOrder::ioBigEndian ? 'M' : 'I');
+      const int widths[] = {20, 40, 10, 30};
+      for (int i = 0; i < 4; ++i) {
+        TIEBitmap back;
+        const TIOParamsVals params = LoadTiff(pages, back, i);
+        EXPECT_EQ(params.ImageCount(), 4);
+        EXPECT_EQ(params.TIFF_BigTIFF, bigTiff);
+        EXPECT_EQ(back.Width(), widths[i]) << i;
+      }
     }
-    ASSERT_FALSE(progress.aborting) << progress.reason;
-    const std::string all = file.str();
-    const Bytes pages(all.begin(), all.end());
-    EXPECT_EQ(pages[0], order == TIOByteOrder::ioBigEndian ? 'M' : 'I');
-    const int widths[] = {20, 40, 10, 30};
-    for (int i = 0; i < 4; ++i) {
-      TIEBitmap back;
-      const TIOParamsVals params = LoadTiff(pages, back, i);
-      EXPECT_EQ(params.ImageCount(), 4);
-      EXPECT_EQ(back.Width(), widths[i]) << i;
-    }
-  }
   std::stringstream notTiff(std::string("P5 1 1 255 x"), std::ios::in | std::ios::out | std::ios::binary);
   TTestProgress refused;
   TIOParamsVals params;

@@ -65,21 +65,37 @@ TEST(TiffConformance, DecodesAsLibtiffReferenceFiles) {
     bool native;
     TIEPixelFormat format;
   } cases[] = {
-      {"rgb-3c-8b.tiff", "rgb-3c-8b.ppm", false, TIEPixelFormat::ie24RGB},
-      {"rgb-3c-16b.tiff", "rgb-3c-16b.ppm", true, TIEPixelFormat::ie48RGB},
-      {"minisblack-1c-8b.tiff", "minisblack-1c-8b.pgm", true, TIEPixelFormat::ie8g},
-      {"miniswhite-1c-1b.tiff", "miniswhite-1c-1b.pbm", false, TIEPixelFormat::ie1g},
+      {"libtiff/rgb-3c-8b.tiff", "libtiff/rgb-3c-8b.ppm", false, TIEPixelFormat::ie24RGB},
+      {"libtiff/rgb-3c-16b.tiff", "libtiff/rgb-3c-16b.ppm", true, TIEPixelFormat::ie48RGB},
+      {"libtiff/minisblack-1c-8b.tiff", "libtiff/minisblack-1c-8b.pgm", true, TIEPixelFormat::ie8g},
+      {"libtiff/miniswhite-1c-1b.tiff", "libtiff/miniswhite-1c-1b.pbm", false, TIEPixelFormat::ie1g},
+      // 16-bit RGB in separate planes, in full and cut to 8 bits.
+      {"depth/flower-rgb-planar-16.tif", "depth/flower-rgb-planar-16.ppm", true, TIEPixelFormat::ie48RGB},
+      {"depth/flower-rgb-planar-16.tif", "depth/flower-rgb-planar-16.ppm", false, TIEPixelFormat::ie24RGB},
+      // BigTIFF: offsets as shorts, longs and 64-bit longs, little- and big-endian.
+      {"bigtiff/BigTIFF.tif", "bigtiff/BigTIFF.ppm", false, TIEPixelFormat::ie24RGB},
+      {"bigtiff/BigTIFFLong.tif", "bigtiff/BigTIFF.ppm", false, TIEPixelFormat::ie24RGB},
+      {"bigtiff/BigTIFFMotorola.tif", "bigtiff/BigTIFF.ppm", false, TIEPixelFormat::ie24RGB},
+      {"pillow/hopper_bigtiff.tif", "pillow/hopper.ppm", false, TIEPixelFormat::ie24RGB},
+      {"seq/seq-3c-16b-bigtiff-1b40ca6e.tiff", "seq/seq-3c-16b-bigtiff-1b40ca6e.ppm", true, TIEPixelFormat::ie48RGB},
+      // Compressions through liblzma and libwebp: LZMA, lossy WebP in a strip and
+      // in tiles cut by the image's edge, lossless WebP with alpha.
+      {"pillow/hopper_lzma.tif", "pillow/hopper.ppm", false, TIEPixelFormat::ie24RGB},
+      {"pillow/hopper_webp.tif", "pillow/hopper_webp.ppm", false, TIEPixelFormat::ie24RGB},
+      {"libtiff/webp_lossless_rgba_alpha_fully_opaque.tif", "libtiff/webp_lossless_rgba_alpha_fully_opaque.pam", false,
+       TIEPixelFormat::ie24RGB},
+      {"compression/flower-webp-tiles.tif", "compression/flower-webp-tiles.ppm", false, TIEPixelFormat::ie24RGB},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tiff);
     TLoad tiff;
-    LoadTiff(std::string("tiff/libtiff/") + c.tiff, tiff, c.native);
+    LoadTiff(std::string("tiff/") + c.tiff, tiff, c.native);
     ASSERT_TRUE(tiff.ok()) << tiff.progress.reason;
     EXPECT_EQ(tiff.bitmap.PixelFormat(), c.format);
 
     TLoad ref;
     ref.params.IsNativePixelFormat = c.native;
-    const std::vector<uint8_t> pnm = ReadBytes(DataPath(std::string("tiff/libtiff/") + c.reference));
+    const std::vector<uint8_t> pnm = ReadBytes(DataPath(std::string("tiff/") + c.reference));
     IEReadPNM(pnm.data(), pnm.size(), ref.bitmap, ref.params, ref.progress.rec);
     ASSERT_TRUE(ref.ok());
     EXPECT_TRUE(SamePixels(tiff.bitmap, ref.bitmap));
@@ -93,7 +109,7 @@ TEST(TiffConformance, EncodingsOfOneImageDecodeAlike) {
       {"seq-1c-8b-bigendian-20f3db0c", "seq-1c-8b-deflate-20f3db0c", "seq-1c-8b-lzw-20f3db0c",
        "seq-1c-8b-lzw-hpredict-20f3db0c", "seq-1c-8b-multistrip-20f3db0c",
        "seq-1c-8b-packbits-20f3db0c", "seq-1c-8b-tiled-20f3db0c", "seq-1c-8b-tiled-deflate-20f3db0c",
-       "seq-1c-8b-tiled-lzw-20f3db0c"},
+       "seq-1c-8b-tiled-lzw-20f3db0c", "seq-1c-8b-bigtiff-20f3db0c", "seq-1c-8b-tiled-bigtiff-20f3db0c"},
       {"seq-1c-16b-bigendian-68f373a0", "seq-1c-16b-deflate-68f373a0", "seq-1c-16b-lzw-68f373a0",
        "seq-1c-16b-multistrip-68f373a0", "seq-1c-16b-tiled-68f373a0"},
       {"seq-3c-8b-bigendian-8743c999", "seq-3c-8b-lzw-8743c999", "seq-3c-8b-multistrip-8743c999",
@@ -121,6 +137,34 @@ TEST(TiffConformance, EncodingsOfOneImageDecodeAlike) {
   ASSERT_TRUE(compat.ok()) << compat.progress.reason;
   ASSERT_TRUE(late.ok()) << late.progress.reason;
   EXPECT_TRUE(SamePixels(compat.bitmap, late.bitmap));
+}
+
+// Files copied by libtiff's tiffcp read as their sources. To BigTIFF: a
+// big-endian LZW file in tiles with a predictor, and two pages of Deflate
+// strips whose 64-bit offsets lie out of line and whose byte counts fill the
+// 8-byte value field. To Zstandard strips with a predictor, and to 16-bit
+// big-endian LZMA tiles.
+TEST(TiffConformance, LibtiffCopiesDecodeAsTheirSources) {
+  const struct {
+    const char* copy;
+    const char* source;
+    int pages;
+  } cases[] = {{"bigtiff/flower-tiled-lzw-bigendian.tif", "depth/flower-rgb-contig-08.tif", 1},
+               {"bigtiff/multipage-deflate-strips.tif", "multipage_gray.tif", 2},
+               {"compression/flower-zstd-predictor-strips.tif", "depth/flower-rgb-contig-08.tif", 1},
+               {"compression/seq-1c-16b-lzma-tiled-bigendian.tif", "seq/seq-1c-16b-bigendian-68f373a0.tiff", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.copy);
+    for (int page = 0; page < c.pages; ++page) {
+      TLoad copy, source;
+      LoadTiff(std::string("tiff/") + c.copy, copy, true, page);
+      LoadTiff(std::string("tiff/") + c.source, source, true, page);
+      ASSERT_TRUE(copy.ok()) << copy.progress.reason;
+      ASSERT_TRUE(source.ok()) << source.progress.reason;
+      EXPECT_EQ(copy.params.ImageCount(), c.pages);
+      EXPECT_TRUE(SamePixels(copy.bitmap, source.bitmap)) << "page " << page;
+    }
+  }
 }
 
 // Fax pages against libtiff's uncompressed or LZW re-encodings of them:
@@ -298,33 +342,41 @@ void Remove(std::vector<TTiffTestEntry>& entries, uint16_t tag) {
   std::erase_if(entries, [tag](const TTiffTestEntry& e) { return e.Tag == tag; });
 }
 
-TEST(TiffReader, DirectoryLoopsFail) {
-  for (const char* name : {"libtiff/test_ifd_loop_to_self.tif", "libtiff/test_ifd_loop_to_first.tif",
-                           "libtiff/test_ifd_loop_subifd.tif", "pillow/multipage_single_frame_loop.tiff",
-                           "pillow/multipage_multiple_frame_loop.tiff"}) {
-    SCOPED_TRACE(name);
-    TLoad load;
-    LoadTiff(std::string("tiff/") + name, load);
-    EXPECT_FALSE(load.ok());
+// A chain that loops back holds the directories before the loop, as many
+// as libtiff reads.
+TEST(TiffReader, DirectoryLoopsEndTheChain) {
+  const struct {
+    const char* file;
+    int images;
+  } cases[] = {{"libtiff/test_ifd_loop_to_self.tif", 1},         {"libtiff/test_ifd_loop_to_first.tif", 2},
+               {"libtiff/test_ifd_loop_subifd.tif", 5},          {"pillow/multipage_single_frame_loop.tiff", 1},
+               {"pillow/multipage_multiple_frame_loop.tiff", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<uint8_t> file = ReadBytes(DataPath(std::string("tiff/") + c.file));
+    for (int index = 0; index < c.images; ++index) {
+      TLoad load;
+      LoadTiffBytes(file, load, false, index);
+      EXPECT_TRUE(load.ok()) << index << ": " << load.progress.reason;
+      EXPECT_EQ(load.params.ImageCount(), c.images);
+    }
+    TLoad past;
+    LoadTiffBytes(file, past, false, c.images);
+    EXPECT_FALSE(past.ok());
   }
-  // Three directories where the third links back to the second.
+  // Three directories of different pictures where the third links back to the second.
   TTiffTestBuilder b;
-  const uint32_t data = b.AddData({1, 2, 3, 4});
-  b.AddDirectory(GrayStrip(2, 2, data, 4));
-  const uint32_t second = b.AddDirectory(GrayStrip(2, 2, data, 4));
-  b.AddDirectory(GrayStrip(2, 2, data, 4));
-  std::vector<uint8_t> bytes = b.Bytes();
-  TTiffTestBuilder copy = b;
-  copy.Patch32(b.LastLink(), second);
-  TLoad load;
-  LoadTiffBytes(copy.Bytes(), load);
-  EXPECT_FALSE(load.ok());
-  EXPECT_NE(load.progress.reason.find("loop"), std::string::npos) << load.progress.reason;
-  // Without the loop the same file reads and counts three images.
-  TLoad fine;
-  LoadTiffBytes(bytes, fine, false, 2);
-  EXPECT_TRUE(fine.ok()) << fine.progress.reason;
-  EXPECT_EQ(fine.params.ImageCount(), 3);
+  std::vector<uint32_t> directories;
+  for (uint8_t level : {10, 20, 30})
+    directories.push_back(b.AddDirectory(GrayStrip(2, 2, b.AddData({level, level, level, level}), 4)));
+  b.Patch32(b.LastLink(), directories[1]);
+  for (int index = 0; index < 3; ++index) {
+    TLoad load;
+    LoadTiffBytes(b.Bytes(), load, true, index);
+    ASSERT_TRUE(load.ok()) << load.progress.reason;
+    EXPECT_EQ(load.params.ImageCount(), 3);
+    EXPECT_EQ(load.bitmap.Pixel8(1, 1), 10 * (index + 1));
+  }
 }
 
 TEST(TiffReader, StructuralFaultsFail) {
@@ -345,7 +397,10 @@ TEST(TiffReader, StructuralFaultsFail) {
        "tile size of 0"},
       {"palette without a colour map", [](auto& e) { Replace(e, {262, 3, {3}}); }, "without a colour map"},
       {"strip outside the file", [](auto& e) { Replace(e, {273, 4, {100000}}); }, "outside the file"},
-      {"unsupported compression", [](auto& e) { Replace(e, {259, 3, {34925}}); }, "compression 34925"},
+      {"unsupported compression", [](auto& e) { Replace(e, {259, 3, {32809}}); }, "compression 32809"},
+      {"damaged LZMA data", [](auto& e) { Replace(e, {259, 3, {34925}}); }, "damaged LZMA"},
+      {"damaged Zstandard data", [](auto& e) { Replace(e, {259, 3, {50000}}); }, "damaged Zstandard"},
+      {"WebP of gray samples", [](auto& e) { Replace(e, {259, 3, {50001}}); }, "8-bit RGB or RGBA only"},
       {"floating-point samples", [](auto& e) { Replace(e, {339, 3, {3}}); }, "sample format 3"},
       {"mixed bit depths",
        [](auto& e) {
@@ -379,6 +434,35 @@ TEST(TiffReader, StructuralFaultsFail) {
   LoadTiffBytes(b.Bytes(), load, true);
   ASSERT_TRUE(load.ok()) << load.progress.reason;
   EXPECT_EQ(load.bitmap.Pixel8(3, 3), 7);
+}
+
+// A BigTIFF header or first directory that cannot be what it claims.
+TEST(TiffReader, DamagedBigTiffStructuresFail) {
+  // "II", version 43, offset width 8, a zero word, the first directory at 16.
+  const std::vector<uint8_t> header = {'I', 'I', 43, 0, 8, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
+  const auto with = [&](size_t at, std::vector<uint8_t> bytes) {
+    std::vector<uint8_t> file = header;
+    file.resize(std::max(file.size(), at + bytes.size()) + 64, 0);
+    std::copy(bytes.begin(), bytes.end(), file.begin() + ptrdiff_t(at));
+    return file;
+  };
+  const struct {
+    const char* what;
+    std::vector<uint8_t> file;
+    const char* reason;
+  } cases[] = {
+      {"offset width of 4", with(4, {4}), "not a TIFF"},
+      {"first directory past 4 GiB", with(8, {16, 0, 0, 0, 1}), "without an image"},
+      {"2^62 entries, 20 x 2^62 bytes wrapping to 0", with(16, {0, 0, 0, 0, 0, 0, 0, 0x40}), "without an image"},
+      {"entries beyond the data", with(16, {200}), "without an image"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TLoad load;
+    LoadTiffBytes(c.file, load);
+    EXPECT_FALSE(load.ok());
+    EXPECT_NE(load.progress.reason.find(c.reason), std::string::npos) << load.progress.reason;
+  }
 }
 
 // A 5 x 3 gray image in 4 x 2 tiles, two across and two down; every byte

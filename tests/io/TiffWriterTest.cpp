@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "JpegPngTestSupport.h"
 #include "TempDir.h"
 #include "io/tiff/TiffCodec.h"
 #include "io/tiff/TiffDirectory.h"
+#include "io/tiff/TiffCompress.h"
 #include "io/tiff/TiffFileWriter.h"
+#include "io/tiff/TiffWriter.h"
 
 namespace murolux {
 namespace {
@@ -69,7 +72,8 @@ void Fill(TIEBitmap& bmp, TIEPixelFormat format, int w, int h) {
   return ::testing::AssertionSuccess();
 }
 
-const TIOTIFFCompression kCompressions[] = {ioTIFF_UNCOMPRESSED, ioTIFF_LZW, ioTIFF_PACKBITS, ioTIFF_ZIP};
+const TIOTIFFCompression kCompressions[] = {ioTIFF_UNCOMPRESSED, ioTIFF_LZW, ioTIFF_PACKBITS, ioTIFF_ZIP,
+                                            ioTIFF_LZMA, ioTIFF_ZSTD};
 
 TEST(TiffWriter, EveryFormatAndCompressionReadsBack) {
   const struct {
@@ -79,32 +83,37 @@ TEST(TiffWriter, EveryFormatAndCompressionReadsBack) {
                {ie48RGB, false}, {ieCMYK, false}};
   for (const auto& c : cases)
     for (TIOTIFFCompression compression : kCompressions)
-      for (TIOByteOrder order : {TIOByteOrder::ioLittleEndian, TIOByteOrder::ioBigEndian}) {
-        SCOPED_TRACE(::testing::Message() << "format " << int(c.format) << " alpha " << c.alpha << " compression "
-                                          << int(compression) << " big-endian " << (order == TIOByteOrder::ioBigEndian));
-        TIEBitmap bmp;
-        Fill(bmp, c.format, 37, 29);
-        if (c.alpha)
-          for (int y = 0; y < 29; ++y)
-            for (int x = 0; x < 37; ++x) bmp.AlphaChannel()->SetPixel8(x, y, uint8_t(x * 6));
-        TIOParamsVals params;
-        params.TIFF_Compression = compression;
-        params.TIFF_ByteOrder = order;
-        TTestProgress progress;
-        const std::vector<uint8_t> file = Save(bmp, params, progress);
-        ASSERT_FALSE(progress.aborting) << progress.reason;
+      for (TIOByteOrder order : {TIOByteOrder::ioLittleEndian, TIOByteOrder::ioBigEndian})
+        for (bool bigTiff : {false, true}) {
+          SCOPED_TRACE(::testing::Message() << "format " << int(c.format) << " alpha " << c.alpha << " compression "
+                                            << int(compression) << " big-endian " << (order == TIOByteOrder::ioBigEndian)
+                                            << " BigTIFF " << bigTiff);
+          TIEBitmap bmp;
+          Fill(bmp, c.format, 37, 29);
+          if (c.alpha)
+            for (int y = 0; y < 29; ++y)
+              for (int x = 0; x < 37; ++x) bmp.AlphaChannel()->SetPixel8(x, y, uint8_t(x * 6));
+          TIOParamsVals params;
+          params.TIFF_Compression = compression;
+          params.TIFF_ByteOrder = order;
+          params.TIFF_BigTIFF = bigTiff;
+          TTestProgress progress;
+          const std::vector<uint8_t> file = Save(bmp, params, progress);
+          ASSERT_FALSE(progress.aborting) << progress.reason;
 
-        TIEBitmap back;
-        TIOParamsVals readParams;
-        readParams.IsNativePixelFormat = true;
-        TTestProgress readProgress;
-        IEReadTIFF(file.data(), file.size(), back, readParams, readProgress.rec);
-        ASSERT_FALSE(readProgress.aborting) << readProgress.reason;
-        EXPECT_TRUE(SameImage(bmp, back));
-        if (c.format == ie8p) {
-          for (int i = 0; i < 256; ++i) ASSERT_EQ(back.Palette(i), bmp.Palette(i));
+          TIEBitmap back;
+          TIOParamsVals readParams;
+          readParams.IsNativePixelFormat = true;
+          TTestProgress readProgress;
+          IEReadTIFF(file.data(), file.size(), back, readParams, readProgress.rec);
+          ASSERT_FALSE(readProgress.aborting) << readProgress.reason;
+          EXPECT_TRUE(SameImage(bmp, back));
+          EXPECT_EQ(readParams.TIFF_BigTIFF, bigTiff);
+          EXPECT_EQ(readParams.TIFF_Compression, compression);
+          if (c.format == ie8p) {
+            for (int i = 0; i < 256; ++i) ASSERT_EQ(back.Palette(i), bmp.Palette(i));
+          }
         }
-      }
   // Bilevel when asked for 1 bit and 1 sample, also with the fax codings
   // in both bit orders; rows wider than the longest run code included.
   TIEBitmap bits;
@@ -256,7 +265,7 @@ TEST(TiffWriter, StripsCoverTheRowsExactly) {
 TEST(TiffWriter, RefusesWhatItCannotWrite) {
   TIEBitmap bits;
   Fill(bits, ie1g, 16, 16);
-  for (TIOTIFFCompression compression : {ioTIFF_JPEG, ioTIFF_OLDJPEG}) {
+  for (TIOTIFFCompression compression : {ioTIFF_JPEG, ioTIFF_OLDJPEG, ioTIFF_WEBP}) {
     TIOParamsVals params;
     params.BitsPerSample = 1;
     params.SamplesPerPixel = 1;
@@ -278,24 +287,93 @@ TEST(TiffWriter, RefusesWhatItCannotWrite) {
   EXPECT_EQ(params.TIFF_Compression, ioTIFF_UNCOMPRESSED);
 }
 
+// Pixels that no coding can shrink code to more bytes than they hold, and
+// never to more than the bound the choice of BigTIFF relies on.
+TEST(TiffWriter, StripsOfNoiseStayWithinTheirCodedSizeBound) {
+  std::mt19937 random(7);
+  TIEBitmap noise, dots;
+  noise.Allocate(301, 1900, ie24RGB);  // several strips
+  for (int y = 0; y < noise.Height(); ++y)
+    for (int x = 0; x < noise.Width(); ++x)
+      noise.SetPixel24(x, y, TRGB{uint8_t(random()), uint8_t(random()), uint8_t(random())});
+  dots.Allocate(1001, 60, ie1g);
+  for (int y = 0; y < dots.Height(); ++y)
+    for (int x = 0; x < dots.Width(); ++x) dots.SetPixelBit(x, y, (random() & 1) != 0);
+  const struct {
+    TIEBitmap* image;
+    TIOTIFFCompression compression;
+  } cases[] = {{&noise, ioTIFF_LZW},     {&noise, ioTIFF_PACKBITS}, {&noise, ioTIFF_ZIP},
+               {&noise, ioTIFF_LZMA},    {&noise, ioTIFF_ZSTD},     {&dots, ioTIFF_CCITT1D},
+               {&dots, ioTIFF_G3FAX1D},  {&dots, ioTIFF_G3FAX2D},   {&dots, ioTIFF_G4FAX}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.compression));
+    TIOParamsVals params;
+    params.TIFF_Compression = c.compression;
+    if (c.image == &dots) params.BitsPerSample = params.SamplesPerPixel = 1;
+    TTestProgress progress;
+    const std::vector<uint8_t> file = Save(*c.image, params, progress);
+    ASSERT_FALSE(progress.aborting) << progress.reason;
+    tiff::TTiffHeader header;
+    ASSERT_TRUE(tiff::ReadTiffHeader(file.data(), file.size(), header));
+    const tiff::TTiffBytes bytes(file.data(), file.size(), header.Intel);
+    tiff::TTiffDirectory dir(bytes);
+    ASSERT_TRUE(dir.Load(header.FirstIFD));
+    const uint64_t rowBytes = c.image == &dots ? (1001 + 7) / 8 : 301 * 3;
+    const int height = c.image->Height();
+    const int rowsPerStrip = int(dir.Integer(278, 0));
+    ASSERT_GT(rowsPerStrip, 0);
+    for (uint32_t i = 0; i < dir.Count(279); ++i) {
+      const uint64_t rows = uint64_t(std::min(rowsPerStrip, height - int(i) * rowsPerStrip));
+      const uint64_t coded = uint64_t(dir.Integer(279, 0, i));
+      EXPECT_GT(coded, rowBytes * rows) << "strip " << i;
+      EXPECT_LE(coded, tiff::CodedSizeBound(uint32_t(dir.Integer(259)), rowBytes, rows)) << "strip " << i;
+    }
+  }
+}
+
 // A stream that keeps nothing, to reach the 4 GiB limit without the bytes.
 struct TNullBuf : std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
   pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { return 0; }
 };
 
-TEST(TiffWriter, FilesBeyondFourGibFail) {
-  TNullBuf buf;
-  std::ostream out(&buf);
-  tiff::TTiffFileWriter writer(out, true);
-  static const uint8_t chunk[1 << 16] = {};
-  uint64_t written = 8;
-  while (written + sizeof chunk <= 0xFFFFFFFFull) {
-    ASSERT_TRUE(writer.Write(chunk, sizeof chunk));
-    written += sizeof chunk;
+// A classic file cannot pass 4 GiB; a BigTIFF one goes on.
+TEST(TiffWriter, OnlyBigTiffFilesPassFourGib) {
+  for (bool bigTiff : {false, true}) {
+    SCOPED_TRACE(bigTiff ? "BigTIFF" : "classic");
+    TNullBuf buf;
+    std::ostream out(&buf);
+    tiff::TTiffFileWriter writer(out, true, bigTiff);
+    static const uint8_t chunk[1 << 16] = {};
+    uint64_t written = writer.Position();
+    while (written + sizeof chunk <= 0xFFFFFFFFull) {
+      ASSERT_TRUE(writer.Write(chunk, sizeof chunk));
+      written += sizeof chunk;
+    }
+    EXPECT_EQ(writer.Write(chunk, sizeof chunk), bigTiff);
+    if (!bigTiff) {
+      EXPECT_NE(writer.Error().find("4 GiB"), std::string::npos) << writer.Error();
+    }
   }
-  EXPECT_FALSE(writer.Write(chunk, sizeof chunk));
-  EXPECT_NE(writer.Error().find("4 GiB"), std::string::npos) << writer.Error();
+}
+
+// The file's size at its coding's worst decides: an image whose data could
+// pass 4 GiB is written as BigTIFF, whatever it compresses to.
+TEST(TiffWriter, ImagesThatCouldPassFourGibNeedBigTiff) {
+  const struct {
+    const char* what;
+    uint32_t compression;
+    uint64_t rowBytes;
+    int height;
+    bool big;
+  } cases[] = {
+      {"3 GiB of RGB, uncompressed", 1, 65536 * 3, 16384, false},
+      {"3 GiB of RGB, LZW", 5, 65536 * 3, 16384, true},
+      {"3 GiB of RGB, Deflate", 32946, 65536 * 3, 16384, false},
+      {"4 GiB of RGBA, uncompressed", 1, 32768 * 4, 32768, true},
+      {"a gigapixel of fax, Group 4", 4, 32768 / 8, 32768, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tiff::NeedsBigTiff(c.compression, c.rowBytes, c.height, 4096), c.big) << c.what;
 }
 
 bool Have(const char* tool) {
@@ -326,17 +404,20 @@ TEST(TiffWriter, LibtiffReadsOurFiles) {
     Fill(bmp, format, 61, 47);
     std::vector<std::string> names;
     for (TIOTIFFCompression compression : kCompressions)
-      for (TIOByteOrder order : {TIOByteOrder::ioLittleEndian, TIOByteOrder::ioBigEndian}) {
-        TIOParamsVals params;
-        params.TIFF_Compression = compression;
-        params.TIFF_ByteOrder = order;
-        TTestProgress progress;
-        const std::vector<uint8_t> file = Save(bmp, params, progress);
-        ASSERT_FALSE(progress.aborting);
-        names.push_back(dir.File("f" + std::to_string(int(format)) + "c" + std::to_string(int(compression)) + "o" +
-                                 std::to_string(int(order)) + ".tif"));
-        writeAndCheck(names.back(), file);
-      }
+      for (TIOByteOrder order : {TIOByteOrder::ioLittleEndian, TIOByteOrder::ioBigEndian})
+        for (bool bigTiff : {false, true}) {
+          TIOParamsVals params;
+          params.TIFF_Compression = compression;
+          params.TIFF_ByteOrder = order;
+          params.TIFF_BigTIFF = bigTiff;
+          TTestProgress progress;
+          const std::vector<uint8_t> file = Save(bmp, params, progress);
+          ASSERT_FALSE(progress.aborting);
+          std::ostringstream name;
+          name << "f" << int(format) << "c" << int(compression) << "o" << int(order) << "b" << bigTiff << ".tif";
+          names.push_back(dir.File(name.str()));
+          writeAndCheck(names.back(), file);
+        }
     expectSamePixels(names);
   }
   // The fax codings of one page agree with each other in libtiff.
