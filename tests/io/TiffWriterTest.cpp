@@ -11,6 +11,7 @@
 
 #include "JpegPngTestSupport.h"
 #include "TempDir.h"
+#include "image/GccFalsePositive.h"
 #include "io/tiff/TiffCodec.h"
 #include "io/tiff/TiffDirectory.h"
 #include "io/tiff/TiffFileWriter.h"
@@ -333,8 +334,11 @@ TEST(TiffWriter, LibtiffReadsOurFiles) {
         TTestProgress progress;
         const std::vector<uint8_t> file = Save(bmp, params, progress);
         ASSERT_FALSE(progress.aborting);
+        // GCC 12 sees an overlapping copy of absurd size inside std::string's operator+, where there is none.
+        MUROLUX_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")
         names.push_back(dir.File("f" + std::to_string(int(format)) + "c" + std::to_string(int(compression)) + "o" +
                                  std::to_string(int(order)) + ".tif"));
+        MUROLUX_GCC_FALSE_POSITIVE_END
         writeAndCheck(names.back(), file);
       }
     expectSamePixels(names);
