@@ -61,7 +61,7 @@ std::string SaveDialogFilter() {
   std::string filter;
   for (int32_t type : {JPEG, GIF, TIFF, PCX, PNG, BMP, TGA, WEBP, AVIF}) {
     const TIEFileFormatInfo* format = IEFileFormatByType(type);
-    if (!format || !format->HasWriter) continue;
+    if (!format || !format->CanWrite()) continue;
     const std::vector<std::string> patterns = Patterns(*format);
     if (patterns.empty()) continue;
     std::string upper = patterns.front().substr(2);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "cli/Usage.h"
+
 #ifdef MUROLUX_GUI
 #include "app/RunEditor.h"
 #endif
@@ -18,53 +20,23 @@ int RunCompose(const std::vector<std::string>& args);
 int RunStencil(const std::vector<std::string>& args);
 // The PDF pages of tile are drawn with Qt: a build without the GUI lists the command and refuses it.
 int RunTile(const std::vector<std::string>& args);
-#ifdef MUROLUX_GUI
-#define MUROLUX_TILE_NOTE ""
-#else
-#define MUROLUX_TILE_NOTE "; needs the GUI build (this murolux was built without it)"
-#endif
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
-      {"info", "FILE [--frame N] [--keep-profile]",
-       "print what loading FILE (frame N of an animation) reports, as one JSON object", RunInfo},
-      {"copy", "IN OUT [--native] [--frame N] [--page N] [--keep-profile]",
-       "load IN (frame N of an animation, image N of a multi-page TIFF, from 0) and save it as OUT, the format "
-       "chosen by OUT's extension; --keep-profile keeps the pixels as stored, with their colour profile, instead "
-       "of converting them to sRGB",
-       RunCopy},
-      {"convert", "IN OUT [--colours N] [--smoothing R] [--contrast C] [--auto-enhance] [--randomize SEED]",
-       "turn the photograph IN into a poster and save the flattened picture as OUT", RunConvert},
-      {"edit", "IN OUT OP...",
-       "apply OPs in order (blur=R colours=N bw=ordered bw=threshold[:T] enhance[=GAMMA,SATURATION] "
-       "hsl=H,S,L rotate=ANGLE[:aa] flip=h flip=v gray invert resize=WxH[:FILTER] canvas=WxH[:ANCHOR] "
-       "crop=X,Y,W,H select=X,Y,W,H) and save as OUT",
-       RunEdit},
-      {"compose", "OUT BASE [FILE[:MODE[:OPACITY[:X,Y]]]]...",
-       "stack BASE and the layers (blend mode, opacity 0-255, position) and save them flattened onto white as OUT",
-       RunCompose},
-      {"stencil",
-       "IN OUTDIR [--colours N] [--smoothing R] [--auto-enhance] [--randomize SEED] [--min-area A] "
-       "[--layering exact|overlap] [--bridges W] [--registration] [--format svg|png|both] [--speck-size A] "
-       "[--corner-threshold T] [--curve-tolerance T] [--no-curve-optimisation]",
-       "convert IN as convert does and cut its colours into stencil sheets (SVG and/or PNG) in OUTDIR, "
-       "with poster.svg and stencils.json",
-       RunStencil},
-      {"tile",
-       "IN OUT.pdf [--width L | --height L | --pages CxR] [--paper P] [--orientation O] [--margin L] "
-       "[--overlap L] [--marks] [--overview] [--no-convert] [conversion options]",
-       "print the poster of IN across a grid of sheets (default 2x2 A4, 5mm margin, 10mm overlap) as a PDF"
-       MUROLUX_TILE_NOTE,
-       RunTile},
+      {"info", RunInfo},
+      {"copy", RunCopy},
+      {"convert", RunConvert},
+      {"edit", RunEdit},
+      {"compose", RunCompose},
+      {"stencil", RunStencil},
+      {"tile", RunTile},
   };
   return commands;
 }
 
 int PrintUsage(bool toErr) {
-  FILE* out = toErr ? stderr : stdout;
-  std::fprintf(out, "usage: murolux [FILE]\n       murolux COMMAND ARGS...\n\ncommands:\n");
-  for (const TCommand& c : Commands())
-    std::fprintf(out, "  %-8s %s\n           %s\n", c.Name, c.Usage, c.Summary);
+  if (toErr) std::fprintf(stderr, "usage: murolux [FILE]\n       murolux COMMAND ARGS...\n\n");
+  std::fputs(UsageText().c_str(), toErr ? stderr : stdout);
   return kExitUsage;
 }
 

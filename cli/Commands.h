@@ -12,16 +12,16 @@ constexpr int kExitUsage = 1;
 constexpr int kExitCannotRead = 2;
 constexpr int kExitCannotWrite = 3;
 
+// A subcommand and what runs it; cli/Usage.cpp says what each one does.
 struct TCommand {
   const char* Name;
-  const char* Usage;    // arguments after the name, for the usage text
-  const char* Summary;  // one line for --help
   int (*Run)(const std::vector<std::string>& args);  // args exclude the name
 };
 
 const std::vector<TCommand>& Commands();
 
-// Prints the usage of every subcommand (to stderr when toErr) and returns kExitUsage.
+// Prints the usage text: to stdout as --help does, or to stderr under a
+// "usage:" line when toErr. Returns kExitUsage.
 int PrintUsage(bool toErr);
 
 // Entry point shared by the executable and the tests.

@@ -14,6 +14,7 @@
 #include "cli/OptionValues.h"
 #include "cli/ProgressBar.h"
 #include "document/TDocument.h"
+#include "image/GccFalsePositive.h"
 #include "io/TImageIO.h"
 #include "layers/ViewSelection.h"
 #include "proc/CanvasSize.h"
@@ -150,10 +151,13 @@ std::optional<TStep> ParseOp(const std::string& op) {
     if (!size || !filter)
       return fail("resize=WxH[:FILTER] needs W and H from 1 to 65535 and a filter: nearest, triangle, hermite, "
                   "bell, bspline, lanczos3, mitchell, linear, bilinear, bicubic");
+    // GCC 12 takes the optional for possibly empty here; the check above has returned when it is.
+    MUROLUX_GCC_FALSE_POSITIVE_BEGIN("-Wmaybe-uninitialized")
     return [size = *size, filter = *filter](TImageProc& p) {
       if (!ResizeImage(*p.AttachedIEBitmap(), size.first, size.second, filter))
         throw std::runtime_error("resize: the new size is beyond the size limit");
     };
+    MUROLUX_GCC_FALSE_POSITIVE_END
   }
   if (name == "canvas") {
     const size_t colon = value.find(':');
@@ -167,10 +171,13 @@ std::optional<TStep> ParseOp(const std::string& op) {
     if (!size || !anchor)
       return fail("canvas=WxH[:ANCHOR] needs W and H from 1 to 65535 and an anchor: tl, t, tr, l, c, r, bl, b, br");
     // The new area takes the background, white, as on the editor's bottom layer.
+    // GCC 12 takes the optional for possibly empty here; the check above has returned when it is.
+    MUROLUX_GCC_FALSE_POSITIVE_BEGIN("-Wmaybe-uninitialized")
     return [size = *size, anchor = *anchor](TImageProc& p) {
       if (!ResizeCanvas(*p.AttachedIEBitmap(), size.first, size.second, anchor, p.Background()))
         throw std::runtime_error("canvas: the new size is beyond the size limit");
     };
+    MUROLUX_GCC_FALSE_POSITIVE_END
   }
   if (name == "crop") {
     const auto r = ParseRect(value);

@@ -19,39 +19,39 @@ std::vector<TIEFileFormatInfo> BuildRegistry() {
     const char* FullName;
     const char* Extensions;
     std::optional<TPreviewParams> DialogPage;
-    bool HasWriter;
   };
   // Code 15 (video frames) is dispatched before the registry and has no entry;
-  // code 29 needs platform support this system does not have.
+  // code 29 needs platform support this system does not have. A format reads
+  // and writes only through its codec: without one it does neither.
   static const TRow rows[] = {
-      {1, "TIFF Bitmap", "TIF;TIFF;FAX;G3N;G3F;XIF", ppTIFF, true},
-      {2, "CompuServe Bitmap", "GIF", ppGIF, true},
-      {3, "JPEG Bitmap", "JPG;JPEG;JPE;JIF", ppJPEG, true},
-      {4, "PaintBrush", "PCX", ppPCX, true},
-      {5, "Windows Bitmap", "BMP;DIB;RLE", ppBMP, true},
-      {6, "Windows Icon", "ICO", std::nullopt, true},
-      {7, "Windows Cursor", "CUR", std::nullopt, false},
-      {8, "Portable Network Graphics", "PNG", ppPNG, true},
-      {9, "Windows Metafile", "WMF", std::nullopt, false},
-      {10, "Enhanced Windows Metafile", "EMF", std::nullopt, false},
-      {11, "Targa Bitmap", "TGA;TARGA;VDA;ICB;VST;PIX", ppTGA, true},
-      {12, "Portable Pixmap, GrayMap, BitMap", "PXM;PPM;PGM;PBM;PAM;PNM", std::nullopt, true},
-      {13, "JPEG2000", "JP2", ppJ2000, true},
-      {14, "JPEG2000 Code Stream", "J2K;JPC;J2C", ppJ2000, true},
-      {16, "Wireless Bitmap", "WBMP", std::nullopt, true},
-      {17, "PostScript Level 2", "PS;EPS", std::nullopt, true},
-      {18, "Adobe PDF", "PDF", std::nullopt, true},
-      {19, "Multipage PCX", "DCX", std::nullopt, true},
-      {20, "Camera RAW", "CRW;CR2;NEF;RAW;PEF;RAF;X3F;BAY;ORF;SRF;MRW;DCR;SR2", std::nullopt, false},
-      {21, "Raw Bitmap", "", std::nullopt, true},
-      {24, "Photoshop PSD", "PSD", std::nullopt, true},
-      {25, "Vectorial objects", "IEV", std::nullopt, true},
-      {26, "Layers", "LYR", std::nullopt, true},
-      {27, "Layers and objects", "ALL", std::nullopt, true},
-      {28, "DICOM Bitmap", "DCM;DIC;DICOM;V2", std::nullopt, false},
-      {30, "WebP Image", "WEBP", ppWEBP, true},
-      {31, "High Efficiency Image File", "HEIC;HEIF;HIF", std::nullopt, false},
-      {32, "AV1 Image File", "AVIF", ppAVIF, true},
+      {1, "TIFF Bitmap", "TIF;TIFF;FAX;G3N;G3F;XIF", ppTIFF},
+      {2, "CompuServe Bitmap", "GIF", ppGIF},
+      {3, "JPEG Bitmap", "JPG;JPEG;JPE;JIF", ppJPEG},
+      {4, "PaintBrush", "PCX", ppPCX},
+      {5, "Windows Bitmap", "BMP;DIB;RLE", ppBMP},
+      {6, "Windows Icon", "ICO", std::nullopt},
+      {7, "Windows Cursor", "CUR", std::nullopt},
+      {8, "Portable Network Graphics", "PNG", ppPNG},
+      {9, "Windows Metafile", "WMF", std::nullopt},
+      {10, "Enhanced Windows Metafile", "EMF", std::nullopt},
+      {11, "Targa Bitmap", "TGA;TARGA;VDA;ICB;VST;PIX", ppTGA},
+      {12, "Portable Pixmap, GrayMap, BitMap", "PXM;PPM;PGM;PBM;PAM;PNM", std::nullopt},
+      {13, "JPEG2000", "JP2", ppJ2000},
+      {14, "JPEG2000 Code Stream", "J2K;JPC;J2C", ppJ2000},
+      {16, "Wireless Bitmap", "WBMP", std::nullopt},
+      {17, "PostScript Level 2", "PS;EPS", std::nullopt},
+      {18, "Adobe PDF", "PDF", std::nullopt},
+      {19, "Multipage PCX", "DCX", std::nullopt},
+      {20, "Camera RAW", "CRW;CR2;NEF;RAW;PEF;RAF;X3F;BAY;ORF;SRF;MRW;DCR;SR2", std::nullopt},
+      {21, "Raw Bitmap", "", std::nullopt},
+      {24, "Photoshop PSD", "PSD", std::nullopt},
+      {25, "Vectorial objects", "IEV", std::nullopt},
+      {26, "Layers", "LYR", std::nullopt},
+      {27, "Layers and objects", "ALL", std::nullopt},
+      {28, "DICOM Bitmap", "DCM;DIC;DICOM;V2", std::nullopt},
+      {30, "WebP Image", "WEBP", ppWEBP},
+      {31, "High Efficiency Image File", "HEIC;HEIF;HIF", std::nullopt},
+      {32, "AV1 Image File", "AVIF", ppAVIF},
   };
   std::vector<TIEFileFormatInfo> formats;
   for (const TRow& r : rows) {
@@ -60,11 +60,10 @@ std::vector<TIEFileFormatInfo> BuildRegistry() {
     f.FullName = r.FullName;
     f.Extensions = r.Extensions;
     f.DialogPage = r.DialogPage;
-    f.HasWriter = r.HasWriter;
     for (const TIECodec& codec : BuiltInCodecs()) {
       if (codec.FileType != r.FileType) continue;
       f.ReadFunction = codec.Read;
-      f.WriteFunction = r.HasWriter ? codec.Write : nullptr;
+      f.WriteFunction = codec.Write;
       f.TryFunction = codec.Try;
     }
     formats.push_back(std::move(f));

@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide list of file formats: code, full name, extensions and the
-// codec that reads and writes each (when it is built). The front, the
-// command line and the dialogs all read it.
+// codec that reads and writes each (a format without one does neither). The
+// front, the command line and the dialogs all read it.
 
 #include <cstdint>
 #include <optional>
@@ -32,8 +32,6 @@ struct TIEFileFormatInfo {
   std::string Extensions;  // ";"-separated, upper case, without the period
   bool InternalFormat = true;
   std::optional<TPreviewParams> DialogPage;
-  // Whether the format has a writer at all (a codec may still be missing).
-  bool HasWriter = false;
   TIEReadFunction ReadFunction = nullptr;   // null until the codec is built
   TIEWriteFunction WriteFunction = nullptr;
   TIETryFunction TryFunction = nullptr;

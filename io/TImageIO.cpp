@@ -268,7 +268,7 @@ void TImageIO::SaveToFile(const std::string& FileName) {
   if (fileType == 0) {
     // Reached through the registry (".xif", ".pix", ".pam"): the entry's own writer.
     const TIEFileFormatInfo* info = IEFileFormatByExtension(ext);
-    if (info == nullptr || !info->HasWriter) {
+    if (info == nullptr || !info->CanWrite()) {
       Fail(std::string(kNotSupported) +
            (ext.empty() ? ": the file name has no extension" : ": cannot write '" + ext + "' files"));
       return;

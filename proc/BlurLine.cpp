@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "image/GccFalsePositive.h"
+
 namespace murolux {
 
 namespace {
@@ -23,8 +25,11 @@ __attribute__((target("avx2,fma"))) inline __m128i PackBytesAVX2(__m256 a, __m25
 
 // The unsigned narrowing saturates at 255, like the portable loop.
 __attribute__((target("avx512f"))) inline void StoreBytesAVX512(__m512 acc, uint8_t* out) {
+  // GCC 12 takes the self-initialised _mm512_undefined_*() inside these intrinsics for an uninitialised read.
+  MUROLUX_GCC_FALSE_POSITIVE_BEGIN("-Wmaybe-uninitialized")
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                    _mm512_cvtusepi32_epi8(_mm512_srli_epi32(_mm512_cvttps_epi32(acc), 16)));
+  MUROLUX_GCC_FALSE_POSITIVE_END
 }
 
 }  // namespace
@@ -115,9 +120,12 @@ __attribute__((target("avx512f,avx512bw,avx512vnni"))) inline int BlurPairBlocks
       for (int j = 0; j < Sums; ++j) a[j] = _mm512_dpwssd_epi32(a[j], _mm512_loadu_si512(p + 16 * j), wk);
     }
     // The unsigned narrowing saturates at 255, like the portable loop.
+    // GCC 12 takes the self-initialised _mm512_undefined_*() inside these intrinsics for an uninitialised read.
+    MUROLUX_GCC_FALSE_POSITIVE_BEGIN("-Wmaybe-uninitialized")
     for (int j = 0; j < Sums; ++j)
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16 * j),
                        _mm512_cvtusepi32_epi8(_mm512_srli_epi32(a[j], 16)));
+    MUROLUX_GCC_FALSE_POSITIVE_END
   }
   return i;
 }

@@ -53,15 +53,21 @@ MUROLUX_VBMI inline __m512i LookUp(const TByteTable& t, __m512i index) {
 }
 
 MUROLUX_VBMI inline __m512d LitAVX512(const TByteTable& out, __m512d in, __m512d k) {
+  // GCC 12 takes the self-initialised _mm512_undefined_*() inside these intrinsics for an uninitialised read.
+  MUROLUX_GCC_FALSE_POSITIVE_BEGIN("-Wmaybe-uninitialized")
   const __m256i index = _mm512_cvttpd_epi32(ClampToByteRangeAVX512(_mm512_mul_pd(in, k)));
   return BytesToDoubles(_mm512_castsi512_si128(LookUp(out, _mm512_castsi128_si512(_mm256_cvtepi32_epi8(index)))));
+  MUROLUX_GCC_FALSE_POSITIVE_END
 }
 
 MUROLUX_VBMI inline __m128i SaturatedAVX512(__m512d c, __m512d gray, __m512d s) {
   const __m512d v = _mm512_add_pd(gray, _mm512_mul_pd(s, _mm512_sub_pd(c, gray)));
+  // GCC 12 takes the self-initialised _mm512_undefined_*() inside these intrinsics for an uninitialised read.
+  MUROLUX_GCC_FALSE_POSITIVE_BEGIN("-Wmaybe-uninitialized")
   const __m512d rounded =
       _mm512_roundscale_pd(ClampToByteRangeAVX512(v), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
   return _mm256_cvtepi32_epi8(_mm512_cvtpd_epi32(rounded));
+  MUROLUX_GCC_FALSE_POSITIVE_END
 }
 
 }  // namespace
@@ -124,6 +130,8 @@ MUROLUX_VBMI void EnhanceOutputRowVBMI(TRGB* row, const uint8_t* levels, const f
   const __m512d sv = _mm512_set1_pd(s);
   int x = 0;
   for (; x + 8 <= w; x += 8) {
+    // GCC 12 takes the self-initialised _mm512_undefined_*() inside these intrinsics for an uninitialised read.
+    MUROLUX_GCC_FALSE_POSITIVE_BEGIN("-Wmaybe-uninitialized")
     const __m512i level = _mm512_castsi128_si512(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(levels + x)));
     const __m512d scaled = _mm512_mul_pd(_mm512_cvtps_pd(_mm256_loadu_ps(compressed + x)), _mm512_set1_pd(255));
     const __m512d k = _mm512_div_pd(scaled, BytesToDoubles(_mm512_castsi512_si128(LookUp(own, level))));
@@ -139,6 +147,7 @@ MUROLUX_VBMI void EnhanceOutputRowVBMI(TRGB* row, const uint8_t* levels, const f
     const __m128i rg = _mm_unpacklo_epi64(SaturatedAVX512(r, gray, sv), SaturatedAVX512(g, gray, sv));
     const __m512i result = _mm512_inserti32x4(_mm512_castsi128_si512(rg), SaturatedAVX512(b, gray, sv), 1);
     _mm512_mask_storeu_epi8(row + x, kPixelBytes, _mm512_permutexvar_epi8(interleaved, result));
+    MUROLUX_GCC_FALSE_POSITIVE_END
   }
   EnhanceOutputRowPortable(row + x, levels + x, compressed + x, w - x, t, s);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "image/GccFalsePositive.h"
+
 namespace murolux {
 
 // Contraction off: a fused multiply-add would round differently from the portable loops.
@@ -25,6 +27,8 @@ MUROLUX_VBMI inline __m512i BytePermutation() {
   return _mm512_load_si512(bytes);
 }
 
+// GCC 12 takes the self-initialised _mm512_undefined_*() inside these intrinsics for an uninitialised read.
+MUROLUX_GCC_FALSE_POSITIVE_BEGIN("-Wmaybe-uninitialized")
 // Eight bytes (the low ones of v) as doubles.
 MUROLUX_VBMI inline __m512d BytesToDoubles(__m128i v) { return _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(v)); }
 
@@ -32,6 +36,7 @@ MUROLUX_VBMI inline __m512d BytesToDoubles(__m128i v) { return _mm512_cvtepi32_p
 MUROLUX_VBMI inline __m512d ClampToByteRangeAVX512(__m512d v) {
   return _mm512_min_pd(_mm512_max_pd(v, _mm512_setzero_pd()), _mm512_set1_pd(255));
 }
+MUROLUX_GCC_FALSE_POSITIVE_END
 
 inline bool HasVBMI() {
   __builtin_cpu_init();

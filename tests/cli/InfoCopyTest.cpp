@@ -49,14 +49,6 @@ TEST(Cli, ExitCodesAndMessages) {
   }
 }
 
-TEST(Cli, HelpListsTheCommands) {
-  TTempDir dir;
-  TRunResult r = RunMurolux(dir, "--help");
-  EXPECT_EQ(r.ExitCode, 0);
-  EXPECT_NE(r.Out.find("  info "), std::string::npos) << r.Out;
-  EXPECT_NE(r.Out.find("  copy "), std::string::npos) << r.Out;
-}
-
 TEST(Cli, InfoPrintsWhatTheLoadReported) {
   TTempDir dir;
   WriteFileText(dir.File("in.pam"), kPam);

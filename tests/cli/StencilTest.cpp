@@ -6,13 +6,19 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 
+#include "image/GccFalsePositive.h"
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
 #include "tests/cli/RunMurolux.h"
 #include "tests/stencil/StencilFixtures.h"
+
+// GCC 12 with the sanitizers takes a std::function inside the regex automaton
+// for uninitialised where it is moved from a state just built.
+MUROLUX_GCC_FALSE_POSITIVE_BEGIN("-Wmaybe-uninitialized")
+#include <regex>
+MUROLUX_GCC_FALSE_POSITIVE_END
 
 namespace murolux {
 namespace {

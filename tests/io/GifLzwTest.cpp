@@ -26,7 +26,9 @@ bool Decode(const std::vector<uint8_t>& data, int h, int w, bool interlaced, std
   out.assign(size_t(w) * size_t(h), 0);
   const uint8_t* pos = data.data();
   const bool ok = GifLzwDecode(pos, data.data() + data.size(), h, w, out.data(), interlaced);
-  if (!ok) EXPECT_EQ(pos, data.data()) << "a refused stream leaves the position alone";
+  if (!ok) {
+    EXPECT_EQ(pos, data.data()) << "a refused stream leaves the position alone";
+  }
   return ok;
 }
 
@@ -154,7 +156,8 @@ TEST(GifLzw, RefusesDamagedStreamsAndKeepsWhatShortOnesGive) {
   // Data that stop early leave the rest as it was; a sub-block cut by the end
   // of the data gives what it has.
   auto data = Encode({1, 2, 3, 1, 2, 3, 3, 3, 2}, 3, 3, 2, false);
-  data.resize(data.size() - 2);
+  ASSERT_GT(data.size(), 2u);
+  data.erase(data.end() - 2, data.end());
   data[1] = 200;
   ASSERT_TRUE(Decode(data, 3, 3, false, out));
   EXPECT_EQ(out[0], 1);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "image/TIEBitmap.h"
 #include "io/AutoAdjustDpi.h"
@@ -29,6 +31,15 @@ TIEBitmap SmallRGB() {
   return TIEBitmap(b);
 }
 
+// The extensions a registry entry lists, as listed ("TIF;TIFF" gives TIF, TIFF).
+std::vector<std::string> ListedExtensions(const TIEFileFormatInfo& f) {
+  std::vector<std::string> extensions;
+  std::string list = f.Extensions + ";";
+  for (size_t start = 0, semi; (semi = list.find(';', start)) != std::string::npos; start = semi + 1)
+    if (semi != start) extensions.push_back(list.substr(start, semi - start));
+  return extensions;
+}
+
 TEST(FormatRegistry, EveryCodeOnceAndNoExtensionTwice) {
   const int32_t codes[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
                            16, 17, 18, 19, 20, 21, 24, 25, 26, 27, 28, 30, 31, 32};
@@ -37,18 +48,34 @@ TEST(FormatRegistry, EveryCodeOnceAndNoExtensionTwice) {
   EXPECT_EQ(IEFileFormatByType(12)->FullName, "Portable Pixmap, GrayMap, BitMap");
 
   std::set<std::string> seen;
-  for (const TIEFileFormatInfo& f : IEFileFormats()) {
-    std::string list = f.Extensions + ";";
-    for (size_t start = 0, semi; (semi = list.find(';', start)) != std::string::npos; start = semi + 1) {
-      if (semi == start) continue;
-      std::string ext = list.substr(start, semi - start);
+  for (const TIEFileFormatInfo& f : IEFileFormats())
+    for (const std::string& ext : ListedExtensions(f)) {
       EXPECT_TRUE(seen.insert(ext).second) << ext << " listed twice";
       EXPECT_EQ(IEFileFormatByExtension("." + ext), &f) << ext;
     }
-  }
   EXPECT_EQ(IEFileFormatByExtension("pam")->FileType, 12);
   EXPECT_EQ(IEFileFormatByExtension(".Tiff")->FileType, 1);
   EXPECT_EQ(IEFileFormatByExtension(""), nullptr);
+}
+
+// A format claims a writer only where its codec writes: a save by any of its
+// extensions succeeds exactly then, and otherwise leaves no file behind.
+TEST(FormatRegistry, EveryExtensionSavesExactlyWhereTheFormatClaimsAWriter) {
+  TTempDir dir;
+  std::set<int32_t> writers;
+  for (const TIEFileFormatInfo& f : IEFileFormats()) {
+    if (f.CanWrite()) writers.insert(f.FileType);
+    for (const std::string& ext : ListedExtensions(f)) {
+      TIEBitmap source = SmallRGB();
+      TImageIO io(&source);
+      const std::string name = dir.File("out." + ext);
+      io.SaveToFile(name);
+      EXPECT_EQ(io.Aborting(), !f.CanWrite()) << ext << ": " << io.ErrorMessage();
+      EXPECT_EQ(std::filesystem::exists(name), f.CanWrite()) << ext;
+    }
+  }
+  using namespace ioFileType;
+  EXPECT_EQ(writers, (std::set<int32_t>{TIFF, GIF, JPEG, PCX, BMP, PNG, TGA, PXM, WEBP, AVIF}));
 }
 
 TEST(FormatRegistry, ExtractExtension) {

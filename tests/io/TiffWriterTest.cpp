@@ -12,6 +12,7 @@
 
 #include "JpegPngTestSupport.h"
 #include "TempDir.h"
+#include "image/GccFalsePositive.h"
 #include "io/tiff/TiffCodec.h"
 #include "io/tiff/TiffDirectory.h"
 #include "io/tiff/TiffCompress.h"

@@ -4,13 +4,19 @@
 
 #include <cmath>
 #include <filesystem>
-#include <regex>
 
+#include "image/GccFalsePositive.h"
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
 #include "stencil/Separations.h"
 #include "stencil/StencilExport.h"
 #include "tests/io/TempDir.h"
+
+// GCC 12 with the sanitizers takes a std::function inside the regex automaton
+// for uninitialised where it is moved from a state just built.
+MUROLUX_GCC_FALSE_POSITIVE_BEGIN("-Wmaybe-uninitialized")
+#include <regex>
+MUROLUX_GCC_FALSE_POSITIVE_END
 
 namespace murolux {
 namespace {
