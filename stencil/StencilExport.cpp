@@ -115,9 +115,9 @@ bool WriteMaskPng(const TBitMask& mask, int dpiX, int dpiY, std::ostream& out, s
   io.Params().SamplesPerPixel = 1;
   io.Params().SetDpiX(dpiX);
   io.Params().SetDpiY(dpiY);
-  io.SaveToStreamPNG(out);
-  if (io.Aborting()) error = io.ErrorMessage();
-  return !io.Aborting();
+  const TResult saved = io.SaveToStreamPNG(out);
+  if (!saved) error = saved.Message();
+  return bool(saved);
 }
 
 // Each sheet's overlap shape for the poster: its colour and every darker one.

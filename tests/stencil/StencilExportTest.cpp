@@ -11,6 +11,7 @@
 #include "stencil/Separations.h"
 #include "stencil/StencilExport.h"
 #include "tests/io/TempDir.h"
+#include "tests/Succeeded.h"
 
 namespace murolux {
 namespace {
@@ -53,8 +54,7 @@ TEST(StencilExport, WritesThePosterTheSheetsAndTheSummary) {
     EXPECT_NE(svg.find("width=\"6mm\" height=\"8mm\" viewBox=\"0 0 60 40\""), std::string::npos) << svg;
     TIEBitmap mask;
     TImageIO io(&mask);
-    io.LoadFromFile(out + "/" + names[i] + ".png");
-    ASSERT_FALSE(io.Aborting()) << names[i];
+    ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(out + "/" + names[i] + ".png"))) << names[i];
     EXPECT_EQ(mask.PixelFormat(), TIEPixelFormat::ie1g);
     EXPECT_EQ(mask.Width(), 60);
     int64_t black = 0;
