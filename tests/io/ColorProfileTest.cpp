@@ -82,14 +82,14 @@ TEST(ColorProfile, UnsuitableOrDamagedProfileLeavesThePixels) {
   TIEBitmap gray(4, 2, TIEPixelFormat::ie8g), rgb(4, 2, TIEPixelFormat::ie24RGB);
   gray.Fill(100);
   rgb.SetPixel24(3, 1, TRGB{.b = 10, .g = 100, .r = 200});
-  std::string error;
   const std::vector<uint8_t> p3 = ReadBytes(DataPath("icc/DisplayP3.icc"));
-  EXPECT_FALSE(IEConvertToSRGB(gray, p3, error));  // an RGB profile on gray pixels
+  EXPECT_FALSE(IEConvertToSRGB(gray, p3));  // an RGB profile on gray pixels
   EXPECT_EQ(gray.Pixel8(3, 1), 100);
   std::vector<uint8_t> damaged(p3.begin(), p3.begin() + 100);
-  EXPECT_FALSE(IEConvertToSRGB(rgb, damaged, error));
+  const TResult converted = IEConvertToSRGB(rgb, damaged);
+  EXPECT_FALSE(converted);
   EXPECT_EQ(rgb.Pixel24(3, 1).g, 100);
-  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(converted.Message().empty());
 }
 
 // A gray profile on RGB pixels (as a CMYK one on a CMYK JPEG the reader turned
