@@ -76,20 +76,13 @@ class TFileSet {
     return fFiles.back().get();
   }
   // Replaces the targets once every file was written whole.
-  bool CommitAll(std::string& error) {
-    for (size_t i = 0; i < fFiles.size(); ++i) {
-      if (!fFiles[i]->Stream().flush()) {
-        error = "cannot write '" + fPaths[i] + "': write error";
-        return false;
-      }
-    }
-    for (size_t i = 0; i < fFiles.size(); ++i) {
-      if (!fFiles[i]->Commit()) {
-        error = "cannot write '" + fPaths[i] + "': " + fFiles[i]->ErrorMessage();
-        return false;
-      }
-    }
-    return true;
+  TResult CommitAll() {
+    for (size_t i = 0; i < fFiles.size(); ++i)
+      if (!fFiles[i]->Stream().flush()) return TResult::Failure("cannot write '" + fPaths[i] + "': write error");
+    for (size_t i = 0; i < fFiles.size(); ++i)
+      if (!fFiles[i]->Commit())
+        return TResult::Failure("cannot write '" + fPaths[i] + "': " + fFiles[i]->ErrorMessage());
+    return TResult::Ok();
   }
 
  private:
@@ -263,7 +256,7 @@ TResult ExportStencils(TSeparations&& Separations, int DpiX, int DpiY, const std
   tell("write", 0);
   WritePosterSvg(poster->Stream(), page, colours, posterLayers);
   summary->Stream() << StencilsJson(Sheets, int64_t(page.Width) * page.Height);
-  if (!files.CommitAll(reason)) return TResult::Failure(reason);
+  if (TResult committed = files.CommitAll(); !committed) return committed;
   tell("write", 100);
   return TResult::Ok();
 }
