@@ -138,6 +138,32 @@ TEST(ImageIO, ProgressRisesToOneHundred) {
   EXPECT_EQ(seen.back(), 100);
 }
 
+TEST(ImageIO, CancelFromTheProgressHandlerStopsTheLoadOrTheSave) {
+  TTempDir dir;
+  TIEBitmap big(7, 300, ie8g);
+  ASSERT_TRUE(testing::WriteBitmap(big, dir.File("p.pgm")));
+  WriteFileText(dir.File("keep.pgm"), "precious");
+  TImageIO loader, saver(&big);
+  loader.SetOnProgress([&](void*, int per) {
+    if (per > 0 && per < 100) loader.Cancel();
+  });
+  saver.SetOnProgress([&](void*, int per) {
+    if (per > 0 && per < 100) saver.Cancel();
+  });
+
+  const TResult loaded = loader.LoadFromFile(dir.File("p.pgm"));
+  EXPECT_TRUE(loaded.Cancelled());
+  EXPECT_EQ(loaded.Message(), "");  // no failure to tell the user about
+  const TResult saved = saver.SaveToFile(dir.File("keep.pgm"));
+  EXPECT_TRUE(saved.Cancelled());
+  EXPECT_EQ(ReadFileText(dir.File("keep.pgm")), "precious");
+  EXPECT_EQ(dir.EntryCount(), 2);  // no temporary file left
+
+  // A cancel holds for the call it stopped only.
+  loader.SetOnProgress({});
+  EXPECT_TRUE(testing::Succeeded(loader.LoadFromFile(dir.File("p.pgm"))));
+}
+
 TEST(ImageIO, FailedSaveLeavesTheExistingFileAndNoTemporary) {
   TTempDir dir;
   const std::string target = dir.File("keep.ppm");
