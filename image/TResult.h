@@ -16,7 +16,6 @@ class [[nodiscard]] TResult {
   static TResult Failure(std::string message) { return TResult(TOutcome::Failed, std::move(message)); }
   static TResult Cancel() { return TResult(TOutcome::Cancelled, {}); }
 
-  TOutcome Outcome() const { return fOutcome; }
   bool Done() const { return fOutcome == TOutcome::Done; }
   bool Failed() const { return fOutcome == TOutcome::Failed; }
   bool Cancelled() const { return fOutcome == TOutcome::Cancelled; }
