@@ -332,11 +332,11 @@ bool TLayerPanel::ExportFile(const QString& fileName) {
   TWaitCursor wait;
   // The main view's front works on the current layer's image: only that is written.
   TImageIO& io = fCanvas.Document().IO();
-  io.SaveToFile(fileName.toStdString());
-  if (io.Aborting()) {
+  const TResult saved = io.SaveToFile(fileName.toStdString());
+  if (!saved) {
     if (ShowError)
       ShowError(QStringLiteral("Export"), QStringLiteral("Cannot save \"%1\": %2")
-                                              .arg(fileName, QString::fromStdString(io.ErrorMessage())));
+                                              .arg(fileName, QString::fromStdString(saved.Message())));
     return false;
   }
   return true;

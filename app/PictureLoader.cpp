@@ -13,16 +13,15 @@ TLoadedPicture LoadPicture(const QString& fileName, bool keepProfile, const std:
   io.Params().KeepInputICCProfile = keepProfile;
   if (progress || cancelled)
     io.SetOnProgress([&](void*, int percent) {
-      // The codecs stop at their abort flag.
       if (cancelled && cancelled())
-        io.SetAborting(true);
+        io.Cancel();
       else if (progress)
         progress(percent);
     });
-  io.LoadFromFile(fileName.toStdString());
-  if (io.Aborting() || bitmap->IsEmpty()) {
-    result.Error = io.ErrorMessage().empty() ? QStringLiteral("the file holds no picture")
-                                             : QString::fromStdString(io.ErrorMessage());
+  const TResult loaded = io.LoadFromFile(fileName.toStdString());
+  if (!loaded || bitmap->IsEmpty()) {
+    result.Error = loaded.Message().empty() ? QStringLiteral("the file holds no picture")
+                                            : QString::fromStdString(loaded.Message());
     return result;
   }
   result.DpiX = io.Params().DpiX();

@@ -74,24 +74,23 @@ bool TMainWindow::SaveDocument() {
 bool TMainWindow::SaveToFile(const QString& fileName) {
   if (fileName.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) return SavePosterSvgFile(fileName);
   TImageIO& io = fOutputDocument->IO();
-  // The writers stop at their abort flag; the file is written beside the
-  // target and replaces it only when complete, so a cancel leaves no file.
+  // The file is written beside the target and replaces it only when complete,
+  // so a cancel leaves no file.
   const TIEProgressEvent relay = io.OnProgress();
   io.SetOnProgress([this, &io](void*, int percent) {
     if (Work().CancelRequested())
-      io.SetAborting(true);
+      io.Cancel();
     else
       Work().PostProgress(percent);
   });
-  bool written = false;
+  TResult saved = TResult::Cancel();  // a cancel during the flatten skips the save
   try {
     RunOnDocument(QStringLiteral("Saving, please wait ..."), [&] {
       FlattenDocument();
       Work().Progress(0);  // a cancel asked for during the flatten stops here
       io.Params().ResetInfo();
       io.Params().UpdateEXIFThumbnail();
-      io.SaveToFile(fileName.toStdString());
-      written = !io.Aborting();
+      saved = io.SaveToFile(fileName.toStdString());
     });
   } catch (...) {
     io.SetOnProgress(relay);
@@ -99,10 +98,10 @@ bool TMainWindow::SaveToFile(const QString& fileName) {
   }
   io.SetOnProgress(relay);
   Canvas->setFocus();
-  if (written) return true;  // a cancel that came after the last row changes nothing
-  if (Work().CancelRequested()) return false;  // cancelled: the document stays modified
+  if (saved) return true;  // a cancel that came after the last row changes nothing
+  if (saved.Cancelled() || Work().CancelRequested()) return false;  // the document stays modified
   ShowError(QStringLiteral("Save"), QStringLiteral("Cannot save \"%1\": %2")
-                                        .arg(fileName, QString::fromStdString(io.ErrorMessage())));
+                                        .arg(fileName, QString::fromStdString(saved.Message())));
   return false;
 }
 

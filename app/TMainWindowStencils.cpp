@@ -20,20 +20,19 @@ bool TMainWindow::HasConversion() const { return fState.HasConversion(Canvas->Do
 
 bool TMainWindow::SavePosterSvgFile(const QString& fileName) {
   const TDocument& view = Canvas->Document();
-  std::string error = "there is no conversion to save; start one first";
-  bool saved = false;
+  TResult saved = TResult::Failure("there is no conversion to save; start one first");
   if (HasConversion()) {
     TWaitCursor wait;
     ProgressBar->show();
-    saved = SavePosterSvg(*view.Layers(1)->Bitmap(), view.DpiX(), view.DpiY(), fileName.toStdString(), error,
+    saved = SavePosterSvg(*view.Layers(1)->Bitmap(), view.DpiX(), view.DpiY(), fileName.toStdString(),
                           [this](const char*, int percent) { CanvasProgress(percent); });
     ProgressBar->hide();
   }
   Canvas->setFocus();
   if (!saved)
     ShowError(QStringLiteral("Save"),
-              QStringLiteral("Cannot save \"%1\": %2").arg(fileName, QString::fromStdString(error)));
-  return saved;
+              QStringLiteral("Cannot save \"%1\": %2").arg(fileName, QString::fromStdString(saved.Message())));
+  return bool(saved);
 }
 
 void TMainWindow::ExportStencilsClick() {
@@ -41,11 +40,10 @@ void TMainWindow::ExportStencilsClick() {
   RunCommand(QStringLiteral("Export Stencils"), [this] {
     const TDocument& view = Canvas->Document();
     TSeparations separations;
-    std::string error;
     {
       TWaitCursor wait;
-      if (!SeparateColours(*view.Layers(1)->Bitmap(), separations, error)) {
-        ShowError(QStringLiteral("Export Stencils"), QString::fromStdString(error));
+      if (const TResult separated = SeparateColours(*view.Layers(1)->Bitmap(), separations); !separated) {
+        ShowError(QStringLiteral("Export Stencils"), QString::fromStdString(separated.Message()));
         return;
       }
     }

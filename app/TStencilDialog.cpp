@@ -202,17 +202,16 @@ bool TStencilDialog::Export() {
   ExportProgress->setValue(0);
   ExportProgress->show();
   std::vector<TStencilSheet> sheets;
-  std::string error;
-  const bool written = ExportStencils(TSeparations(fSeparations), fDpiX, fDpiY, Folder().toStdString(), Options(),
-                                      sheets, error, [this](const char*, int percent) {
-                                        ExportProgress->setValue(percent);
-                                        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                                      });
+  const TResult written = ExportStencils(TSeparations(fSeparations), fDpiX, fDpiY, Folder().toStdString(),
+                                         Options(), sheets, [this](const char*, int percent) {
+                                           ExportProgress->setValue(percent);
+                                           QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                                         });
   ExportProgress->hide();
   if (!written)
     ShowError(QStringLiteral("Export Stencils"),
-              QStringLiteral("Cannot export the stencils: %1").arg(QString::fromStdString(error)));
-  return written;
+              QStringLiteral("Cannot export the stencils: %1").arg(QString::fromStdString(written.Message())));
+  return bool(written);
 }
 
 }  // namespace murolux::app

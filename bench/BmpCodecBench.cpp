@@ -65,7 +65,7 @@ std::string Encode(TKind kind) {
   if (kind != TKind::Rgb24) io.Params().SamplesPerPixel = 1;
   if (kind == TKind::Rle8) io.Params().BMP_Compression = TIOBMPCompression::ioBMP_RLE;
   std::ostringstream out;
-  io.SaveToStreamBMP(out);
+  RequireWritten(io.SaveToStreamBMP(out));
   return out.str();
 }
 
@@ -87,8 +87,8 @@ void DecodeFront(benchmark::State& state, TKind kind) {
   const std::string& path = FilePath(kind);
   for (auto _ : state) {
     TImageIO io;
-    io.LoadFromFileBMP(path);
-    if (io.Aborting()) state.SkipWithError(io.ErrorMessage().c_str());
+    const TResult loaded = io.LoadFromFileBMP(path);
+    if (!loaded) state.SkipWithError(loaded.Message().c_str());
   }
 }
 
@@ -110,7 +110,8 @@ void EncodeFront(benchmark::State& state, TKind kind) {
   if (kind == TKind::Rle8) io.Params().BMP_Compression = TIOBMPCompression::ioBMP_RLE;
   for (auto _ : state) {
     std::ostringstream out;
-    io.SaveToStreamBMP(out);
+    const TResult saved = io.SaveToStreamBMP(out);
+    if (!saved) state.SkipWithError(saved.Message().c_str());
     benchmark::DoNotOptimize(out.tellp());
   }
 }

@@ -34,7 +34,7 @@ std::string EncodeThroughFront(bool jpeg) {
   TImageIO io;
   io.IEBitmap()->Assign(BenchPhoto());
   std::ostringstream out;
-  jpeg ? io.SaveToStreamJpeg(out) : io.SaveToStreamPNG(out);
+  RequireWritten(jpeg ? io.SaveToStreamJpeg(out) : io.SaveToStreamPNG(out));
   return out.str();
 }
 
@@ -61,8 +61,8 @@ void DecodeFront(benchmark::State& state, bool jpeg) {
   const std::string& path = FilePath(jpeg);
   for (auto _ : state) {
     TImageIO io;
-    jpeg ? io.LoadFromFileJpeg(path) : io.LoadFromFilePNG(path);
-    if (io.Aborting()) state.SkipWithError(io.ErrorMessage().c_str());
+    const TResult loaded = jpeg ? io.LoadFromFileJpeg(path) : io.LoadFromFilePNG(path);
+    if (!loaded) state.SkipWithError(loaded.Message().c_str());
   }
 }
 
@@ -71,7 +71,8 @@ void EncodeFront(benchmark::State& state, bool jpeg) {
   io.IEBitmap()->Assign(BenchPhoto());
   for (auto _ : state) {
     std::ostringstream out;
-    jpeg ? io.SaveToStreamJpeg(out) : io.SaveToStreamPNG(out);
+    const TResult saved = jpeg ? io.SaveToStreamJpeg(out) : io.SaveToStreamPNG(out);
+    if (!saved) state.SkipWithError(saved.Message().c_str());
     benchmark::DoNotOptimize(out.tellp());
   }
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFiles.h"
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
 
@@ -59,7 +60,7 @@ const std::string& FilePath() {
     const std::string p = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
                           "/murolux_gif_bench.gif";
     std::ofstream out(p, std::ios::binary);
-    Front().SaveToStreamGIF(out);
+    RequireWritten(Front().SaveToStreamGIF(out));
     return p;
   }();
   return path;
@@ -69,8 +70,8 @@ void BM_GifDecodeFront(benchmark::State& state) {
   const std::string& path = FilePath();
   for (auto _ : state) {
     TImageIO io;
-    io.LoadFromFileGIF(path);
-    if (io.Aborting()) state.SkipWithError(io.ErrorMessage().c_str());
+    const TResult loaded = io.LoadFromFileGIF(path);
+    if (!loaded) state.SkipWithError(loaded.Message().c_str());
   }
 }
 
@@ -110,7 +111,8 @@ void BM_GifDecodeGiflib(benchmark::State& state) {
 void BM_GifEncodeFront(benchmark::State& state) {
   for (auto _ : state) {
     std::ostringstream out;
-    Front().SaveToStreamGIF(out);
+    const TResult saved = Front().SaveToStreamGIF(out);
+    if (!saved) state.SkipWithError(saved.Message().c_str());
     benchmark::DoNotOptimize(out.tellp());
   }
 }

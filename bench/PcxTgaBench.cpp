@@ -24,14 +24,13 @@ namespace {
 
 enum TFormat { kTga, kPcx };
 
-void Save(TImageIO& io, std::ostream& out, TFormat format, bool rle) {
+TResult Save(TImageIO& io, std::ostream& out, TFormat format, bool rle) {
   if (format == kTga) {
     io.Params().TGA_Compressed = rle;
-    io.SaveToStreamTGA(out);
-  } else {
-    io.Params().PCX_Compression = rle ? TIOPCXCompression::ioPCX_RLE : TIOPCXCompression::ioPCX_UNCOMPRESSED;
-    io.SaveToStreamPCX(out);
+    return io.SaveToStreamTGA(out);
   }
+  io.Params().PCX_Compression = rle ? TIOPCXCompression::ioPCX_RLE : TIOPCXCompression::ioPCX_UNCOMPRESSED;
+  return io.SaveToStreamPCX(out);
 }
 
 // The benchmark image saved once per format and compression in the temporary folder.
@@ -44,7 +43,7 @@ std::string FilePath(TFormat format, bool rle) {
     TImageIO io;
     io.IEBitmap()->Assign(BenchPhoto());
     std::ofstream out(path, std::ios::binary);
-    Save(io, out, format, rle);
+    RequireWritten(Save(io, out, format, rle));
     saved[format][rle] = true;
   }
   return path;
@@ -54,8 +53,8 @@ void Decode(benchmark::State& state, TFormat format) {
   const std::string path = FilePath(format, state.range(0) != 0);
   for (auto _ : state) {
     TImageIO io;
-    format == kTga ? io.LoadFromFileTGA(path) : io.LoadFromFilePCX(path);
-    if (io.Aborting()) state.SkipWithError(io.ErrorMessage().c_str());
+    const TResult loaded = format == kTga ? io.LoadFromFileTGA(path) : io.LoadFromFilePCX(path);
+    if (!loaded) state.SkipWithError(loaded.Message().c_str());
   }
 }
 
@@ -64,7 +63,8 @@ void Encode(benchmark::State& state, TFormat format) {
   io.IEBitmap()->Assign(BenchPhoto());
   for (auto _ : state) {
     std::ostringstream out;
-    Save(io, out, format, state.range(0) != 0);
+    const TResult saved = Save(io, out, format, state.range(0) != 0);
+    if (!saved) state.SkipWithError(saved.Message().c_str());
     benchmark::DoNotOptimize(out.tellp());
   }
 }

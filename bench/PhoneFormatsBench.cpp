@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFiles.h"
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
 
@@ -52,7 +53,7 @@ const std::string& PhotoFile(const char* ext) {
   FillPhoto(*io.IEBitmap());
   if (ext[0] == 'w') {
     io.Params().WEBP_Quality = 80;
-    io.SaveToFile(path);
+    RequireWritten(io.SaveToFile(path));
     return path;
   }
   // HEIC has no writer of ours: libheif's x265 encoder, as heif-enc uses it.
@@ -88,8 +89,8 @@ void FrontDecode(benchmark::State& state, const char* ext) {
   const std::string& path = PhotoFile(ext);
   for (auto _ : state) {
     TImageIO io;
-    io.LoadFromFile(path);
-    if (io.Aborting()) state.SkipWithError(io.ErrorMessage().c_str());
+    const TResult loaded = io.LoadFromFile(path);
+    if (!loaded) state.SkipWithError(loaded.Message().c_str());
     benchmark::DoNotOptimize(io.IEBitmap()->Scanline(0));
   }
 }

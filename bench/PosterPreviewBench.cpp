@@ -20,7 +20,8 @@ void BM_PosterPreview24MPWithReduction(benchmark::State& state) {
   FillPicture(photo);
   for (auto _ : state) {
     TIEBitmap preview;
-    MakePosterPreview(photo, kViewWidth, kViewHeight, kCostliest, preview);
+    const TResult made = MakePosterPreview(photo, kViewWidth, kViewHeight, kCostliest, preview);
+    if (!made) state.SkipWithError(made.Message().c_str());
     benchmark::DoNotOptimize(preview.Scanline(0));
   }
 }
@@ -32,7 +33,8 @@ void BM_PosterPreview24MPSliderMove(benchmark::State& state) {
   ReduceForPreview(photo, kViewWidth, kViewHeight, reduced);
   for (auto _ : state) {
     TIEBitmap preview;
-    ConvertForPreview(reduced, photo.Width(), kCostliest, preview);
+    const TResult made = ConvertForPreview(reduced, photo.Width(), kCostliest, preview);
+    if (!made) state.SkipWithError(made.Message().c_str());
     benchmark::DoNotOptimize(preview.Scanline(0));
   }
 }

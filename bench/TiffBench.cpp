@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchFiles.h"
 #include "bench/BenchPhoto.h"
 #include "io/TIOParamsVals.h"
 #include "io/TImageIO.h"
@@ -39,7 +40,7 @@ const TScheme kSchemes[] = {{"none", TIOTIFFCompression::ioTIFF_UNCOMPRESSED, CO
 std::string SaveOurs(TImageIO& io, const TScheme& scheme) {
   io.Params().TIFF_Compression = scheme.Ours;
   std::ostringstream out;
-  io.SaveToStreamTIFF(out);
+  RequireWritten(io.SaveToStreamTIFF(out));
   return std::move(out).str();
 }
 
@@ -64,8 +65,8 @@ void BM_TiffReadOurs(benchmark::State& state) {
   const std::string& path = FilePath(int(state.range(0)));
   for (auto _ : state) {
     TImageIO io;
-    io.LoadFromFileTIFF(path);
-    if (io.Aborting()) state.SkipWithError(io.ErrorMessage().c_str());
+    const TResult loaded = io.LoadFromFileTIFF(path);
+    if (!loaded) state.SkipWithError(loaded.Message().c_str());
   }
   state.SetLabel(kSchemes[state.range(0)].Name);
 }
@@ -188,7 +189,7 @@ std::string SaveFaxOurs(TImageIO& io) {
   io.Params().SamplesPerPixel = 1;
   io.Params().TIFF_Compression = TIOTIFFCompression::ioTIFF_G4FAX;
   std::ostringstream out;
-  io.SaveToStreamTIFF(out);
+  RequireWritten(io.SaveToStreamTIFF(out));
   return std::move(out).str();
 }
 
@@ -208,8 +209,8 @@ void BM_TiffG4ReadOurs(benchmark::State& state) {
   const std::string& path = FaxPath();
   for (auto _ : state) {
     TImageIO io;
-    io.LoadFromFileTIFF(path);
-    if (io.Aborting()) state.SkipWithError(io.ErrorMessage().c_str());
+    const TResult loaded = io.LoadFromFileTIFF(path);
+    if (!loaded) state.SkipWithError(loaded.Message().c_str());
   }
 }
 

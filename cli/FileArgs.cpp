@@ -8,16 +8,16 @@ namespace murolux::cli {
 
 namespace {
 
-const char* ReasonOf(const TImageIO& io) {
-  return io.ErrorMessage().empty() ? "unknown error" : io.ErrorMessage().c_str();
+const char* ReasonOf(const TResult& result) {
+  return result.Message().empty() ? "unknown error" : result.Message().c_str();
 }
 
 }  // namespace
 
 bool LoadFileArg(TImageIO& io, const std::string& fileName) {
-  io.LoadFromFile(fileName);
-  if (!io.Aborting()) return true;
-  std::fprintf(stderr, "murolux: cannot read '%s': %s\n", fileName.c_str(), ReasonOf(io));
+  const TResult loaded = io.LoadFromFile(fileName);
+  if (loaded) return true;
+  std::fprintf(stderr, "murolux: cannot read '%s': %s\n", fileName.c_str(), ReasonOf(loaded));
   return false;
 }
 
@@ -27,9 +27,9 @@ bool SaveFileArg(TImageIO& io, const std::string& fileName) {
     std::fprintf(stderr, "murolux: cannot write '': no file name\n");
     return false;
   }
-  io.SaveToFile(fileName);
-  if (!io.Aborting()) return true;
-  std::fprintf(stderr, "murolux: cannot write '%s': %s\n", fileName.c_str(), ReasonOf(io));
+  const TResult saved = io.SaveToFile(fileName);
+  if (saved) return true;
+  std::fprintf(stderr, "murolux: cannot write '%s': %s\n", fileName.c_str(), ReasonOf(saved));
   return false;
 }
 

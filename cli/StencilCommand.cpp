@@ -119,20 +119,19 @@ int RunStencil(const std::vector<std::string>& args) {
     view.Layers(1)->Bitmap()->SwitchTo(reduced);
   }
   TSeparations separations;
-  std::string error;
-  if (!SeparateColours(reduced, separations, error)) {
-    std::fprintf(stderr, "murolux: %s: %s\n", kCommand, error.c_str());
+  if (const TResult separated = SeparateColours(reduced, separations); !separated) {
+    std::fprintf(stderr, "murolux: %s: %s\n", kCommand, separated.Message().c_str());
     return kExitCannotWrite;
   }
   reduced.FreeImage(true);
   std::vector<TStencilSheet> sheets;
-  const bool written = ExportStencils(std::move(separations), dpiX, dpiY, files[1], options, sheets, error,
-                                      [&](const char* step, int percent) {
-                                        bar.SetStep(step);
-                                        bar.Show(percent);
-                                      });
+  const TResult written = ExportStencils(std::move(separations), dpiX, dpiY, files[1], options, sheets,
+                                         [&](const char* step, int percent) {
+                                           bar.SetStep(step);
+                                           bar.Show(percent);
+                                         });
   if (!written) {
-    std::fprintf(stderr, "murolux: %s: %s\n", kCommand, error.c_str());
+    std::fprintf(stderr, "murolux: %s: %s\n", kCommand, written.Message().c_str());
     return kExitCannotWrite;
   }
   for (size_t i = 0; i < sheets.size(); ++i) {

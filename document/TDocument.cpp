@@ -16,8 +16,7 @@ TDocument::~TDocument() {
 int TDocument::LayersAdd(const std::string& FileName, int PosX, int PosY) {
   const int idx = LayersAdd();
   TImageIO io(IEBitmap());
-  io.LoadFromFile(FileName);
-  if (io.Aborting()) {
+  if (!io.LoadFromFile(FileName)) {
     // A file that cannot be read leaves no blank layer behind.
     LayersRemove(idx);
     return -1;

@@ -66,51 +66,46 @@ bool ProfileSuits(const TIEBitmap& bitmap, const std::vector<uint8_t>& profile) 
 
 }  // namespace
 
-bool IEConvertToSRGB(TIEBitmap& bitmap, const std::vector<uint8_t>& profile, std::string& error) {
+TResult IEConvertToSRGB(TIEBitmap& bitmap, const std::vector<uint8_t>& profile) {
   using enum TIEPixelFormat;
   TProfile input(cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size())));
   if (!input) {
-    error = "the colour profile is damaged";
-    return false;
+    return TResult::Failure("the colour profile is damaged");
   }
   const cmsColorSpaceSignature space = cmsGetColorSpace(input.get());
   const TIEPixelFormat f = bitmap.PixelFormat();
   cmsUInt32Number inType = 0, outType = 0;
   if (!TransformTypes(space, f, inType, outType)) {
-    error = "the colour profile does not suit the pixels";
-    return false;
+    return TResult::Failure("the colour profile does not suit the pixels");
   }
   TProfile output = SRGBLike(space);
   TTransform transform(cmsCreateTransform(input.get(), inType, output.get(), outType,
                                           INTENT_PERCEPTUAL, 0));
   if (!transform) {
-    error = "the colour profile cannot be applied";
-    return false;
+    return TResult::Failure("the colour profile cannot be applied");
   }
   const int w = bitmap.Width(), h = bitmap.Height();
   if (f == ieCMYK) {
     TIEBitmap rgb(w, h, ie24RGB);
     if (rgb.IsEmpty()) {
-      error = "not enough memory for the colour conversion";
-      return false;
+      return TResult::Failure("not enough memory for the colour conversion");
     }
     for (int y = 0; y < h; ++y) cmsDoTransform(transform.get(), bitmap.Scanline(y), rgb.Scanline(y), cmsUInt32Number(w));
     std::unique_ptr<TIEBitmap> alpha;
     if (bitmap.HasAlphaChannel()) alpha = std::make_unique<TIEBitmap>(*bitmap.AlphaChannel());
     rgb.SwitchTo(bitmap);
     if (alpha) bitmap.SetAlphaChannel(std::move(alpha));
-    return true;
+    return TResult::Ok();
   }
   for (int y = 0; y < h; ++y)
     cmsDoTransform(transform.get(), bitmap.Scanline(y), bitmap.Scanline(y), cmsUInt32Number(w));
-  return true;
+  return TResult::Ok();
 }
 
 void IEApplyInputProfile(TIEBitmap& bitmap, TIOParamsVals& params) {
   if (params.InputICCProfile.empty()) return;
   params.InputICCDescription = ProfileDescription(params.InputICCProfile);
   params.MarkFilled("InputICCDescription");
-  std::string error;
   if (params.KeepInputICCProfile && ProfileSuits(bitmap, params.InputICCProfile)) {
     params.MarkFilled("InputICCProfile");
     return;
@@ -118,7 +113,7 @@ void IEApplyInputProfile(TIEBitmap& bitmap, TIOParamsVals& params) {
   // Converted, or a profile that cannot describe these pixels (a CMYK
   // profile on pixels the reader turned into RGB, a damaged one): either
   // way no writer may label the pixels with it.
-  if (!params.KeepInputICCProfile && !bitmap.IsEmpty()) IEConvertToSRGB(bitmap, params.InputICCProfile, error);
+  if (!params.KeepInputICCProfile && !bitmap.IsEmpty()) (void)IEConvertToSRGB(bitmap, params.InputICCProfile);
   params.InputICCProfile.clear();
   params.UnmarkFilled("InputICCProfile");
   TIEMarkerList& markers = params.JPEG_MarkerList;

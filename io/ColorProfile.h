@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "image/TResult.h"
+
 namespace murolux {
 
 class TIEBitmap;
@@ -14,10 +16,10 @@ class TIOParamsVals;
 
 // Converts bitmap from the profile to sRGB in place: ie24RGB and ie48RGB
 // with an RGB profile, ie8g and ie16g with a gray one, ieCMYK with a CMYK one
-// (which becomes ie24RGB). The alpha channel is untouched. False with a reason
+// (which becomes ie24RGB). The alpha channel is untouched. Fails with a reason
 // when the profile cannot be read or does not suit the pixels; the bitmap is
 // then unchanged.
-bool IEConvertToSRGB(TIEBitmap& bitmap, const std::vector<uint8_t>& profile, std::string& error);
+TResult IEConvertToSRGB(TIEBitmap& bitmap, const std::vector<uint8_t>& profile);
 
 // After a load: unless KeepInputICCProfile is set, converts the pixels from
 // InputICCProfile to sRGB and drops the profile (and the JPEG profile

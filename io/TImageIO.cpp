@@ -67,43 +67,38 @@ std::string NotSupported(int32_t fileType) {
 
 }  // namespace
 
-bool IEReadWholeFile(const std::string& fileName, std::vector<uint8_t>& data, std::string& error) {
+TResult IEReadWholeFile(const std::string& fileName, std::vector<uint8_t>& data) {
   data.clear();
   int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
+  if (fd < 0) return TResult::Failure(std::strerror(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? "Is a directory" : "not a regular file";
     ::close(fd);
-    return false;
+    return TResult::Failure(S_ISDIR(st.st_mode) ? "Is a directory" : "not a regular file");
   }
   try {
     data.reserve(size_t(st.st_size));
     IEAdviseHugePages(data.data(), data.capacity());
     data.resize(size_t(st.st_size));
   } catch (const std::bad_alloc&) {
-    error = "out of memory";
     ::close(fd);
-    return false;
+    return TResult::Failure("out of memory");
   }
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = ::read(fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = std::strerror(errno);
+      const TResult failed = TResult::Failure(std::strerror(errno));
       ::close(fd);
-      return false;
+      return failed;
     }
     if (n == 0) break;  // the file shrank while we read it
     done += size_t(n);
   }
   data.resize(done);
   ::close(fd);
-  return true;
+  return TResult::Ok();
 }
 
 TImageIO::TImageIO() : fOwnBitmap(std::make_unique<TIEBitmap>()), fParams(this) {
@@ -162,6 +157,17 @@ void TImageIO::Update() {
   fLayerStack->ImageChange();
 }
 
+void TImageIO::Cancel() {
+  fCancelled = true;
+  fAborting = true;
+}
+
+TResult TImageIO::Outcome() const {
+  if (fCancelled) return TResult::Cancel();
+  if (fAborting) return TResult::Failure(fErrorMessage);
+  return TResult::Ok();
+}
+
 void TImageIO::Fail(const std::string& reason) {
   fAborting = true;
   if (fErrorMessage.empty()) fErrorMessage = reason;
@@ -193,6 +199,7 @@ void TImageIO::FinishStep() {
 // --- dispatch ---
 
 bool TImageIO::ReadForDispatch(const std::string& FileName, std::vector<uint8_t>& data) {
+  fCancelled = false;
   fErrorMessage.clear();
   fExtensionFileType = 0;
   fFoundByContent = false;
@@ -206,19 +213,18 @@ bool TImageIO::ReadForDispatch(const std::string& FileName, std::vector<uint8_t>
     FinishStep();
     return false;
   }
-  std::string error;
-  if (!IEReadWholeFile(FileName, data, error)) {
-    Fail(error);
+  if (const TResult read = IEReadWholeFile(FileName, data); !read) {
+    Fail(read.Message());
     FinishStep();
     return false;
   }
   return true;
 }
 
-void TImageIO::LoadFromFile(const std::string& FileName) {
-  if (fIEBitmap == nullptr) return;
+TResult TImageIO::LoadFromFile(const std::string& FileName) {
+  if (fIEBitmap == nullptr) return TResult::Failure("no target image");
   std::vector<uint8_t> data;
-  if (!ReadForDispatch(FileName, data)) return;
+  if (!ReadForDispatch(FileName, data)) return Outcome();
   const std::string ext = IEExtractExtension(FileName);
   const TIEFileFormatInfo* named = ext == ".avi" ? nullptr : IEFileFormatByExtension(ext);
   fExtensionFileType = named != nullptr ? named->FileType : 0;
@@ -237,31 +243,34 @@ void TImageIO::LoadFromFile(const std::string& FileName) {
          (ext.empty() ? ": the file name has no extension and the content is of no known format"
                       : ": unknown extension '" + ext + "' and the content is of no known format"));
     FinishStep();
-    return;
+    return Outcome();
   }
   const int32_t extensionType = fExtensionFileType;
   const bool byContent = fFoundByContent;
-  LoadFormat(info->FileType, &FileName, nullptr, &data);
+  const TResult loaded = LoadFormat(info->FileType, &FileName, nullptr, &data);
   fExtensionFileType = extensionType;
   fFoundByContent = byContent;
+  return loaded;
 }
 
-void TImageIO::LoadFromFileAuto(const std::string& FileName) {
-  if (fIEBitmap == nullptr) return;
+TResult TImageIO::LoadFromFileAuto(const std::string& FileName) {
+  if (fIEBitmap == nullptr) return TResult::Failure("no target image");
   std::vector<uint8_t> data;
-  if (!ReadForDispatch(FileName, data)) return;
+  if (!ReadForDispatch(FileName, data)) return Outcome();
   const TIEFileFormatInfo* info = IEFileFormatByContent(data.data(), data.size());
   if (info == nullptr) {
     Fail(std::string(kNotSupported) + ": the content is of no known format");
     FinishStep();
-    return;
+    return Outcome();
   }
-  LoadFormat(info->FileType, &FileName, nullptr, &data);
+  const TResult loaded = LoadFormat(info->FileType, &FileName, nullptr, &data);
   fFoundByContent = true;
+  return loaded;
 }
 
-void TImageIO::SaveToFile(const std::string& FileName) {
-  if (FileName.empty()) return;
+TResult TImageIO::SaveToFile(const std::string& FileName) {
+  if (FileName.empty()) return TResult::Ok();  // nothing asked for, nothing written
+  fCancelled = false;
   fErrorMessage.clear();
   const std::string ext = IEExtractExtension(FileName);
   int32_t fileType = SaveChainFileType(ext);
@@ -271,35 +280,34 @@ void TImageIO::SaveToFile(const std::string& FileName) {
     if (info == nullptr || !info->CanWrite()) {
       Fail(std::string(kNotSupported) +
            (ext.empty() ? ": the file name has no extension" : ": cannot write '" + ext + "' files"));
-      return;
+      return Outcome();
     }
     fileType = info->FileType;
   }
   // The name picks the Netpbm variant: ".pam" is always a P7 file.
   if (fileType == ioFileType::PXM) fParams.PXM_PAM = ext == ".pam";
-  SaveFormat(fileType, &FileName, nullptr);
+  return SaveFormat(fileType, &FileName, nullptr);
 }
 
 // --- the common sequences ---
 
-void TImageIO::LoadFormat(int32_t fileType, const std::string* fileName, std::istream* stream,
+TResult TImageIO::LoadFormat(int32_t fileType, const std::string* fileName, std::istream* stream,
                           std::vector<uint8_t>* preloaded) {
+  fCancelled = false;
   fErrorMessage.clear();
   fExtensionFileType = 0;
   fFoundByContent = false;
-  // The JPEG and PNG file loaders start aborted, the others cleared: it only
-  // shows when there is no target.
-  fAborting = fileName != nullptr && (fileType == ioFileType::JPEG || fileType == ioFileType::PNG);
+  fAborting = false;
   if (fIEBitmap == nullptr) {
     Fail("no target image");
     FinishStep();
-    return;
+    return Outcome();
   }
   const TIEFileFormatInfo* info = IEFileFormatByType(fileType);
   if (info == nullptr || !info->CanRead()) {
     Fail(NotSupported(fileType));
     FinishStep();
-    return;
+    return Outcome();
   }
   fParams.ResetInfo();
 
@@ -307,11 +315,10 @@ void TImageIO::LoadFormat(int32_t fileType, const std::string* fileName, std::is
   if (preloaded != nullptr) {
     data.swap(*preloaded);
   } else if (fileName != nullptr) {
-    std::string error;
-    if (!IEReadWholeFile(*fileName, data, error)) {
-      Fail(error);
+    if (const TResult read = IEReadWholeFile(*fileName, data); !read) {
+      Fail(read.Message());
       FinishStep();
-      return;
+      return Outcome();
     }
   } else {
     data.assign(std::istreambuf_iterator<char>(*stream), std::istreambuf_iterator<char>());
@@ -352,21 +359,23 @@ void TImageIO::LoadFormat(int32_t fileType, const std::string* fileName, std::is
   }
   Update();
   FinishStep();
+  return Outcome();
 }
 
-void TImageIO::SaveFormat(int32_t fileType, const std::string* fileName, std::ostream* stream) {
+TResult TImageIO::SaveFormat(int32_t fileType, const std::string* fileName, std::ostream* stream) {
   using enum TIEPixelFormat;
+  fCancelled = false;
   fErrorMessage.clear();
-  fAborting = fileName != nullptr;
+  fAborting = false;
   if (fIEBitmap == nullptr) {
     Fail("no image to save");
     FinishStep();
-    return;
+    return Outcome();
   }
   const TIEFileFormatInfo* info = IEFileFormatByType(fileType);
   if (info == nullptr || !info->CanWrite()) {
     Fail(NotSupported(fileType));
-    return;
+    return Outcome();
   }
   if (fileType == ioFileType::JPEG && fIEBitmap->PixelFormat() != ie24RGB &&
       fIEBitmap->PixelFormat() != ie1g && !fIEBitmap->IsEmpty()) {
@@ -379,7 +388,7 @@ void TImageIO::SaveFormat(int32_t fileType, const std::string* fileName, std::os
     if (!file.Open(*fileName)) {
       Fail(file.ErrorMessage());
       FinishStep();
-      return;
+      return Outcome();
     }
     out = &file.Stream();
   }
@@ -405,60 +414,85 @@ void TImageIO::SaveFormat(int32_t fileType, const std::string* fileName, std::os
     fParams.FileType = fileType;
   }
   FinishStep();
+  return Outcome();
 }
 
 // --- per-format entry points ---
 
-int TImageIO::LoadFromFileTIFF(const std::string& FileName) {
-  LoadFormat(ioFileType::TIFF, &FileName, nullptr);
-  return fParams.ImageCount();
+TResult TImageIO::LoadFromFileTIFF(const std::string& FileName) {
+  return LoadFormat(ioFileType::TIFF, &FileName, nullptr);
 }
-int TImageIO::LoadFromStreamTIFF(std::istream& Stream) {
-  LoadFormat(ioFileType::TIFF, nullptr, &Stream);
-  return fParams.ImageCount();
+TResult TImageIO::LoadFromStreamTIFF(std::istream& Stream) {
+  return LoadFormat(ioFileType::TIFF, nullptr, &Stream);
 }
-void TImageIO::SaveToFileTIFF(const std::string& FileName) { SaveFormat(ioFileType::TIFF, &FileName, nullptr); }
-void TImageIO::SaveToStreamTIFF(std::ostream& Stream) { SaveFormat(ioFileType::TIFF, nullptr, &Stream); }
-
-int TImageIO::LoadFromFileGIF(const std::string& FileName) {
-  LoadFormat(ioFileType::GIF, &FileName, nullptr);
-  return fParams.ImageCount();
+TResult TImageIO::SaveToFileTIFF(const std::string& FileName) {
+  return SaveFormat(ioFileType::TIFF, &FileName, nullptr);
 }
-int TImageIO::LoadFromStreamGIF(std::istream& Stream) {
-  LoadFormat(ioFileType::GIF, nullptr, &Stream);
-  return fParams.ImageCount();
+TResult TImageIO::SaveToStreamTIFF(std::ostream& Stream) { return SaveFormat(ioFileType::TIFF, nullptr, &Stream); }
+
+TResult TImageIO::LoadFromFileGIF(const std::string& FileName) {
+  return LoadFormat(ioFileType::GIF, &FileName, nullptr);
 }
-void TImageIO::SaveToFileGIF(const std::string& FileName) { SaveFormat(ioFileType::GIF, &FileName, nullptr); }
-void TImageIO::SaveToStreamGIF(std::ostream& Stream) { SaveFormat(ioFileType::GIF, nullptr, &Stream); }
+TResult TImageIO::LoadFromStreamGIF(std::istream& Stream) {
+  return LoadFormat(ioFileType::GIF, nullptr, &Stream);
+}
+TResult TImageIO::SaveToFileGIF(const std::string& FileName) {
+  return SaveFormat(ioFileType::GIF, &FileName, nullptr);
+}
+TResult TImageIO::SaveToStreamGIF(std::ostream& Stream) { return SaveFormat(ioFileType::GIF, nullptr, &Stream); }
 
-void TImageIO::LoadFromFileJpeg(const std::string& FileName) { LoadFormat(ioFileType::JPEG, &FileName, nullptr); }
-void TImageIO::LoadFromStreamJpeg(std::istream& Stream) { LoadFormat(ioFileType::JPEG, nullptr, &Stream); }
-void TImageIO::SaveToFileJpeg(const std::string& FileName) { SaveFormat(ioFileType::JPEG, &FileName, nullptr); }
-void TImageIO::SaveToStreamJpeg(std::ostream& Stream) { SaveFormat(ioFileType::JPEG, nullptr, &Stream); }
+TResult TImageIO::LoadFromFileJpeg(const std::string& FileName) {
+  return LoadFormat(ioFileType::JPEG, &FileName, nullptr);
+}
+TResult TImageIO::LoadFromStreamJpeg(std::istream& Stream) { return LoadFormat(ioFileType::JPEG, nullptr, &Stream); }
+TResult TImageIO::SaveToFileJpeg(const std::string& FileName) {
+  return SaveFormat(ioFileType::JPEG, &FileName, nullptr);
+}
+TResult TImageIO::SaveToStreamJpeg(std::ostream& Stream) { return SaveFormat(ioFileType::JPEG, nullptr, &Stream); }
 
-void TImageIO::LoadFromFilePCX(const std::string& FileName) { LoadFormat(ioFileType::PCX, &FileName, nullptr); }
-void TImageIO::LoadFromStreamPCX(std::istream& Stream) { LoadFormat(ioFileType::PCX, nullptr, &Stream); }
-void TImageIO::SaveToFilePCX(const std::string& FileName) { SaveFormat(ioFileType::PCX, &FileName, nullptr); }
-void TImageIO::SaveToStreamPCX(std::ostream& Stream) { SaveFormat(ioFileType::PCX, nullptr, &Stream); }
+TResult TImageIO::LoadFromFilePCX(const std::string& FileName) {
+  return LoadFormat(ioFileType::PCX, &FileName, nullptr);
+}
+TResult TImageIO::LoadFromStreamPCX(std::istream& Stream) { return LoadFormat(ioFileType::PCX, nullptr, &Stream); }
+TResult TImageIO::SaveToFilePCX(const std::string& FileName) {
+  return SaveFormat(ioFileType::PCX, &FileName, nullptr);
+}
+TResult TImageIO::SaveToStreamPCX(std::ostream& Stream) { return SaveFormat(ioFileType::PCX, nullptr, &Stream); }
 
-void TImageIO::LoadFromFileBMP(const std::string& FileName) { LoadFormat(ioFileType::BMP, &FileName, nullptr); }
-void TImageIO::LoadFromStreamBMP(std::istream& Stream) { LoadFormat(ioFileType::BMP, nullptr, &Stream); }
-void TImageIO::SaveToFileBMP(const std::string& FileName) { SaveFormat(ioFileType::BMP, &FileName, nullptr); }
-void TImageIO::SaveToStreamBMP(std::ostream& Stream) { SaveFormat(ioFileType::BMP, nullptr, &Stream); }
+TResult TImageIO::LoadFromFileBMP(const std::string& FileName) {
+  return LoadFormat(ioFileType::BMP, &FileName, nullptr);
+}
+TResult TImageIO::LoadFromStreamBMP(std::istream& Stream) { return LoadFormat(ioFileType::BMP, nullptr, &Stream); }
+TResult TImageIO::SaveToFileBMP(const std::string& FileName) {
+  return SaveFormat(ioFileType::BMP, &FileName, nullptr);
+}
+TResult TImageIO::SaveToStreamBMP(std::ostream& Stream) { return SaveFormat(ioFileType::BMP, nullptr, &Stream); }
 
-void TImageIO::LoadFromFilePNG(const std::string& FileName) { LoadFormat(ioFileType::PNG, &FileName, nullptr); }
-void TImageIO::LoadFromStreamPNG(std::istream& Stream) { LoadFormat(ioFileType::PNG, nullptr, &Stream); }
-void TImageIO::SaveToFilePNG(const std::string& FileName) { SaveFormat(ioFileType::PNG, &FileName, nullptr); }
-void TImageIO::SaveToStreamPNG(std::ostream& Stream) { SaveFormat(ioFileType::PNG, nullptr, &Stream); }
+TResult TImageIO::LoadFromFilePNG(const std::string& FileName) {
+  return LoadFormat(ioFileType::PNG, &FileName, nullptr);
+}
+TResult TImageIO::LoadFromStreamPNG(std::istream& Stream) { return LoadFormat(ioFileType::PNG, nullptr, &Stream); }
+TResult TImageIO::SaveToFilePNG(const std::string& FileName) {
+  return SaveFormat(ioFileType::PNG, &FileName, nullptr);
+}
+TResult TImageIO::SaveToStreamPNG(std::ostream& Stream) { return SaveFormat(ioFileType::PNG, nullptr, &Stream); }
 
-void TImageIO::LoadFromFileTGA(const std::string& FileName) { LoadFormat(ioFileType::TGA, &FileName, nullptr); }
-void TImageIO::LoadFromStreamTGA(std::istream& Stream) { LoadFormat(ioFileType::TGA, nullptr, &Stream); }
-void TImageIO::SaveToFileTGA(const std::string& FileName) { SaveFormat(ioFileType::TGA, &FileName, nullptr); }
-void TImageIO::SaveToStreamTGA(std::ostream& Stream) { SaveFormat(ioFileType::TGA, nullptr, &Stream); }
+TResult TImageIO::LoadFromFileTGA(const std::string& FileName) {
+  return LoadFormat(ioFileType::TGA, &FileName, nullptr);
+}
+TResult TImageIO::LoadFromStreamTGA(std::istream& Stream) { return LoadFormat(ioFileType::TGA, nullptr, &Stream); }
+TResult TImageIO::SaveToFileTGA(const std::string& FileName) {
+  return SaveFormat(ioFileType::TGA, &FileName, nullptr);
+}
+TResult TImageIO::SaveToStreamTGA(std::ostream& Stream) { return SaveFormat(ioFileType::TGA, nullptr, &Stream); }
 
-void TImageIO::LoadFromFilePXM(const std::string& FileName) { LoadFormat(ioFileType::PXM, &FileName, nullptr); }
-void TImageIO::LoadFromStreamPXM(std::istream& Stream) { LoadFormat(ioFileType::PXM, nullptr, &Stream); }
-void TImageIO::SaveToFilePXM(const std::string& FileName) { SaveFormat(ioFileType::PXM, &FileName, nullptr); }
-void TImageIO::SaveToStreamPXM(std::ostream& Stream) { SaveFormat(ioFileType::PXM, nullptr, &Stream); }
+TResult TImageIO::LoadFromFilePXM(const std::string& FileName) {
+  return LoadFormat(ioFileType::PXM, &FileName, nullptr);
+}
+TResult TImageIO::LoadFromStreamPXM(std::istream& Stream) { return LoadFormat(ioFileType::PXM, nullptr, &Stream); }
+TResult TImageIO::SaveToFilePXM(const std::string& FileName) {
+  return SaveFormat(ioFileType::PXM, &FileName, nullptr);
+}
+TResult TImageIO::SaveToStreamPXM(std::ostream& Stream) { return SaveFormat(ioFileType::PXM, nullptr, &Stream); }
 
 }  // namespace murolux

@@ -1,13 +1,13 @@
 #pragma once
 // The one entry point for reading and writing image files. A front is bound to
 // one target bitmap (its own, or one given to it), picks the codec by the file
-// name's extension, carries the per-format parameters, reports progress and an
-// abort flag, and fires OnFinishWork after every load and save.
+// name's extension, carries the per-format parameters, reports progress, and
+// fires OnFinishWork after every load and save.
 //
 // When the extension is missing, unknown, or names a format whose signature
 // the file's first bytes lack, the format is chosen by the content instead.
 //
-// Failures never throw: they set Aborting and leave a reason in ErrorMessage.
+// Loads and saves never throw: they return a TResult with the reason of a failure.
 // A save writes a temporary file beside the target and renames it over the
 // target only when the whole image was written.
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "image/IETypes.h"
+#include "image/TResult.h"
 #include "io/TIOParamsVals.h"
 #include "io/TProgressRec.h"
 
@@ -37,10 +38,9 @@ class TImageIO {
   TIOParamsVals& Params() { return fParams; }
   const TIOParamsVals& Params() const { return fParams; }
 
-  bool Aborting() const { return fAborting; }
-  void SetAborting(bool v) { fAborting = v; }
-  // Why the last load or save failed; empty after a success.
-  const std::string& ErrorMessage() const { return fErrorMessage; }
+  // Called from the progress handler: the codec stops at its next check and
+  // the load or save under way returns Cancelled (a save leaves no file).
+  void Cancel();
 
   const TIEProgressEvent& OnProgress() const { return fOnProgress; }
   void SetOnProgress(TIEProgressEvent v) { fOnProgress = std::move(v); }
@@ -77,59 +77,61 @@ class TImageIO {
 
   // Dispatch by the file name's extension (case-insensitive), or by content
   // where the extension does not fit the file.
-  virtual void LoadFromFile(const std::string& FileName);
+  virtual TResult LoadFromFile(const std::string& FileName);
   // Dispatch by the file's content alone.
-  void LoadFromFileAuto(const std::string& FileName);
+  TResult LoadFromFileAuto(const std::string& FileName);
   // After a load: the format the extension names (0 for none), and whether
   // the format was chosen by content because the extension did not fit.
   int32_t ExtensionFileType() const { return fExtensionFileType; }
   bool FoundByContent() const { return fFoundByContent; }
-  virtual void SaveToFile(const std::string& FileName);
+  virtual TResult SaveToFile(const std::string& FileName);
 
-  // Per-format entry points. The TIFF and GIF loaders return the image count.
-  int LoadFromFileTIFF(const std::string& FileName);
-  int LoadFromStreamTIFF(std::istream& Stream);
-  void SaveToFileTIFF(const std::string& FileName);
-  void SaveToStreamTIFF(std::ostream& Stream);
-  int LoadFromFileGIF(const std::string& FileName);
-  int LoadFromStreamGIF(std::istream& Stream);
-  void SaveToFileGIF(const std::string& FileName);
-  void SaveToStreamGIF(std::ostream& Stream);
-  void LoadFromFileJpeg(const std::string& FileName);
-  void LoadFromStreamJpeg(std::istream& Stream);
-  void SaveToFileJpeg(const std::string& FileName);
-  void SaveToStreamJpeg(std::ostream& Stream);
-  void LoadFromFilePCX(const std::string& FileName);
-  void LoadFromStreamPCX(std::istream& Stream);
-  void SaveToFilePCX(const std::string& FileName);
-  void SaveToStreamPCX(std::ostream& Stream);
-  void LoadFromFileBMP(const std::string& FileName);
-  void LoadFromStreamBMP(std::istream& Stream);
-  void SaveToFileBMP(const std::string& FileName);
-  void SaveToStreamBMP(std::ostream& Stream);
-  void LoadFromFilePNG(const std::string& FileName);
-  void LoadFromStreamPNG(std::istream& Stream);
-  void SaveToFilePNG(const std::string& FileName);
-  void SaveToStreamPNG(std::ostream& Stream);
-  void LoadFromFileTGA(const std::string& FileName);
-  void LoadFromStreamTGA(std::istream& Stream);
-  void SaveToFileTGA(const std::string& FileName);
-  void SaveToStreamTGA(std::ostream& Stream);
-  void LoadFromFilePXM(const std::string& FileName);
-  void LoadFromStreamPXM(std::istream& Stream);
-  void SaveToFilePXM(const std::string& FileName);
-  void SaveToStreamPXM(std::ostream& Stream);
+  // Per-format entry points. After a TIFF or GIF load, Params().ImageCount() is the file's image count.
+  TResult LoadFromFileTIFF(const std::string& FileName);
+  TResult LoadFromStreamTIFF(std::istream& Stream);
+  TResult SaveToFileTIFF(const std::string& FileName);
+  TResult SaveToStreamTIFF(std::ostream& Stream);
+  TResult LoadFromFileGIF(const std::string& FileName);
+  TResult LoadFromStreamGIF(std::istream& Stream);
+  TResult SaveToFileGIF(const std::string& FileName);
+  TResult SaveToStreamGIF(std::ostream& Stream);
+  TResult LoadFromFileJpeg(const std::string& FileName);
+  TResult LoadFromStreamJpeg(std::istream& Stream);
+  TResult SaveToFileJpeg(const std::string& FileName);
+  TResult SaveToStreamJpeg(std::ostream& Stream);
+  TResult LoadFromFilePCX(const std::string& FileName);
+  TResult LoadFromStreamPCX(std::istream& Stream);
+  TResult SaveToFilePCX(const std::string& FileName);
+  TResult SaveToStreamPCX(std::ostream& Stream);
+  TResult LoadFromFileBMP(const std::string& FileName);
+  TResult LoadFromStreamBMP(std::istream& Stream);
+  TResult SaveToFileBMP(const std::string& FileName);
+  TResult SaveToStreamBMP(std::ostream& Stream);
+  TResult LoadFromFilePNG(const std::string& FileName);
+  TResult LoadFromStreamPNG(std::istream& Stream);
+  TResult SaveToFilePNG(const std::string& FileName);
+  TResult SaveToStreamPNG(std::ostream& Stream);
+  TResult LoadFromFileTGA(const std::string& FileName);
+  TResult LoadFromStreamTGA(std::istream& Stream);
+  TResult SaveToFileTGA(const std::string& FileName);
+  TResult SaveToStreamTGA(std::ostream& Stream);
+  TResult LoadFromFilePXM(const std::string& FileName);
+  TResult LoadFromStreamPXM(std::istream& Stream);
+  TResult SaveToFilePXM(const std::string& FileName);
+  TResult SaveToStreamPXM(std::ostream& Stream);
 
  private:
   // The common load and save sequences; exactly one of fileName and stream is set.
   // data, when given, holds the file already read.
-  void LoadFormat(int32_t fileType, const std::string* fileName, std::istream* stream,
+  TResult LoadFormat(int32_t fileType, const std::string* fileName, std::istream* stream,
                   std::vector<uint8_t>* data = nullptr);
   // Reads the whole file and picks its format; false after a failure (reported).
   bool ReadForDispatch(const std::string& FileName, std::vector<uint8_t>& data);
-  void SaveFormat(int32_t fileType, const std::string* fileName, std::ostream* stream);
-  // Sets Aborting and keeps the first reason given.
+  TResult SaveFormat(int32_t fileType, const std::string* fileName, std::ostream* stream);
+  // Sets the abort flag and keeps the first reason given.
   void Fail(const std::string& reason);
+  // The last load's or save's outcome, from the abort flag and the reason.
+  TResult Outcome() const;
   TProgressRec MakeProgressRec();
   void IntProgress(void* Sender, int per);
   void DpiStep();
@@ -148,7 +150,9 @@ class TImageIO {
   bool fFilteredAdjustDPI = false;
   TIEDitherMethod fDefaultDitherMethod = TIEDitherMethod::ieThreshold;
   TIOParamsVals fParams;
+  // The codecs' relay: they stop at fAborting and leave their reason in fErrorMessage.
   bool fAborting = false;
+  bool fCancelled = false;
   std::string fErrorMessage;
   int32_t fExtensionFileType = 0;
   bool fFoundByContent = false;
@@ -157,7 +161,7 @@ class TImageIO {
   TIENotifyEvent fOnFinishWork;
 };
 
-// Reads a whole file into data; false with a reason (the system's error text) on failure.
-bool IEReadWholeFile(const std::string& fileName, std::vector<uint8_t>& data, std::string& error);
+// Reads a whole file into data; a failure's message is the system's error text.
+TResult IEReadWholeFile(const std::string& fileName, std::vector<uint8_t>& data);
 
 }  // namespace murolux

@@ -17,9 +17,9 @@ void ReduceForPreview(const TIEBitmap& Source, int MaxWidth, int MaxHeight, TIEB
   MakeThumbnail(Source, MaxWidth, MaxHeight, Reduced);
 }
 
-bool ConvertForPreview(const TIEBitmap& Reduced, int SourceWidth, const TPosterOptions& Options, TIEBitmap& Result,
-                       const TCancelledFn& cancelled) {
-  if (Reduced.IsEmpty() || SourceWidth < 1) return false;
+TResult ConvertForPreview(const TIEBitmap& Reduced, int SourceWidth, const TPosterOptions& Options,
+                          TIEBitmap& Result, const TCancelledFn& cancelled) {
+  if (Reduced.IsEmpty() || SourceWidth < 1) return TResult::Failure("the picture is empty");
   auto stop = [&] { return cancelled && cancelled(); };
   TLayerStack view;
   TImageProc proc(view);
@@ -32,13 +32,15 @@ bool ConvertForPreview(const TIEBitmap& Reduced, int SourceWidth, const TPosterO
       if (stop()) throw TIEOperationCancelled{};
     });
   } catch (const TIEOperationCancelled&) {
-    return false;
+    return TResult::Cancel();
   }
-  return !stop() && FlattenOntoWhite(view, Result);
+  if (stop()) return TResult::Cancel();
+  if (!FlattenOntoWhite(view, Result)) return TResult::Failure("the poster is too large to draw");
+  return TResult::Ok();
 }
 
-bool MakePosterPreview(const TIEBitmap& Source, int MaxWidth, int MaxHeight, const TPosterOptions& Options,
-                       TIEBitmap& Result, const TCancelledFn& cancelled) {
+TResult MakePosterPreview(const TIEBitmap& Source, int MaxWidth, int MaxHeight, const TPosterOptions& Options,
+                          TIEBitmap& Result, const TCancelledFn& cancelled) {
   TIEBitmap reduced;
   ReduceForPreview(Source, MaxWidth, MaxHeight, reduced);
   return ConvertForPreview(reduced, Source.Width(), Options, Result, cancelled);

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "image/TResult.h"
 #include "proc/PosterConversion.h"
 
 namespace murolux {
@@ -21,13 +22,13 @@ void ReduceForPreview(const TIEBitmap& Source, int MaxWidth, int MaxHeight, TIEB
 // The conversion's steps run on a throwaway layer stack made from Reduced, a
 // copy of a photograph SourceWidth pixels wide, with the smoothing radius
 // scaled by the reduction; Result receives the stack flattened onto white, as
-// Save would give it. False, Result unspecified, when cancelled or when
-// Reduced is empty.
-bool ConvertForPreview(const TIEBitmap& Reduced, int SourceWidth, const TPosterOptions& Options, TIEBitmap& Result,
-                       const TCancelledFn& cancelled = {});
+// Save would give it. Result is unspecified unless done: cancelled, or failed
+// when Reduced is empty or its flattening cannot be drawn.
+TResult ConvertForPreview(const TIEBitmap& Reduced, int SourceWidth, const TPosterOptions& Options,
+                          TIEBitmap& Result, const TCancelledFn& cancelled = {});
 
 // Both of the above.
-bool MakePosterPreview(const TIEBitmap& Source, int MaxWidth, int MaxHeight, const TPosterOptions& Options,
-                       TIEBitmap& Result, const TCancelledFn& cancelled = {});
+TResult MakePosterPreview(const TIEBitmap& Source, int MaxWidth, int MaxHeight, const TPosterOptions& Options,
+                          TIEBitmap& Result, const TCancelledFn& cancelled = {});
 
 }  // namespace murolux

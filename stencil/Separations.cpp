@@ -43,17 +43,15 @@ bool LighterThan(TRGB a, TRGB b) {
   return Key(a) > Key(b);
 }
 
-bool SeparateColours(const TIEBitmap& Reduced, TSeparations& Out, std::string& Error) {
+TResult SeparateColours(const TIEBitmap& Reduced, TSeparations& Out) {
   if (Reduced.IsEmpty()) {
-    Error = "the picture is empty";
-    return false;
+    return TResult::Failure("the picture is empty");
   }
   const TIEBitmap* source = &Reduced;
   TIEBitmap converted;
   if (Reduced.PixelFormat() != TIEPixelFormat::ie24RGB) {
     if (!converted.Allocate(Reduced.Width(), Reduced.Height(), TIEPixelFormat::ie24RGB)) {
-      Error = "out of memory";
-      return false;
+      return TResult::Failure("out of memory");
     }
     for (int y = 0; y < Reduced.Height(); ++y)
       for (int x = 0; x < Reduced.Width(); ++x) converted.SetPixel24(x, y, Reduced.PixelRGB(x, y));
@@ -84,8 +82,7 @@ bool SeparateColours(const TIEBitmap& Reduced, TSeparations& Out, std::string& E
     if (keys.size() > size_t(kMaxSeparations)) tooMany = true;
   });
   if (tooMany) {
-    Error = "the picture has more than " + std::to_string(kMaxSeparations) + " colours";
-    return false;
+    return TResult::Failure("the picture has more than " + std::to_string(kMaxSeparations) + " colours");
   }
 
   Out.Width = w;
@@ -105,7 +102,7 @@ bool SeparateColours(const TIEBitmap& Reduced, TSeparations& Out, std::string& E
       for (int x = 0; x < w; ++x) labels[x] = uint8_t(lookup.IndexOf(Key(row[x])));
     }
   });
-  return true;
+  return TResult::Ok();
 }
 
 std::vector<TBitMask> SheetMasks(const TSeparations& Separations, TStencilLayering Layering) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/IETypes.h"
+#include "image/TResult.h"
 #include "stencil/BitMask.h"
 #include "stencil/StencilOptions.h"
 
@@ -24,8 +25,8 @@ struct TSeparations {
 // At most this many colours can be separated.
 constexpr int kMaxSeparations = 256;
 
-// False with a reason when the picture is empty or has too many colours.
-bool SeparateColours(const TIEBitmap& Reduced, TSeparations& Out, std::string& Error);
+// Fails with a reason when the picture is empty or has too many colours.
+TResult SeparateColours(const TIEBitmap& Reduced, TSeparations& Out);
 
 // One mask per sheet: the pixels each sheet opens under the layering.
 std::vector<TBitMask> SheetMasks(const TSeparations& Separations, TStencilLayering Layering);

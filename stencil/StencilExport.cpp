@@ -76,20 +76,13 @@ class TFileSet {
     return fFiles.back().get();
   }
   // Replaces the targets once every file was written whole.
-  bool CommitAll(std::string& error) {
-    for (size_t i = 0; i < fFiles.size(); ++i) {
-      if (!fFiles[i]->Stream().flush()) {
-        error = "cannot write '" + fPaths[i] + "': write error";
-        return false;
-      }
-    }
-    for (size_t i = 0; i < fFiles.size(); ++i) {
-      if (!fFiles[i]->Commit()) {
-        error = "cannot write '" + fPaths[i] + "': " + fFiles[i]->ErrorMessage();
-        return false;
-      }
-    }
-    return true;
+  TResult CommitAll() {
+    for (size_t i = 0; i < fFiles.size(); ++i)
+      if (!fFiles[i]->Stream().flush()) return TResult::Failure("cannot write '" + fPaths[i] + "': write error");
+    for (size_t i = 0; i < fFiles.size(); ++i)
+      if (!fFiles[i]->Commit())
+        return TResult::Failure("cannot write '" + fPaths[i] + "': " + fFiles[i]->ErrorMessage());
+    return TResult::Ok();
   }
 
  private:
@@ -98,7 +91,7 @@ class TFileSet {
 };
 
 // The sheet as a one-bit picture: black where it is cut, white elsewhere.
-bool WriteMaskPng(const TBitMask& mask, int dpiX, int dpiY, std::ostream& out, std::string& error) {
+TResult WriteMaskPng(const TBitMask& mask, int dpiX, int dpiY, std::ostream& out) {
   TIEBitmap bits(mask.Width(), mask.Height(), TIEPixelFormat::ie1g);
   const size_t bytes = size_t(mask.Width() + 7) / 8;
   std::vector<uint8_t> row(size_t(mask.WordsPerRow()) * 8);
@@ -115,9 +108,7 @@ bool WriteMaskPng(const TBitMask& mask, int dpiX, int dpiY, std::ostream& out, s
   io.Params().SamplesPerPixel = 1;
   io.Params().SetDpiX(dpiX);
   io.Params().SetDpiY(dpiY);
-  io.SaveToStreamPNG(out);
-  if (io.Aborting()) error = io.ErrorMessage();
-  return !io.Aborting();
+  return io.SaveToStreamPNG(out);
 }
 
 // Each sheet's overlap shape for the poster: its colour and every darker one.
@@ -143,8 +134,7 @@ bool TracePosterLayers(const std::vector<TBitMask>& overlap, const TTraceOptions
       n - 1, error,
       [&](int i) {
         TTracedOutlines traced;
-        std::string reason;
-        if (!TraceOutlines(overlap[size_t(i) + 1], trace, traced, reason)) error.Set(reason);
+        if (const TResult done = TraceOutlines(overlap[size_t(i) + 1], trace, traced); !done) error.Set(done.Message());
         layers[size_t(i)] = std::move(traced.PathElements);
       },
       onProgress);
@@ -172,9 +162,9 @@ std::string StencilsJson(const std::vector<TStencilSheet>& Sheets, int64_t Pictu
   return json + (Sheets.empty() ? "]}\n" : "\n]}\n");
 }
 
-bool ExportStencils(TSeparations&& Separations, int DpiX, int DpiY, const std::string& OutDir,
-                    const TStencilOptions& Options, std::vector<TStencilSheet>& Sheets, std::string& Error,
-                    const TStencilProgress& OnProgress) {
+TResult ExportStencils(TSeparations&& Separations, int DpiX, int DpiY, const std::string& OutDir,
+                       const TStencilOptions& Options, std::vector<TStencilSheet>& Sheets,
+                       const TStencilProgress& OnProgress) {
   auto tell = [&](const char* step, int percent) {
     if (OnProgress) OnProgress(step, percent);
   };
@@ -213,29 +203,24 @@ bool ExportStencils(TSeparations&& Separations, int DpiX, int DpiY, const std::s
         sheet.Pixels = sheets[size_t(i)].CountSet();
       },
       stepProgress("islands"));
-  if (error.Failed()) {
-    Error = error.Message();
-    return false;
-  }
+  if (error.Failed()) return TResult::Failure(error.Message());
 
   std::error_code ec;
   std::filesystem::create_directories(OutDir, ec);
-  if (ec) {
-    Error = "cannot create '" + OutDir + "': " + ec.message();
-    return false;
-  }
+  if (ec) return TResult::Failure("cannot create '" + OutDir + "': " + ec.message());
   const std::string folder = OutDir.empty() || OutDir.back() == '/' ? OutDir : OutDir + "/";
   TFileSet files;
-  TIEAtomicFile* poster = files.Add(folder + "poster.svg", Error);
-  if (!poster) return false;
+  std::string reason;
+  TIEAtomicFile* poster = files.Add(folder + "poster.svg", reason);
+  if (!poster) return TResult::Failure(reason);
   std::vector<TIEAtomicFile*> sheetSvg(size_t(n), nullptr), sheetPng(size_t(n), nullptr);
   for (int i = 0; i < n; ++i) {
     const std::string name = folder + StencilSheetName(i, colours[size_t(i)]);
-    if (svg && !(sheetSvg[size_t(i)] = files.Add(name + ".svg", Error))) return false;
-    if (png && !(sheetPng[size_t(i)] = files.Add(name + ".png", Error))) return false;
+    if (svg && !(sheetSvg[size_t(i)] = files.Add(name + ".svg", reason))) return TResult::Failure(reason);
+    if (png && !(sheetPng[size_t(i)] = files.Add(name + ".png", reason))) return TResult::Failure(reason);
   }
-  TIEAtomicFile* summary = files.Add(folder + "stencils.json", Error);
-  if (!summary) return false;
+  TIEAtomicFile* summary = files.Add(folder + "stencils.json", reason);
+  if (!summary) return TResult::Failure(reason);
 
   // The sheets written and traced, and the poster's shapes traced, on every core.
   std::vector<std::string> posterLayers(size_t(std::max(0, n - 1)));
@@ -243,20 +228,23 @@ bool ExportStencils(TSeparations&& Separations, int DpiX, int DpiY, const std::s
   ForEachOnAllCores(
       n + posterJobs, error,
       [&](int job) {
-        std::string reason;
         TTracedOutlines traced;
         if (job >= n) {
-          if (!TraceOutlines(overlap[size_t(job - n) + 1], Options.Trace, traced, reason)) error.Set(reason);
+          const TResult done = TraceOutlines(overlap[size_t(job - n) + 1], Options.Trace, traced);
+          if (!done) error.Set(done.Message());
           posterLayers[size_t(job - n)] = std::move(traced.PathElements);
           return;
         }
         const int i = job;
         TStencilSheet& sheet = Sheets[size_t(i)];
-        if (png && !WriteMaskPng(sheets[size_t(i)], DpiX, DpiY, sheetPng[size_t(i)]->Stream(), reason))
-          error.Set("cannot write the sheet " + StencilSheetName(i, sheet.Colour) + ".png: " + reason);
+        if (png) {
+          const TResult written = WriteMaskPng(sheets[size_t(i)], DpiX, DpiY, sheetPng[size_t(i)]->Stream());
+          if (!written)
+            error.Set("cannot write the sheet " + StencilSheetName(i, sheet.Colour) + ".png: " + written.Message());
+        }
         if (!svg) return;
-        if (!TraceOutlines(sheets[size_t(i)], Options.Trace, traced, reason)) {
-          error.Set(reason);
+        if (const TResult done = TraceOutlines(sheets[size_t(i)], Options.Trace, traced); !done) {
+          error.Set(done.Message());
           return;
         }
         sheet.Paths = traced.PathCount;
@@ -264,43 +252,32 @@ bool ExportStencils(TSeparations&& Separations, int DpiX, int DpiY, const std::s
         if (posterFromSheets && i > 0) posterLayers[size_t(i) - 1] = std::move(traced.PathElements);
       },
       stepProgress("trace"));
-  if (error.Failed()) {
-    Error = error.Message();
-    return false;
-  }
+  if (error.Failed()) return TResult::Failure(error.Message());
   tell("write", 0);
   WritePosterSvg(poster->Stream(), page, colours, posterLayers);
   summary->Stream() << StencilsJson(Sheets, int64_t(page.Width) * page.Height);
-  if (!files.CommitAll(Error)) return false;
+  if (TResult committed = files.CommitAll(); !committed) return committed;
   tell("write", 100);
-  return true;
+  return TResult::Ok();
 }
 
-bool SavePosterSvg(const TIEBitmap& Reduced, int DpiX, int DpiY, const std::string& FileName, std::string& Error,
-                   const TStencilProgress& OnProgress) {
+TResult SavePosterSvg(const TIEBitmap& Reduced, int DpiX, int DpiY, const std::string& FileName,
+                      const TStencilProgress& OnProgress) {
   TSeparations separations;
-  if (!SeparateColours(Reduced, separations, Error)) return false;
+  if (TResult separated = SeparateColours(Reduced, separations); !separated) return separated;
   const std::vector<TBitMask> overlap = SheetMasks(separations, TStencilLayering::Overlap);
   TFirstError error;
   std::vector<std::string> layers;
   if (!TracePosterLayers(overlap, TTraceOptions{}, layers, error, [&](int done, int count) {
         if (OnProgress) OnProgress("trace", done * 100 / std::max(1, count));
-      })) {
-    Error = error.Message();
-    return false;
-  }
+      }))
+    return TResult::Failure(error.Message());
   TIEAtomicFile file;
-  if (!file.Open(FileName)) {
-    Error = file.ErrorMessage();
-    return false;
-  }
+  if (!file.Open(FileName)) return TResult::Failure(file.ErrorMessage());
   WritePosterSvg(file.Stream(), TSvgPage{separations.Width, separations.Height, DpiX, DpiY}, separations.Colours,
                  layers);
-  if (!file.Commit()) {
-    Error = file.ErrorMessage();
-    return false;
-  }
-  return true;
+  if (!file.Commit()) return TResult::Failure(file.ErrorMessage());
+  return TResult::Ok();
 }
 
 }  // namespace murolux

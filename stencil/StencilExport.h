@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/IETypes.h"
+#include "image/TResult.h"
 #include "stencil/StencilOptions.h"
 
 namespace murolux {
@@ -36,14 +37,14 @@ std::string StencilsJson(const std::vector<TStencilSheet>& Sheets, int64_t Pictu
 // Creates OutDir and writes poster.svg, the sheets (stencil-NN-RRGGBB.svg
 // and/or .png) and stencils.json into it. Every file is written aside first
 // and they replace what is there only once all were written, so a failure
-// leaves the folder as it was. False with a reason on failure.
+// leaves the folder as it was.
 // The separations are used up (small regions merged, then freed once the masks are made).
-bool ExportStencils(TSeparations&& Separations, int DpiX, int DpiY, const std::string& OutDir,
-                    const TStencilOptions& Options, std::vector<TStencilSheet>& Sheets, std::string& Error,
-                    const TStencilProgress& OnProgress = {});
+TResult ExportStencils(TSeparations&& Separations, int DpiX, int DpiY, const std::string& OutDir,
+                       const TStencilOptions& Options, std::vector<TStencilSheet>& Sheets,
+                       const TStencilProgress& OnProgress = {});
 
 // Only the stacked poster, as FileName.
-bool SavePosterSvg(const TIEBitmap& Reduced, int DpiX, int DpiY, const std::string& FileName, std::string& Error,
-                   const TStencilProgress& OnProgress = {});
+TResult SavePosterSvg(const TIEBitmap& Reduced, int DpiX, int DpiY, const std::string& FileName,
+                      const TStencilProgress& OnProgress = {});
 
 }  // namespace murolux

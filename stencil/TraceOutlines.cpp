@@ -82,13 +82,12 @@ struct TStateDeleter {
 
 }  // namespace
 
-bool TraceOutlines(const TBitMask& Mask, const TTraceOptions& Options, TTracedOutlines& Out, std::string& Error) {
+TResult TraceOutlines(const TBitMask& Mask, const TTraceOptions& Options, TTracedOutlines& Out) {
   Out = TTracedOutlines{};
-  if (Mask.Width() == 0 || Mask.Height() == 0) return true;
+  if (Mask.Width() == 0 || Mask.Height() == 0) return TResult::Ok();
   std::unique_ptr<potrace_param_t, TParamDeleter> param(potrace_param_default());
   if (!param) {
-    Error = "out of memory";
-    return false;
+    return TResult::Failure("out of memory");
   }
   param->turdsize = Options.SpeckSize;
   param->alphamax = Options.CornerThreshold;
@@ -99,11 +98,10 @@ bool TraceOutlines(const TBitMask& Mask, const TTraceOptions& Options, TTracedOu
                           const_cast<potrace_word*>(Mask.Row(0))};
   std::unique_ptr<potrace_state_t, TStateDeleter> state(potrace_trace(param.get(), &bitmap));
   if (!state || state->status != POTRACE_STATUS_OK) {
-    Error = "tracing failed (out of memory)";
-    return false;
+    return TResult::Failure("tracing failed (out of memory)");
   }
   AppendSiblings(Out.PathElements, Out.PathCount, state->plist);
-  return true;
+  return TResult::Ok();
 }
 
 }  // namespace murolux

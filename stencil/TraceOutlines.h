@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "image/TResult.h"
 #include "stencil/BitMask.h"
 #include "stencil/StencilOptions.h"
 
@@ -14,7 +15,7 @@ struct TTracedOutlines {
   int PathCount = 0;         // outlines and holes
 };
 
-// False with a reason when potrace fails (out of memory).
-bool TraceOutlines(const TBitMask& Mask, const TTraceOptions& Options, TTracedOutlines& Out, std::string& Error);
+// Fails with a reason when potrace fails (out of memory).
+TResult TraceOutlines(const TBitMask& Mask, const TTraceOptions& Options, TTracedOutlines& Out);
 
 }  // namespace murolux

@@ -18,6 +18,7 @@
 #include "io/TIOParamsVals.h"
 #include "io/TImageIO.h"
 #include "tests/io/TempDir.h"
+#include "tests/Succeeded.h"
 
 namespace murolux::app {
 namespace {
@@ -93,8 +94,7 @@ TEST(SaveDialog, PcxAndTgaPagesChooseTheCompressionWritten) {
       if (auto* box = page.findChild<QCheckBox*>()) box->setChecked(compressed);
       if (auto* list = page.findChild<QComboBox*>()) list->setCurrentIndex(compressed ? 1 : 0);
       page.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-      io.SaveToFile(dir.File(c.Name));
-      ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+      ASSERT_TRUE(testing::Succeeded(io.SaveToFile(dir.File(c.Name))));
       EXPECT_EQ(testing::ReadFileText(dir.File(c.Name))[c.CompressionByte],
                 compressed ? c.Compressed : c.Uncompressed)
           << c.Name << " " << compressed;

@@ -93,8 +93,7 @@ TEST_F(StencilTest, TheDialogWritesTheSetAndSaysWhenItCannot) {
   Convert();
   const TIEBitmap& reduced = *Document().Layers(1)->Bitmap();
   TSeparations separations;
-  std::string error;
-  ASSERT_TRUE(SeparateColours(reduced, separations, error));
+  ASSERT_TRUE(SeparateColours(reduced, separations));
   const size_t colours = separations.Colours.size();
   TStencilDialog dialog(std::move(separations), 300, 300, Dir.filePath("set"));
   QStringList errors;

@@ -16,6 +16,7 @@
 #include "tests/io/BitmapFiles.h"
 #include "tests/io/TempDir.h"
 #include "tests/proc/ProcTestImages.h"
+#include "tests/Succeeded.h"
 
 namespace murolux {
 namespace {
@@ -113,8 +114,7 @@ TEST(CliConvertEdit, ConvertWritesTheDocumentsFlattenedPoster) {
 
     TDocument view;
     TImageIO input(view.IEBitmap());
-    input.LoadFromFile(photo);
-    ASSERT_FALSE(input.Aborting());
+    ASSERT_TRUE(testing::Succeeded(input.LoadFromFile(photo)));
     StartConversion(view.Proc(), TPosterOptions{6, 4, 128, c.AutoEnhance});
     ASSERT_EQ(view.LayerHiddenInDrawing(0), c.AutoEnhance) << photo;
     TIEBitmap flat;

@@ -13,6 +13,7 @@
 #include "io/TImageIO.h"
 #include "tests/cli/RunMurolux.h"
 #include "tests/stencil/StencilFixtures.h"
+#include "tests/Succeeded.h"
 
 // GCC 12 with the sanitizers takes a std::function inside the regex automaton
 // for uninitialised where it is moved from a state just built.
@@ -34,8 +35,7 @@ bool Installed(const std::string& program) {
 
 bool Load(const std::string& file, TIEBitmap& into) {
   TImageIO io(&into);
-  io.LoadFromFile(file);
-  return !io.Aborting();
+  return bool(io.LoadFromFile(file));
 }
 
 // A sheet's PNG: black is cut.
@@ -145,8 +145,7 @@ TEST(CliStencil, SheetsAreAsFaithfulAsThePotraceProgramAndThePosterIsTheConversi
     const TBitMask mask = MaskOf(maskImage);
     {
       TImageIO pbm(&maskImage);
-      pbm.SaveToFile(dir.File("mask.pbm"));
-      ASSERT_FALSE(pbm.Aborting());
+      ASSERT_TRUE(testing::Succeeded(pbm.SaveToFile(dir.File("mask.pbm"))));
     }
     ASSERT_EQ(std::system(("potrace -s -o '" + dir.File("potrace.svg") + "' '" + dir.File("mask.pbm") + "'").c_str()), 0);
     const double theirs = RenderedIoU(dir.File("potrace.svg"), mask, dir.File("drawn.png"));
@@ -211,8 +210,7 @@ void WriteLetterO(const TTempDir& dir) {
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 48; ++x) letter.SetPixel24(x, y, o.Get(x, y) ? TRGB{0, 0, 0} : TRGB{255, 255, 255});
   TImageIO io(&letter);
-  io.SaveToFile(dir.File("o.png"));
-  ASSERT_FALSE(io.Aborting());
+  ASSERT_TRUE(testing::Succeeded(io.SaveToFile(dir.File("o.png"))));
 }
 
 TEST(CliStencil, TheLetterOKeepsItsCentreOnlyWithBridges) {

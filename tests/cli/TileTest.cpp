@@ -13,6 +13,7 @@
 
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
+#include "tests/Succeeded.h"
 #include "tests/cli/RunMurolux.h"
 #include "tiling/PosterTiling.h"
 
@@ -72,8 +73,8 @@ TEST(Tile, SheetsPutTogetherGiveThePoster) {
   std::vector<TIEBitmap> pages(6);
   for (int i = 0; i < 6; ++i) {
     TImageIO io(&pages[i]);
-    io.LoadFromFile(dir.File("page-" + std::to_string(i + 2) + ".ppm"));
-    ASSERT_FALSE(io.Aborting()) << "page " << i + 2;
+    const std::string page = dir.File("page-" + std::to_string(i + 2) + ".ppm");
+    ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(page))) << "page " << i + 2;
   }
   // Every dot inside a sheet's image area (one dot in from its edges) against
   // the picture pixel under its centre.

@@ -12,6 +12,7 @@
 #include "proc/TImageProc.h"
 #include "tests/io/BitmapFiles.h"
 #include "tests/io/TempDir.h"
+#include "tests/Succeeded.h"
 
 namespace murolux {
 namespace {
@@ -35,8 +36,7 @@ TEST(ImageIODocument, LoadGoesIntoTheCurrentLayerAndUpdatesTheView) {
   int changes = 0;
   view.SetOnImageChange([&] { ++changes; });
   view.LayersAdd(5, 5, ie24RGB);  // layer 1 current
-  view.IO().LoadFromFile(name);
-  ASSERT_FALSE(view.IO().Aborting()) << view.IO().ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(view.IO().LoadFromFile(name)));
   EXPECT_EQ(view.Layers(1)->Bitmap()->Width(), 3);
   EXPECT_EQ(view.Layers(1)->Bitmap()->Pixel24(2, 1), (TRGB{30, 20, 10}));
   EXPECT_TRUE(view.Layers(0)->Bitmap()->IsEmpty());
@@ -55,7 +55,7 @@ TEST(ImageIODocument, TargetFollowsTheCurrentLayer) {
   EXPECT_EQ(io.IEBitmap(), view.IEBitmap());
   view.SetLayersCurrent(0);
   EXPECT_EQ(io.IEBitmap(), view.Layers(0)->Bitmap());
-  io.LoadFromFile(name);
+  ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(name)));
   EXPECT_EQ(view.Layers(0)->Bitmap()->Width(), 3);
   EXPECT_EQ(view.Layers(1)->Bitmap()->Width(), 4);
 }
@@ -99,8 +99,7 @@ TEST(Document, EngineAndFrontReportThroughTheDocument) {
   EXPECT_EQ(&view.IO(), &io);
   EXPECT_EQ(io.AttachedLayerStack(), &view);
 
-  io.LoadFromFile(name);
-  ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(name)));
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), 100);
   EXPECT_EQ(finished, 1);

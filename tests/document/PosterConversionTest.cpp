@@ -10,6 +10,7 @@
 #include "io/TImageIO.h"
 #include "layers/Flatten.h"
 #include "proc/TImageProc.h"
+#include "tests/Succeeded.h"
 
 namespace murolux {
 namespace {
@@ -24,8 +25,7 @@ uint64_t Fnv1a(const TIEBitmap& bmp) {
 
 void LoadPhoto(TDocument& view) {
   TImageIO io(view.IEBitmap());
-  io.LoadFromFile(MUROLUX_TEST_DATA "/photos/coffee.ppm");
-  ASSERT_FALSE(io.Aborting());
+  ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(MUROLUX_TEST_DATA "/photos/coffee.ppm")));
   ASSERT_EQ(view.IEBitmap()->Width(), 600);
 }
 

@@ -15,17 +15,16 @@ namespace murolux::testing {
 inline bool ReadBitmap(TIEBitmap& Bitmap, const std::string& FileName, TIOParamsVals* IOParams = nullptr) {
   TImageIO io(&Bitmap);
   if (IOParams != nullptr) io.Params().Assign(*IOParams);
-  io.LoadFromFile(FileName);
+  const TResult loaded = io.LoadFromFile(FileName);
   if (IOParams != nullptr) IOParams->Assign(io.Params());
-  return !io.Aborting();
+  return bool(loaded);
 }
 
 // Saves Bitmap as FileName, the format chosen by its extension. True when the file was written.
 inline bool WriteBitmap(TIEBitmap& Bitmap, const std::string& FileName, TIOParamsVals* IOParams = nullptr) {
   TImageIO io(&Bitmap);
   if (IOParams != nullptr) io.Params().Assign(*IOParams);
-  io.SaveToFile(FileName);
-  return !io.Aborting();
+  return bool(io.SaveToFile(FileName));
 }
 
 }  // namespace murolux::testing

@@ -12,6 +12,7 @@
 #include "io/bmp/BmpCodec.h"
 #include "io/bmp/BmpFormat.h"
 #include "io/bmp/BmpRle.h"
+#include "tests/Succeeded.h"
 
 namespace murolux {
 namespace {
@@ -348,8 +349,7 @@ TEST(BmpCodecTest, OS2CoreHeaderRefusesSizesItCannotHold) {
 
 TEST(BmpCodecTest, FrontLoadsBmpFilesAndReportsTheirFields) {
   TImageIO io;
-  io.LoadFromFile(DataPath("bmp/bmpsuite/g/pal4rle.bmp"));
-  ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(DataPath("bmp/bmpsuite/g/pal4rle.bmp"))));
   const TIOParamsVals& p = io.Params();
   EXPECT_EQ(p.FileType, 5);
   EXPECT_EQ(p.Width, 127);
@@ -366,8 +366,7 @@ TEST(BmpCodecTest, FrontLoadsBmpFilesAndReportsTheirFields) {
   // A V5 file's embedded profile is kept as stored ("acsp" is every profile's
   // signature) when asked; by default the pixels are converted and it is dropped.
   io.Params().KeepInputICCProfile = true;
-  io.LoadFromFile(DataPath("bmp/bmpsuite/q/rgb24prof.bmp"));
-  ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(DataPath("bmp/bmpsuite/q/rgb24prof.bmp"))));
   ASSERT_GT(p.InputICCProfile.size(), 40u);
   EXPECT_EQ(std::memcmp(p.InputICCProfile.data() + 36, "acsp", 4), 0);
 }

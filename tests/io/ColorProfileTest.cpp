@@ -14,6 +14,7 @@
 #include "io/TImageIO.h"
 #include "tests/io/JpegPngTestSupport.h"
 #include "tests/io/TempDir.h"
+#include "tests/Succeeded.h"
 
 namespace murolux {
 namespace {
@@ -34,11 +35,10 @@ TEST(ColorProfile, DisplayP3ShowsAsImageMagickConvertsIt) {
   };
   for (const TCase& c : cases) {
     TImageIO io, reference, kept;
-    io.LoadFromFile(DataPath(c.File));
-    reference.LoadFromFile(DataPath(c.Reference));
+    ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(DataPath(c.File)))) << c.File;
+    ASSERT_TRUE(testing::Succeeded(reference.LoadFromFile(DataPath(c.Reference))));
     kept.Params().KeepInputICCProfile = true;
-    kept.LoadFromFile(DataPath(c.File));
-    ASSERT_FALSE(io.Aborting()) << c.File << ": " << io.ErrorMessage();
+    ASSERT_TRUE(testing::Succeeded(kept.LoadFromFile(DataPath(c.File))));
     EXPECT_LE(MaxChannelDiff(*io.IEBitmap(), *reference.IEBitmap()), 1) << c.File;
     EXPECT_TRUE(io.Params().InputICCProfile.empty()) << c.File;  // it no longer describes the pixels
     const std::vector<std::string>& filled = io.Params().FilledFields();
@@ -54,29 +54,26 @@ TEST(ColorProfile, KeptProfileTravelsIntoEveryFormatThatHoldsOne) {
   const std::vector<uint8_t> p3 = ReadBytes(DataPath("icc/DisplayP3.icc"));
   TImageIO source;
   source.Params().KeepInputICCProfile = true;
-  source.LoadFromFile(DataPath("icc/p3.png"));
+  ASSERT_TRUE(testing::Succeeded(source.LoadFromFile(DataPath("icc/p3.png"))));
   ASSERT_EQ(source.Params().InputICCProfile, p3);
   TTempDir dir;
   for (const char* name : {"out.jpg", "out.png", "out.webp", "out.avif"}) {
-    source.SaveToFile(dir.File(name));
-    ASSERT_FALSE(source.Aborting()) << name << ": " << source.ErrorMessage();
+    ASSERT_TRUE(testing::Succeeded(source.SaveToFile(dir.File(name)))) << name;
     TImageIO back;
     back.Params().KeepInputICCProfile = true;
-    back.LoadFromFile(dir.File(name));
-    ASSERT_FALSE(back.Aborting()) << name << ": " << back.ErrorMessage();
+    ASSERT_TRUE(testing::Succeeded(back.LoadFromFile(dir.File(name)))) << name;
     EXPECT_EQ(back.Params().InputICCProfile, p3) << name;
   }
 }
 
 TEST(ColorProfile, ConvertedJpegIsSavedWithoutItsOldProfile) {
   TImageIO io;
-  io.LoadFromFile(DataPath("icc/p3.jpg"));
+  ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(DataPath("icc/p3.jpg"))));
   TTempDir dir;
-  io.SaveToFile(dir.File("out.jpg"));
-  ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(io.SaveToFile(dir.File("out.jpg"))));
   TImageIO back;
   back.Params().KeepInputICCProfile = true;
-  back.LoadFromFile(dir.File("out.jpg"));
+  ASSERT_TRUE(testing::Succeeded(back.LoadFromFile(dir.File("out.jpg"))));
   EXPECT_TRUE(back.Params().InputICCProfile.empty());
   EXPECT_LT(testing::MeanAbsDiff(*back.IEBitmap(), *io.IEBitmap()), 3.0);  // sRGB stays sRGB
 }
@@ -85,14 +82,14 @@ TEST(ColorProfile, UnsuitableOrDamagedProfileLeavesThePixels) {
   TIEBitmap gray(4, 2, TIEPixelFormat::ie8g), rgb(4, 2, TIEPixelFormat::ie24RGB);
   gray.Fill(100);
   rgb.SetPixel24(3, 1, TRGB{.b = 10, .g = 100, .r = 200});
-  std::string error;
   const std::vector<uint8_t> p3 = ReadBytes(DataPath("icc/DisplayP3.icc"));
-  EXPECT_FALSE(IEConvertToSRGB(gray, p3, error));  // an RGB profile on gray pixels
+  EXPECT_FALSE(IEConvertToSRGB(gray, p3));  // an RGB profile on gray pixels
   EXPECT_EQ(gray.Pixel8(3, 1), 100);
   std::vector<uint8_t> damaged(p3.begin(), p3.begin() + 100);
-  EXPECT_FALSE(IEConvertToSRGB(rgb, damaged, error));
+  const TResult converted = IEConvertToSRGB(rgb, damaged);
+  EXPECT_FALSE(converted);
   EXPECT_EQ(rgb.Pixel24(3, 1).g, 100);
-  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(converted.Message().empty());
 }
 
 // A gray profile on RGB pixels (as a CMYK one on a CMYK JPEG the reader turned
@@ -118,8 +115,7 @@ TEST(ColorProfile, ProfileThatCannotDescribeThePixelsIsDropped) {
     EXPECT_TRUE(io.Params().InputICCProfile.empty()) << keep;
     EXPECT_EQ(io.IEBitmap()->Pixel24(1, 1).g, 100) << keep;
     TTempDir dir;
-    io.SaveToFile(dir.File("out.png"));
-    EXPECT_FALSE(io.Aborting()) << io.ErrorMessage();
+    EXPECT_TRUE(testing::Succeeded(io.SaveToFile(dir.File("out.png"))));
   }
 }
 

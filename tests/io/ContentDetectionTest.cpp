@@ -11,6 +11,7 @@
 #include "io/TImageIO.h"
 #include "tests/io/JpegPngTestSupport.h"
 #include "tests/io/TempDir.h"
+#include "tests/Succeeded.h"
 
 namespace murolux {
 namespace {
@@ -39,15 +40,14 @@ TEST(ContentDetection, ExtensionDecidesOnlyWhereTheContentFits) {
     std::filesystem::copy_file(DataPath(c.Source), dir.File(c.Name),
                                std::filesystem::copy_options::overwrite_existing);
     TImageIO io;
-    io.LoadFromFile(dir.File(c.Name));
-    EXPECT_FALSE(io.Aborting()) << c.Name << ": " << io.ErrorMessage();
+    EXPECT_TRUE(testing::Succeeded(io.LoadFromFile(dir.File(c.Name)))) << c.Name;
     EXPECT_FALSE(io.IEBitmap()->IsEmpty()) << c.Name;
     EXPECT_EQ(io.Params().FileType, c.FileType) << c.Name;
     EXPECT_EQ(io.FoundByContent(), c.ByContent) << c.Name;
     EXPECT_EQ(io.ExtensionFileType(), c.ExtensionType) << c.Name;
 
     TImageIO automatic;
-    automatic.LoadFromFileAuto(dir.File(c.Name));
+    EXPECT_TRUE(testing::Succeeded(automatic.LoadFromFileAuto(dir.File(c.Name))));
     EXPECT_EQ(automatic.Params().FileType, c.FileType) << c.Name;
   }
 }
@@ -57,12 +57,11 @@ TEST(ContentDetection, UnknownContentFails) {
   testing::WriteFileText(dir.File("notes.png"), "just some text, no picture\n");
   testing::WriteFileText(dir.File("notes"), "just some text, no picture\n");
   TImageIO io;
-  io.LoadFromFile(dir.File("notes.png"));
-  EXPECT_TRUE(io.Aborting());
+  EXPECT_TRUE(io.LoadFromFile(dir.File("notes.png")).Failed());
   EXPECT_EQ(io.Params().FileType, ioFileType::PNG);  // the format tried
-  io.LoadFromFile(dir.File("notes"));
-  EXPECT_TRUE(io.Aborting());
-  EXPECT_NE(io.ErrorMessage().find("no known format"), std::string::npos) << io.ErrorMessage();
+  const TResult unnamed = io.LoadFromFile(dir.File("notes"));
+  EXPECT_TRUE(unnamed.Failed());
+  EXPECT_NE(unnamed.Message().find("no known format"), std::string::npos) << unnamed.Message();
 }
 
 }  // namespace

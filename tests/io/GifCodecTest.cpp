@@ -13,6 +13,7 @@
 #include "io/gif/GifCodec.h"
 #include "GifTestSupport.h"
 #include "JpegPngTestSupport.h"
+#include "tests/Succeeded.h"
 
 namespace murolux {
 namespace {
@@ -243,12 +244,11 @@ TEST(GifWriter, RoundTripsThroughTheFront) {
   io.Params().GIF_Interlaced = true;
   io.Params().GIF_Comments = {"", std::string(300, 'c'), "short"};
   std::stringstream file;
-  io.SaveToStreamGIF(file);
-  ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(io.SaveToStreamGIF(file)));
 
   TImageIO back;
-  EXPECT_EQ(back.LoadFromStreamGIF(file), 1);
-  ASSERT_FALSE(back.Aborting()) << back.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(back.LoadFromStreamGIF(file)));
+  EXPECT_EQ(back.Params().ImageCount(), 1);
   const TIOParamsVals& p = back.Params();
   EXPECT_EQ(p.BitsPerSample, 8);
   EXPECT_TRUE(p.GIF_Interlaced);

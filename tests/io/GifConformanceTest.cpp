@@ -21,6 +21,7 @@
 #include "io/TImageIO.h"
 #include "io/gif/GifLayout.h"
 #include "JpegPngTestSupport.h"
+#include "tests/Succeeded.h"
 
 namespace murolux {
 namespace {
@@ -113,15 +114,14 @@ TEST(GifConformance, PygifSuite) {
     const std::vector<std::string> frames = Split(ini["config"]["frames"]);
     if (ReaderDiffersOnPurpose(test)) {
       TImageIO io;
-      io.LoadFromFile(Suite(gif));
-      EXPECT_FALSE(io.Aborting()) << io.ErrorMessage();
+      EXPECT_TRUE(testing::Succeeded(io.LoadFromFile(Suite(gif))));
       continue;
     }
     if (frames.empty()) {
       TImageIO io;
-      io.LoadFromFile(Suite(gif));
-      EXPECT_TRUE(io.Aborting()) << "an invalid file loaded";
-      EXPECT_FALSE(io.ErrorMessage().empty());
+      const TResult loaded = io.LoadFromFile(Suite(gif));
+      EXPECT_TRUE(loaded.Failed()) << "an invalid file loaded";
+      EXPECT_FALSE(loaded.Message().empty());
       continue;
     }
     const std::vector<int> last = LastImageOfEachFrame(gif, frames.size());
@@ -131,16 +131,14 @@ TEST(GifConformance, PygifSuite) {
       std::map<std::string, std::string>& frame = ini[frames[f]];
       TImageIO io;
       io.Params().SetGIF_ImageIndex(last[f]);
-      io.LoadFromFile(Suite(gif));
-      ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+      ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(Suite(gif))));
       if (frame.count("delay")) {
         EXPECT_EQ(io.Params().GIF_DelayTime, std::stoi(frame["delay"]));
       }
       std::string reference = frame["pixels"];
       reference.replace(reference.size() - 5, 5, ".png");
       TImageIO ref;
-      ref.LoadFromFile(Suite(reference));
-      ASSERT_FALSE(ref.Aborting()) << ref.ErrorMessage();
+      ASSERT_TRUE(testing::Succeeded(ref.LoadFromFile(Suite(reference))));
       const bool single = io.Params().GIF_ImageCount() == 1;
       if (!single) {
         EXPECT_EQ(io.IEBitmap()->Width(), ref.IEBitmap()->Width());
@@ -163,9 +161,9 @@ TEST(GifConformance, OtherSuitesNeitherCrashNorHang) {
     for (int frame : {0, 1, 5}) {
       TImageIO io;
       io.Params().SetGIF_ImageIndex(frame);
-      io.LoadFromFile(entry.path().string());
-      if (io.Aborting()) {
-        EXPECT_FALSE(io.ErrorMessage().empty());
+      const TResult loaded = io.LoadFromFile(entry.path().string());
+      if (!loaded) {
+        EXPECT_FALSE(loaded.Message().empty());
       } else {
         EXPECT_FALSE(io.IEBitmap()->IsEmpty());
         EXPECT_LT(frame, io.Params().GIF_ImageCount());

@@ -15,6 +15,7 @@
 #include "layers/TLayerStack.h"
 #include "tests/io/BitmapFiles.h"
 #include "tests/io/TempDir.h"
+#include "tests/Succeeded.h"
 
 namespace murolux {
 namespace {
@@ -91,13 +92,11 @@ TEST(ImageIO, DispatchByExtensionIgnoresCase) {
   for (const char* name : {"a.ppm", "b.PPM", "c.Pam", "d.pgm", "e.PXM"}) {
     TIEBitmap source = SmallRGB();
     TImageIO saver(&source);
-    saver.SaveToFile(dir.File(name));
-    ASSERT_FALSE(saver.Aborting()) << name << ": " << saver.ErrorMessage();
+    ASSERT_TRUE(testing::Succeeded(saver.SaveToFile(dir.File(name)))) << name;
     EXPECT_EQ(saver.Params().FileType, 12);
 
     TImageIO loader;
-    loader.LoadFromFile(dir.File(name));
-    ASSERT_FALSE(loader.Aborting()) << name << ": " << loader.ErrorMessage();
+    ASSERT_TRUE(testing::Succeeded(loader.LoadFromFile(dir.File(name)))) << name;
     EXPECT_EQ(loader.Params().FileType, 12);
     EXPECT_EQ(loader.Params().FileName, dir.File(name));
     EXPECT_EQ(loader.IEBitmap()->Pixel24(2, 1), source.Pixel24(2, 1));
@@ -114,27 +113,24 @@ TEST(ImageIO, UnknownOrUnbuiltFormatFailsAndLeavesTheTarget) {
   // Content of no known format (a file of a known one opens by its content).
   for (const char* name : {"x.xyz", "x.wmf", "x"}) {
     WriteFileText(dir.File(name), "P9\n1 1\n255\nabc");
-    io.LoadFromFile(dir.File(name));
-    EXPECT_TRUE(io.Aborting()) << name;
-    EXPECT_EQ(io.ErrorMessage().rfind("format not supported", 0), 0u) << io.ErrorMessage();
+    const TResult loaded = io.LoadFromFile(dir.File(name));
+    EXPECT_TRUE(loaded.Failed()) << name;
+    EXPECT_EQ(loaded.Message().rfind("format not supported", 0), 0u) << loaded.Message();
     EXPECT_EQ(target.Width(), 3) << name;
   }
-  io.LoadFromFile("HTTP://example.com/a.ppm");
-  EXPECT_EQ(io.ErrorMessage(), "loading from a URL is not supported");
+  EXPECT_EQ(io.LoadFromFile("HTTP://example.com/a.ppm").Message(), "loading from a URL is not supported");
   EXPECT_EQ(finished, 4);
 
   // Saves: nothing is written, and no finish step runs.
   for (const char* name : {"y.xyz", "y.wmf", "y.j2k"}) {
-    io.SaveToFile(dir.File(name));
-    EXPECT_TRUE(io.Aborting()) << name;
-    EXPECT_EQ(io.ErrorMessage().rfind("format not supported", 0), 0u) << io.ErrorMessage();
+    const TResult saved = io.SaveToFile(dir.File(name));
+    EXPECT_TRUE(saved.Failed()) << name;
+    EXPECT_EQ(saved.Message().rfind("format not supported", 0), 0u) << saved.Message();
   }
   EXPECT_EQ(finished, 4);
   EXPECT_EQ(dir.EntryCount(), 3);  // only the files written above
 
-  io.SetAborting(false);
-  io.SaveToFile("");
-  EXPECT_FALSE(io.Aborting());
+  EXPECT_TRUE(testing::Succeeded(io.SaveToFile("")));
 }
 
 TEST(ImageIO, FailedLoadStillNamesTheFormatTried) {
@@ -143,17 +139,17 @@ TEST(ImageIO, FailedLoadStillNamesTheFormatTried) {
   TImageIO io;
   std::vector<int> progress;
   io.SetOnProgress([&](void*, int per) { progress.push_back(per); });
-  io.LoadFromFile(dir.File("bad.ppm"));
-  EXPECT_TRUE(io.Aborting());
-  EXPECT_EQ(io.ErrorMessage(), "truncated pixel data: 12 bytes expected, 5 found");
+  const TResult bad = io.LoadFromFile(dir.File("bad.ppm"));
+  EXPECT_TRUE(bad.Failed());
+  EXPECT_EQ(bad.Message(), "truncated pixel data: 12 bytes expected, 5 found");
   EXPECT_EQ(io.Params().FileType, 12);
   EXPECT_EQ(io.Params().DpiX(), 300);
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), 100);
 
-  io.LoadFromFile(dir.File("missing.ppm"));
-  EXPECT_TRUE(io.Aborting());
-  EXPECT_EQ(io.ErrorMessage(), "No such file or directory");
+  const TResult missing = io.LoadFromFile(dir.File("missing.ppm"));
+  EXPECT_TRUE(missing.Failed());
+  EXPECT_EQ(missing.Message(), "No such file or directory");
 }
 
 TEST(ImageIO, ProgressRisesToOneHundred) {
@@ -163,11 +159,36 @@ TEST(ImageIO, ProgressRisesToOneHundred) {
   TImageIO io;
   std::vector<int> seen;
   io.SetOnProgress([&](void*, int per) { seen.push_back(per); });
-  io.LoadFromFile(dir.File("p.pgm"));
-  ASSERT_FALSE(io.Aborting());
+  ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(dir.File("p.pgm"))));
   ASSERT_GE(seen.size(), 3u);
   for (size_t i = 1; i + 1 < seen.size(); ++i) EXPECT_LT(seen[i - 1], seen[i]);
   EXPECT_EQ(seen.back(), 100);
+}
+
+TEST(ImageIO, CancelFromTheProgressHandlerStopsTheLoadOrTheSave) {
+  TTempDir dir;
+  TIEBitmap big(7, 300, ie8g);
+  ASSERT_TRUE(testing::WriteBitmap(big, dir.File("p.pgm")));
+  WriteFileText(dir.File("keep.pgm"), "precious");
+  TImageIO loader, saver(&big);
+  loader.SetOnProgress([&](void*, int per) {
+    if (per > 0 && per < 100) loader.Cancel();
+  });
+  saver.SetOnProgress([&](void*, int per) {
+    if (per > 0 && per < 100) saver.Cancel();
+  });
+
+  const TResult loaded = loader.LoadFromFile(dir.File("p.pgm"));
+  EXPECT_TRUE(loaded.Cancelled());
+  EXPECT_EQ(loaded.Message(), "");  // no failure to tell the user about
+  const TResult saved = saver.SaveToFile(dir.File("keep.pgm"));
+  EXPECT_TRUE(saved.Cancelled());
+  EXPECT_EQ(ReadFileText(dir.File("keep.pgm")), "precious");
+  EXPECT_EQ(dir.EntryCount(), 2);  // no temporary file left
+
+  // A cancel holds for the call it stopped only.
+  loader.SetOnProgress({});
+  EXPECT_TRUE(testing::Succeeded(loader.LoadFromFile(dir.File("p.pgm"))));
 }
 
 TEST(ImageIO, FailedSaveLeavesTheExistingFileAndNoTemporary) {
@@ -176,14 +197,13 @@ TEST(ImageIO, FailedSaveLeavesTheExistingFileAndNoTemporary) {
   WriteFileText(target, "precious");
   TIEBitmap empty;  // the writer refuses it after the temporary file exists
   TImageIO io(&empty);
-  io.SaveToFile(target);
-  EXPECT_TRUE(io.Aborting());
+  EXPECT_TRUE(io.SaveToFile(target).Failed());
   EXPECT_EQ(ReadFileText(target), "precious");
   EXPECT_EQ(dir.EntryCount(), 1);
 
-  io.SaveToFile(dir.File("no/such/folder/x.ppm"));
-  EXPECT_TRUE(io.Aborting());
-  EXPECT_EQ(io.ErrorMessage(), "No such file or directory");
+  const TResult nowhere = io.SaveToFile(dir.File("no/such/folder/x.ppm"));
+  EXPECT_TRUE(nowhere.Failed());
+  EXPECT_EQ(nowhere.Message(), "No such file or directory");
 }
 
 TEST(ImageIO, SuccessfulSaveReplacesTheFileAndKeepsItsMode) {
@@ -256,8 +276,7 @@ TEST(ImageIO, AspectAdjustmentSquaresThePixels) {
 
 TEST(ImageIO, SamplePhotoLoads) {
   TImageIO io;
-  io.LoadFromFile(std::string(MUROLUX_TEST_DATA) + "/photos/coffee.ppm");
-  ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(std::string(MUROLUX_TEST_DATA) + "/photos/coffee.ppm")));
   EXPECT_EQ(io.IEBitmap()->Width(), 600);
   EXPECT_EQ(io.IEBitmap()->Height(), 400);
   EXPECT_EQ(io.IEBitmap()->PixelFormat(), ie24RGB);

@@ -11,6 +11,7 @@
 #include "io/jpeg/JpegReader.h"
 #include "io/jpeg/JpegWriter.h"
 #include "JpegPngTestSupport.h"
+#include "tests/Succeeded.h"
 
 namespace murolux {
 namespace {
@@ -295,11 +296,9 @@ TEST(JpegCodecTest, FrontDispatchesAnyCaseOfTheExtension) {
   const std::string path = ::testing::TempDir() + "/front_jpeg_test.JPG";
   TImageIO io;
   io.IEBitmap()->Assign(src);
-  io.SaveToFile(path);
-  ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(io.SaveToFile(path)));
   TImageIO reader;
-  reader.LoadFromFile(path);
-  EXPECT_FALSE(reader.Aborting()) << reader.ErrorMessage();
+  EXPECT_TRUE(testing::Succeeded(reader.LoadFromFile(path)));
   EXPECT_EQ(reader.Params().FileType, 3);
   EXPECT_EQ(reader.IEBitmap()->Width(), 20);
   EXPECT_EQ(reader.Params().DpiX(), 300);

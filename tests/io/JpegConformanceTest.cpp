@@ -12,6 +12,7 @@
 #include "io/jpeg/JpegCodec.h"
 #include "io/png/PngCodec.h"
 #include "JpegPngTestSupport.h"
+#include "tests/Succeeded.h"
 
 namespace murolux {
 namespace {
@@ -21,21 +22,19 @@ namespace fs = std::filesystem;
 
 TEST(JpegConformanceTest, OrientationSamplesLoadUpright) {
   TImageIO upright;
-  upright.LoadFromFile(DataPath("jpeg/hopper.jpg"));
-  ASSERT_FALSE(upright.Aborting()) << upright.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(upright.LoadFromFile(DataPath("jpeg/hopper.jpg"))));
   const TIEBitmap& reference = *upright.IEBitmap();
   for (int n = 2; n <= 8; ++n) {
     const std::string path = DataPath("jpeg/hopper_orientation_" + std::to_string(n) + ".jpg");
     TImageIO io;
     io.Params().SetEnableAdjustOrientation(true);
-    io.LoadFromFile(path);
-    ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+    ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(path)));
     ASSERT_EQ(io.IEBitmap()->Width(), reference.Width());
     EXPECT_LT(MeanAbsDiff(*io.IEBitmap(), reference), 8.0) << n;
     EXPECT_EQ(io.Params().EXIF_Orientation(), 1);
 
     TImageIO stored;
-    stored.LoadFromFile(path);
+    ASSERT_TRUE(testing::Succeeded(stored.LoadFromFile(path)));
     EXPECT_EQ(stored.Params().EXIF_Orientation(), n);
     EXPECT_GT(MeanAbsDiff(*stored.IEBitmap(), reference), 20.0) << n;
   }
@@ -43,15 +42,14 @@ TEST(JpegConformanceTest, OrientationSamplesLoadUpright) {
 
 TEST(JpegConformanceTest, PhotoLoadsAndDamagedFileFails) {
   TImageIO photo;
-  photo.LoadFromFile(DataPath("jpeg/rocket.jpg"));
-  EXPECT_FALSE(photo.Aborting()) << photo.ErrorMessage();
+  EXPECT_TRUE(testing::Succeeded(photo.LoadFromFile(DataPath("jpeg/rocket.jpg"))));
   EXPECT_EQ(photo.IEBitmap()->Width(), 640);
   EXPECT_EQ(photo.IEBitmap()->Height(), 427);
 
   TImageIO truncated;
-  truncated.LoadFromFile(DataPath("jpeg/truncated.jpg"));
-  EXPECT_TRUE(truncated.Aborting());
-  EXPECT_FALSE(truncated.ErrorMessage().empty());
+  const TResult loaded = truncated.LoadFromFile(DataPath("jpeg/truncated.jpg"));
+  EXPECT_TRUE(loaded.Failed());
+  EXPECT_FALSE(loaded.Message().empty());
   EXPECT_EQ(truncated.Params().FileType, 3);
 }
 

@@ -15,6 +15,7 @@
 #include "io/jpeg/JpegReader.h"
 #include "io/jpeg/JpegWriter.h"
 #include "JpegPngTestSupport.h"
+#include "tests/Succeeded.h"
 
 namespace murolux {
 namespace {
@@ -110,8 +111,7 @@ TEST_P(JpegResolutionTest, FromJfifAndExif) {
   file[16] = uint8_t(c.jfifY >> 8), file[17] = uint8_t(c.jfifY);
   TImageIO io;
   std::istringstream in(std::string(file.begin(), file.end()));
-  io.LoadFromStreamJpeg(in);
-  ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(io.LoadFromStreamJpeg(in)));
   EXPECT_EQ(io.Params().DpiX(), c.dpiX);
   EXPECT_EQ(io.Params().DpiY(), c.dpiY);
 }

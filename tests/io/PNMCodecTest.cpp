@@ -9,6 +9,7 @@
 #include "image/TIEBitmap.h"
 #include "io/TImageIO.h"
 #include "tests/io/TempDir.h"
+#include "tests/Succeeded.h"
 
 namespace murolux {
 namespace {
@@ -16,17 +17,16 @@ namespace {
 using enum TIEPixelFormat;
 
 // Loads file bytes through the front; the front's bitmap holds the result.
-void LoadBytes(TImageIO& io, const std::string& bytes, bool native = false) {
+TResult LoadBytes(TImageIO& io, const std::string& bytes, bool native = false) {
   io.SetNativePixelFormat(native);
   std::istringstream in(bytes);
-  io.LoadFromStreamPXM(in);
+  return io.LoadFromStreamPXM(in);
 }
 
 std::string SaveBytes(TIEBitmap& bitmap) {
   TImageIO io(&bitmap);
   std::ostringstream out;
-  io.SaveToStreamPXM(out);
-  EXPECT_FALSE(io.Aborting()) << io.ErrorMessage();
+  EXPECT_TRUE(testing::Succeeded(io.SaveToStreamPXM(out)));
   return out.str();
 }
 
@@ -71,8 +71,7 @@ TEST_P(PNMRoundTrip, NativeLoadGivesBackEveryPixel) {
   EXPECT_EQ(file.substr(0, file.find('\n')), c.Magic);
 
   TImageIO io;
-  LoadBytes(io, file, true);
-  ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(LoadBytes(io, file, true)));
   const TIEBitmap& loaded = *io.IEBitmap();
   EXPECT_TRUE(SamePixels(original, loaded)) << PixelFormatName(loaded.PixelFormat());
   ASSERT_EQ(loaded.HasAlphaChannel(), c.Alpha);
@@ -94,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PNMReader, PlainFormatsAndComments) {
   TImageIO io;
   // PBM: 1 is black, which is 0 in ie1g.
-  LoadBytes(io, "P1\n# made by hand\n3 2\n1 0 1\n001\n");
-  ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(LoadBytes(io, "P1\n# made by hand\n3 2\n1 0 1\n001\n")));
   const TIEBitmap& b = *io.IEBitmap();
   ASSERT_EQ(b.PixelFormat(), ie1g);
   EXPECT_FALSE(b.PixelBit(0, 0));
@@ -105,8 +103,7 @@ TEST(PNMReader, PlainFormatsAndComments) {
   EXPECT_EQ(io.Params().PXM_Comments, std::vector<std::string>{"made by hand"});
   EXPECT_EQ(io.Params().FilledFields(), std::vector<std::string>{"PXM_Comments"});
 
-  LoadBytes(io, "P3 2 1 255  10 20 30 # inline comment\n 40 50 60\n");
-  ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(LoadBytes(io, "P3 2 1 255  10 20 30 # inline comment\n 40 50 60\n")));
   EXPECT_EQ(io.IEBitmap()->Pixel24(0, 0), (TRGB{30, 20, 10}));
   EXPECT_EQ(io.IEBitmap()->Pixel24(1, 0), (TRGB{60, 50, 40}));
 }
@@ -127,8 +124,7 @@ TEST(PNMReader, ScalesSamplesByMaxval) {
   };
   for (const TCase& c : cases) {
     TImageIO io;
-    LoadBytes(io, c.File, c.Native);
-    ASSERT_FALSE(io.Aborting()) << c.File << ": " << io.ErrorMessage();
+    ASSERT_TRUE(testing::Succeeded(LoadBytes(io, c.File, c.Native))) << c.File;
     const TIEBitmap& b = *io.IEBitmap();
     ASSERT_EQ(b.PixelFormat(), c.Format) << c.File;
     int value = c.Format == ie24RGB ? b.Pixel24(0, 0).r
@@ -156,8 +152,8 @@ TEST(PNMReader, PAMTupleTypes) {
   };
   for (const TCase& c : cases) {
     TImageIO io;
-    LoadBytes(io, std::string("P7\nWIDTH 1\nHEIGHT 1\n") + c.Header + "ENDHDR\n" + c.Raster);
-    ASSERT_FALSE(io.Aborting()) << c.Header << io.ErrorMessage();
+    const std::string file = std::string("P7\nWIDTH 1\nHEIGHT 1\n") + c.Header + "ENDHDR\n" + c.Raster;
+    ASSERT_TRUE(testing::Succeeded(LoadBytes(io, file))) << c.Header;
     const TIEBitmap& b = *io.IEBitmap();
     EXPECT_EQ(b.PixelFormat(), c.Format) << c.Header;
     EXPECT_EQ(b.PixelRGB(0, 0), c.Pixel) << c.Header;
@@ -203,9 +199,9 @@ TEST(PNMReader, MalformedFilesFailCleanly) {
   };
   for (const std::string& c : cases) {
     TImageIO io;
-    LoadBytes(io, c);
-    EXPECT_TRUE(io.Aborting()) << "accepted: " << ::testing::PrintToString(c);
-    EXPECT_FALSE(io.ErrorMessage().empty()) << ::testing::PrintToString(c);
+    const TResult loaded = LoadBytes(io, c);
+    EXPECT_TRUE(loaded.Failed()) << "accepted: " << ::testing::PrintToString(c);
+    EXPECT_FALSE(loaded.Message().empty()) << ::testing::PrintToString(c);
   }
 }
 
@@ -224,11 +220,11 @@ TEST(PNMWriter, CommentsRoundTripOnOneLineEach) {
   TImageIO io(&b);
   io.Params().PXM_Comments = {"first", "two\nlines"};
   std::ostringstream out;
-  io.SaveToStreamPXM(out);
+  ASSERT_TRUE(testing::Succeeded(io.SaveToStreamPXM(out)));
   EXPECT_EQ(out.str(), std::string("P5\n# first\n# two lines\n1 1\n255\n") + char(0));
 
   TImageIO reader;
-  LoadBytes(reader, out.str());
+  ASSERT_TRUE(testing::Succeeded(LoadBytes(reader, out.str())));
   EXPECT_EQ(reader.Params().PXM_Comments, (std::vector<std::string>{"first", "two lines"}));
 }
 
@@ -236,9 +232,9 @@ TEST(PNMWriter, EmptyImageFails) {
   TIEBitmap empty;
   TImageIO io(&empty);
   std::ostringstream out;
-  io.SaveToStreamPXM(out);
-  EXPECT_TRUE(io.Aborting());
-  EXPECT_EQ(io.ErrorMessage(), "the image is empty");
+  const TResult saved = io.SaveToStreamPXM(out);
+  EXPECT_TRUE(saved.Failed());
+  EXPECT_EQ(saved.Message(), "the image is empty");
 }
 
 TEST(PNMWriter, FailsWhenTheRGBCopyCannotBeMade) {
@@ -250,9 +246,9 @@ TEST(PNMWriter, FailsWhenTheRGBCopyCannotBeMade) {
   IEGlobalSettings().UseDiskOnMemoryFailure = false;
   TImageIO io(&source);
   std::ostringstream out;
-  io.SaveToStreamPXM(out);
+  const TResult written = io.SaveToStreamPXM(out);
   IEGlobalSettings() = saved;
-  EXPECT_TRUE(io.Aborting());
+  EXPECT_TRUE(written.Failed());
   EXPECT_EQ(out.str(), "");
 }
 
@@ -263,21 +259,19 @@ TEST(PNMWriter, PamNameAlwaysGivesAP7File) {
     if (format == TIEPixelFormat::ie1g) bitmap.SetPixelBit(8, 1, true);  // one white pixel
     TImageIO io(&bitmap);
     testing::TTempDir dir;
-    io.SaveToFile(dir.File("out.pam"));
-    ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+    ASSERT_TRUE(testing::Succeeded(io.SaveToFile(dir.File("out.pam"))));
     const std::string text = testing::ReadFileText(dir.File("out.pam"));
     EXPECT_EQ(text.substr(0, 3), "P7\n") << int(format);
     TImageIO back;
     back.SetNativePixelFormat(true);
-    back.LoadFromFile(dir.File("out.pam"));
-    ASSERT_FALSE(back.Aborting()) << back.ErrorMessage();
+    ASSERT_TRUE(testing::Succeeded(back.LoadFromFile(dir.File("out.pam"))));
     EXPECT_EQ(back.IEBitmap()->PixelFormat(), format);
     if (format == TIEPixelFormat::ie1g) {
       EXPECT_TRUE(back.IEBitmap()->PixelBit(8, 1));
       EXPECT_FALSE(back.IEBitmap()->PixelBit(7, 1));
     }
     // The same image under a .pbm/.pgm/.ppm name stays a classic Netpbm file.
-    io.SaveToFile(dir.File("out.pnm"));
+    ASSERT_TRUE(testing::Succeeded(io.SaveToFile(dir.File("out.pnm"))));
     EXPECT_NE(testing::ReadFileText(dir.File("out.pnm")).substr(0, 2), "P7");
   }
 }

@@ -11,6 +11,7 @@
 #include "io/TImageIO.h"
 #include "io/pcx/PcxCodec.h"
 #include "io/pcx/PcxFormat.h"
+#include "tests/Succeeded.h"
 
 namespace murolux {
 namespace {
@@ -257,11 +258,9 @@ TEST(PcxCodec, TheFrontReadsAndWritesByExtension) {
   TTempDir dir;
   TImageIO io;
   FillGradient(*io.IEBitmap(), 20, 10);
-  io.SaveToFile(dir.File("a.PCX"));
-  ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(io.SaveToFile(dir.File("a.PCX"))));
   TImageIO back;
-  back.LoadFromFile(dir.File("a.PCX"));
-  ASSERT_FALSE(back.Aborting()) << back.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(back.LoadFromFile(dir.File("a.PCX"))));
   EXPECT_EQ(back.Params().FileType, 4);
   EXPECT_TRUE(SamePixels(*back.IEBitmap(), *io.IEBitmap()));
   EXPECT_EQ(back.Params().DpiX(), 300);

@@ -13,6 +13,7 @@
 #include "io/tga/TgaCodec.h"
 #include "io/tga/TgaExtension.h"
 #include "io/tga/TgaFormat.h"
+#include "tests/Succeeded.h"
 
 namespace murolux {
 namespace {
@@ -355,11 +356,9 @@ TEST(TgaCodec, TheFrontReadsAndWritesByExtension) {
   TImageIO io;
   FillGradient(*io.IEBitmap(), 20, 10);
   for (const char* name : {"a.tga", "b.VST"}) {
-    io.SaveToFile(dir.File(name));
-    ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+    ASSERT_TRUE(testing::Succeeded(io.SaveToFile(dir.File(name))));
     TImageIO back;
-    back.LoadFromFile(dir.File(name));
-    ASSERT_FALSE(back.Aborting()) << back.ErrorMessage();
+    ASSERT_TRUE(testing::Succeeded(back.LoadFromFile(dir.File(name))));
     EXPECT_EQ(back.Params().FileType, 11);
     EXPECT_TRUE(SamePixels(*back.IEBitmap(), *io.IEBitmap())) << name;
     EXPECT_TRUE(back.Params().TGA_Compressed);

@@ -21,6 +21,7 @@
 #include "io/tiff/TiffMakerNote.h"
 #include "io/tiff/TiffMetadata.h"
 #include "io/tiff/TiffWriter.h"
+#include "tests/Succeeded.h"
 
 namespace murolux {
 namespace {
@@ -427,8 +428,7 @@ TEST(JpegExif, CameraFileKeepsItsExifThroughLoadAndSave) {
   TTempDir dir;
   const std::string in = DataPath("jpeg/sumo-exif-gps.jpg"), out = dir.File("copy.jpg");
   TImageIO first;
-  first.LoadFromFile(in);
-  ASSERT_FALSE(first.Aborting()) << first.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(first.LoadFromFile(in)));
   const TIOParamsVals& p = first.Params();
   EXPECT_EQ(p.EXIF_Model, "Canon PowerShot A70");
   EXPECT_DOUBLE_EQ(p.EXIF_ExposureBiasValue(), -0.7);
@@ -436,12 +436,10 @@ TEST(JpegExif, CameraFileKeepsItsExifThroughLoadAndSave) {
   EXPECT_EQ(p.EXIF_MakerNote.fEntries.size(), 14u);
   ASSERT_TRUE(p.EXIF_Bitmap);
   EXPECT_EQ(p.EXIF_Bitmap->Width(), 32);
-  first.SaveToFile(out);
-  ASSERT_FALSE(first.Aborting()) << first.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(first.SaveToFile(out)));
 
   TImageIO second;
-  second.LoadFromFile(out);
-  ASSERT_FALSE(second.Aborting()) << second.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(second.LoadFromFile(out)));
   ExpectSameExif(first.Params(), second.Params());
   ASSERT_TRUE(second.Params().EXIF_Bitmap);
   EXPECT_EQ(second.Params().EXIF_Bitmap->Width(), 32);
@@ -479,11 +477,9 @@ TEST(JpegExif, ThumbnailStaysUprightThroughASave) {
     std::stringstream file;
     TImageIO io(&image);
     io.Params().Assign(params);
-    io.SaveToStreamJpeg(file);
-    ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+    ASSERT_TRUE(testing::Succeeded(io.SaveToStreamJpeg(file)));
     TImageIO back;
-    back.LoadFromStreamJpeg(file);
-    ASSERT_FALSE(back.Aborting()) << back.ErrorMessage();
+    ASSERT_TRUE(testing::Succeeded(back.LoadFromStreamJpeg(file)));
     const TIEBitmap* read = back.Params().EXIF_Bitmap.get();
     ASSERT_NE(read, nullptr) << orientation;
     EXPECT_EQ(read->Width(), 32) << orientation;

@@ -13,6 +13,7 @@
 #include "io/webp/WebPCodec.h"
 #include "tests/io/JpegPngTestSupport.h"
 #include "tests/io/TempDir.h"
+#include "tests/Succeeded.h"
 
 namespace murolux {
 namespace {
@@ -42,10 +43,8 @@ TEST(WebPHeifCodec, DecodesLikeTheReferenceTools) {
   };
   for (const TReference& c : cases) {
     TImageIO io, reference;
-    io.LoadFromFile(DataPath(c.File));
-    reference.LoadFromFile(DataPath(c.Decoded));
-    ASSERT_FALSE(io.Aborting()) << c.File << ": " << io.ErrorMessage();
-    ASSERT_FALSE(reference.Aborting()) << c.Decoded;
+    ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(DataPath(c.File)))) << c.File;
+    ASSERT_TRUE(testing::Succeeded(reference.LoadFromFile(DataPath(c.Decoded)))) << c.Decoded;
     EXPECT_EQ(io.Params().FileType, c.FileType) << c.File;
     EXPECT_EQ(io.IEBitmap()->PixelFormat(), TIEPixelFormat::ie24RGB) << c.File;
     EXPECT_EQ(io.IEBitmap()->HasAlphaChannel(), c.Alpha) << c.File;
@@ -53,7 +52,7 @@ TEST(WebPHeifCodec, DecodesLikeTheReferenceTools) {
   }
   // The rotation box turns the stored 64 x 48 picture upright.
   TImageIO turned;
-  turned.LoadFromFile(DataPath("heif/orient5.avif"));
+  ASSERT_TRUE(testing::Succeeded(turned.LoadFromFile(DataPath("heif/orient5.avif"))));
   EXPECT_EQ(turned.Params().Width, 48);
   EXPECT_EQ(turned.Params().Height, 64);
 }
@@ -62,10 +61,9 @@ TEST(WebPHeifCodec, DeepHeicKeepsItsSamplesWithNative) {
   TImageIO io, reference;
   io.SetNativePixelFormat(true);
   reference.SetNativePixelFormat(true);
-  io.LoadFromFile(DataPath("heif/deep10.heic"));
+  ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(DataPath("heif/deep10.heic"))));
   // heif-convert's 16-bit PNG, carried into a PAM without change to its samples.
-  reference.LoadFromFile(DataPath("heif/deep10.heic.pam"));
-  ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(reference.LoadFromFile(DataPath("heif/deep10.heic.pam"))));
   ASSERT_EQ(io.IEBitmap()->PixelFormat(), TIEPixelFormat::ie48RGB);
   ASSERT_EQ(reference.IEBitmap()->PixelFormat(), TIEPixelFormat::ie48RGB);
   EXPECT_EQ(io.Params().BitsPerSample, 10);
@@ -83,48 +81,43 @@ TEST(WebPHeifCodec, AnimatedWebPGivesTheFrameAsked) {
   for (int frame : {0, 1, 2}) {
     TImageIO io, reference;
     io.Params().SetImageIndex(frame);
-    io.LoadFromFile(DataPath("webp/anim.webp"));
+    ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(DataPath("webp/anim.webp")))) << frame;
     // Frame 0 is the crop the other two were made from (flipped, negated).
-    reference.LoadFromFile(DataPath(frame == 0 ? "webp/lossless.webp.pam"
-                                               : "webp/anim.frame" + std::to_string(frame) + ".png"));
-    ASSERT_FALSE(io.Aborting()) << frame << ": " << io.ErrorMessage();
+    const std::string same = frame == 0 ? "webp/lossless.webp.pam" : "webp/anim.frame" + std::to_string(frame) + ".png";
+    ASSERT_TRUE(testing::Succeeded(reference.LoadFromFile(DataPath(same))));
     EXPECT_EQ(io.Params().ImageCount(), 3);
     EXPECT_EQ(MaxChannelDiff(*io.IEBitmap(), *reference.IEBitmap()), 0) << frame;
   }
   TImageIO past;
   past.Params().SetImageIndex(3);
-  past.LoadFromFile(DataPath("webp/anim.webp"));
-  EXPECT_TRUE(past.Aborting());
+  EXPECT_TRUE(past.LoadFromFile(DataPath("webp/anim.webp")).Failed());
 }
 
 TEST(WebPHeifCodec, HeicKeepsItsExifUprightForLaterSaves) {
   TImageIO io;
-  io.LoadFromFile(DataPath("heif/exif-orientation6.heic"));  // EXIF says 6, no rotation box
-  ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+  // EXIF says 6, no rotation box
+  ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(DataPath("heif/exif-orientation6.heic"))));
   EXPECT_TRUE(io.Params().EXIF_HasEXIFData);
   EXPECT_EQ(io.Params().EXIF_Orientation(), 1);
   EXPECT_EQ(io.IEBitmap()->Width(), 64);
   TTempDir dir;
-  io.SaveToFile(dir.File("out.jpg"));
-  ASSERT_FALSE(io.Aborting()) << io.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(io.SaveToFile(dir.File("out.jpg"))));
   TImageIO back;
   back.Params().SetEnableAdjustOrientation(true);
-  back.LoadFromFile(dir.File("out.jpg"));
+  ASSERT_TRUE(testing::Succeeded(back.LoadFromFile(dir.File("out.jpg"))));
   EXPECT_TRUE(back.Params().EXIF_HasEXIFData);
   EXPECT_EQ(back.IEBitmap()->Width(), 64);  // not turned a second time
 }
 
 TEST(WebPHeifCodec, WebPWriterSettingsRoundTrip) {
   TImageIO source;
-  source.LoadFromFile(DataPath("webp/alpha_lossy.webp.pam"));
+  ASSERT_TRUE(testing::Succeeded(source.LoadFromFile(DataPath("webp/alpha_lossy.webp.pam"))));
   ASSERT_TRUE(source.IEBitmap()->HasAlphaChannel());
   TTempDir dir;
   source.Params().WEBP_Lossless = true;
-  source.SaveToFile(dir.File("lossless.webp"));
-  ASSERT_FALSE(source.Aborting()) << source.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(source.SaveToFile(dir.File("lossless.webp"))));
   TImageIO back;
-  back.LoadFromFile(dir.File("lossless.webp"));
-  ASSERT_FALSE(back.Aborting()) << back.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(back.LoadFromFile(dir.File("lossless.webp"))));
   EXPECT_TRUE(back.Params().WEBP_Lossless);
   // Lossless keeps every visible pixel; fully transparent ones may lose their colour.
   const TIEBitmap& a = *source.IEBitmap();
@@ -146,8 +139,7 @@ TEST(WebPHeifCodec, WebPWriterSettingsRoundTrip) {
     source.Params().WEBP_Lossless = false;
     source.Params().WEBP_Quality = i == 0 ? 95 : 10;
     source.Params().WEBP_Method = 6;
-    source.SaveToFile(dir.File("lossy.webp"));
-    ASSERT_FALSE(source.Aborting()) << source.ErrorMessage();
+    ASSERT_TRUE(testing::Succeeded(source.SaveToFile(dir.File("lossy.webp"))));
     sizes[i] = ReadBytes(dir.File("lossy.webp")).size();
   }
   EXPECT_LT(sizes[1], sizes[0]);
@@ -155,21 +147,18 @@ TEST(WebPHeifCodec, WebPWriterSettingsRoundTrip) {
 
 TEST(WebPHeifCodec, AvifWriterRoundTripsOrSaysItCannot) {
   TImageIO source;
-  source.LoadFromFile(DataPath("heif/alpha.avif.png"));
+  ASSERT_TRUE(testing::Succeeded(source.LoadFromFile(DataPath("heif/alpha.avif.png"))));
   TTempDir dir;
   source.Params().HEIF_Quality = 90;
-  source.SaveToFile(dir.File("out.avif"));
-  ASSERT_FALSE(source.Aborting()) << source.ErrorMessage();  // Debian's libheif has aom
+  ASSERT_TRUE(testing::Succeeded(source.SaveToFile(dir.File("out.avif"))));  // Debian's libheif has aom
   TImageIO back;
-  back.LoadFromFile(dir.File("out.avif"));
-  ASSERT_FALSE(back.Aborting()) << back.ErrorMessage();
+  ASSERT_TRUE(testing::Succeeded(back.LoadFromFile(dir.File("out.avif"))));
   EXPECT_EQ(back.Params().FileType, ioFileType::AVIF);
   EXPECT_TRUE(back.IEBitmap()->HasAlphaChannel());
   EXPECT_LT(testing::MeanAbsDiff(*back.IEBitmap(), *source.IEBitmap()), 6.0);
 
   // HEIC has no writer: refused before a file is made.
-  source.SaveToFile(dir.File("out.heic"));
-  EXPECT_TRUE(source.Aborting());
+  EXPECT_TRUE(source.SaveToFile(dir.File("out.heic")).Failed());
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.heic")));
 }
 

@@ -21,8 +21,8 @@ TSeparations Separate(const std::vector<std::string>& rows) {
   for (int y = 0; y < b.Height(); ++y)
     for (int x = 0; x < b.Width(); ++x) b.SetPixel24(x, y, kColours.at(rows[size_t(y)][size_t(x)]));
   TSeparations s;
-  std::string error;
-  EXPECT_TRUE(SeparateColours(b, s, error)) << error;
+  const TResult separated = SeparateColours(b, s);
+  EXPECT_TRUE(separated) << separated.Message();
   return s;
 }
 
@@ -59,9 +59,9 @@ TEST(StencilSeparations, TooManyColoursAreRefused) {
   TIEBitmap b(300, 1, TIEPixelFormat::ie24RGB);
   for (int x = 0; x < 300; ++x) b.SetPixel24(x, 0, TRGB{uint8_t(x), uint8_t(x / 256), 0});
   TSeparations s;
-  std::string error;
-  EXPECT_FALSE(SeparateColours(b, s, error));
-  EXPECT_NE(error.find("more than 256 colours"), std::string::npos) << error;
+  const TResult separated = SeparateColours(b, s);
+  EXPECT_FALSE(separated);
+  EXPECT_NE(separated.Message().find("more than 256 colours"), std::string::npos) << separated.Message();
 }
 
 TEST(StencilSmallRegions, SmallRegionsTakeTheColourTheyShareTheLongestBorderWith) {

@@ -11,6 +11,7 @@
 #include "stencil/Separations.h"
 #include "stencil/StencilExport.h"
 #include "tests/io/TempDir.h"
+#include "tests/Succeeded.h"
 
 // GCC 12 with the sanitizers takes a std::function inside the regex automaton
 // for uninitialised where it is moved from a state just built.
@@ -37,8 +38,8 @@ TSeparations Picture() {
       b.SetPixel24(x, y, c);
     }
   TSeparations s;
-  std::string error;
-  EXPECT_TRUE(SeparateColours(b, s, error)) << error;
+  const TResult separated = SeparateColours(b, s);
+  EXPECT_TRUE(separated) << separated.Message();
   return s;
 }
 
@@ -48,8 +49,8 @@ TEST(StencilExport, WritesThePosterTheSheetsAndTheSummary) {
   TStencilOptions options;
   options.Format = TStencilFormat::Both;
   std::vector<TStencilSheet> sheets;
-  std::string error;
-  ASSERT_TRUE(ExportStencils(Picture(), 254, 127, out, options, sheets, error)) << error;
+  const TResult written = ExportStencils(Picture(), 254, 127, out, options, sheets);
+  ASSERT_TRUE(written) << written.Message();
   ASSERT_EQ(sheets.size(), 4u);
 
   const char* names[] = {"stencil-01-FFFFFF", "stencil-02-F0DC00", "stencil-03-A00000", "stencil-04-000000"};
@@ -59,8 +60,7 @@ TEST(StencilExport, WritesThePosterTheSheetsAndTheSummary) {
     EXPECT_NE(svg.find("width=\"6mm\" height=\"8mm\" viewBox=\"0 0 60 40\""), std::string::npos) << svg;
     TIEBitmap mask;
     TImageIO io(&mask);
-    io.LoadFromFile(out + "/" + names[i] + ".png");
-    ASSERT_FALSE(io.Aborting()) << names[i];
+    ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(out + "/" + names[i] + ".png"))) << names[i];
     EXPECT_EQ(mask.PixelFormat(), TIEPixelFormat::ie1g);
     EXPECT_EQ(mask.Width(), 60);
     int64_t black = 0;
@@ -100,8 +100,7 @@ TEST(StencilExport, RegistrationMarksAreTheSameOnEverySheetAndOutsideThePicture)
   TStencilOptions options;
   options.Registration = true;
   std::vector<TStencilSheet> sheets;
-  std::string error;
-  ASSERT_TRUE(ExportStencils(Picture(), 300, 300, dir.Path().string(), options, sheets, error));
+  ASSERT_TRUE(ExportStencils(Picture(), 300, 300, dir.Path().string(), options, sheets));
   std::string marks;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
     const std::string name = entry.path().filename().string();
@@ -129,9 +128,8 @@ TEST(StencilExport, BridgesLeaveNoIslandAndClosePixels) {
   TStencilOptions options;
   options.BridgeWidth = 2;
   std::vector<TStencilSheet> plain, bridged;
-  std::string error;
-  ASSERT_TRUE(ExportStencils(Picture(), 300, 300, dir.File("a"), TStencilOptions{}, plain, error));
-  ASSERT_TRUE(ExportStencils(Picture(), 300, 300, dir.File("b"), options, bridged, error));
+  ASSERT_TRUE(ExportStencils(Picture(), 300, 300, dir.File("a"), TStencilOptions{}, plain));
+  ASSERT_TRUE(ExportStencils(Picture(), 300, 300, dir.File("b"), options, bridged));
   for (int i : {0, 2}) {
     EXPECT_EQ(bridged[size_t(i)].Islands, i == 0 ? 2 : 1);
     EXPECT_EQ(bridged[size_t(i)].Bridges, bridged[size_t(i)].Islands);
@@ -145,8 +143,7 @@ TEST(StencilExport, AFailureWritesNothingAndKeepsWhatWasThere) {
   TTempDir dir;
   const std::string out = dir.File("out");
   std::vector<TStencilSheet> sheets;
-  std::string error;
-  ASSERT_TRUE(ExportStencils(Picture(), 300, 300, out, TStencilOptions{}, sheets, error));
+  ASSERT_TRUE(ExportStencils(Picture(), 300, 300, out, TStencilOptions{}, sheets));
   const std::string poster = ReadFileText(out + "/poster.svg");
   std::filesystem::remove(out + "/stencils.json");
   std::filesystem::create_directory(out + "/stencils.json");  // cannot be replaced by a file
@@ -155,8 +152,9 @@ TEST(StencilExport, AFailureWritesNothingAndKeepsWhatWasThere) {
   TStencilOptions options;
   options.Layering = TStencilLayering::Overlap;
   options.Format = TStencilFormat::Both;
-  EXPECT_FALSE(ExportStencils(Picture(), 300, 300, out, options, sheets, error));
-  EXPECT_NE(error.find("stencils.json"), std::string::npos) << error;
+  const TResult blocked = ExportStencils(Picture(), 300, 300, out, options, sheets);
+  EXPECT_FALSE(blocked);
+  EXPECT_NE(blocked.Message().find("stencils.json"), std::string::npos) << blocked.Message();
   EXPECT_EQ(ReadFileText(out + "/poster.svg"), poster);
   EXPECT_FALSE(std::filesystem::exists(out + "/stencil-04-000000.svg"));
   int entries = 0;
@@ -164,8 +162,9 @@ TEST(StencilExport, AFailureWritesNothingAndKeepsWhatWasThere) {
   EXPECT_EQ(entries, 5);  // the poster, three sheets and the folder in the way: no PNG, no temporary file
 
   // A folder that cannot be made.
-  EXPECT_FALSE(ExportStencils(Picture(), 300, 300, out + "/poster.svg/x", options, sheets, error));
-  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+  const TResult uncreated = ExportStencils(Picture(), 300, 300, out + "/poster.svg/x", options, sheets);
+  EXPECT_FALSE(uncreated);
+  EXPECT_NE(uncreated.Message().find("cannot create"), std::string::npos) << uncreated.Message();
 }
 
 }  // namespace

@@ -35,8 +35,7 @@ TEST(StencilTrace, OutlinesKeepTheirHolesInOneElementAndNestedShapesInTheirOwn) 
   };
   for (const TCase& c : cases) {
     TTracedOutlines traced;
-    std::string error;
-    ASSERT_TRUE(TraceOutlines(MaskFromText(c.Mask), TTraceOptions{}, traced, error)) << c.What;
+    ASSERT_TRUE(TraceOutlines(MaskFromText(c.Mask), TTraceOptions{}, traced)) << c.What;
     EXPECT_EQ(traced.PathCount, c.Paths) << c.What;
     EXPECT_EQ(Count(traced.PathElements, "<path d=\""), c.Elements) << c.What;
     EXPECT_EQ(Count(traced.PathElements, "M"), c.Paths) << c.What;
@@ -50,8 +49,7 @@ TEST(StencilTrace, CoordinatesArePixelsWithRowZeroAtTheTop) {
   for (int y = 2; y < 10; ++y)
     for (int x = 4; x < 20; ++x) mask.Set(x, y);
   TTracedOutlines traced;
-  std::string error;
-  ASSERT_TRUE(TraceOutlines(mask, TTraceOptions{}, traced, error));
+  ASSERT_TRUE(TraceOutlines(mask, TTraceOptions{}, traced));
   const std::string& d = traced.PathElements;
   std::vector<double> numbers;
   for (size_t i = 0; i < d.size();) {
