@@ -70,8 +70,8 @@ TEST(FormatRegistry, EveryExtensionSavesExactlyWhereTheFormatClaimsAWriter) {
       TIEBitmap source = SmallRGB();
       TImageIO io(&source);
       const std::string name = dir.File("out." + ext);
-      io.SaveToFile(name);
-      EXPECT_EQ(io.Aborting(), !f.CanWrite()) << ext << ": " << io.ErrorMessage();
+      const TResult saved = io.SaveToFile(name);
+      EXPECT_EQ(saved.Failed(), !f.CanWrite()) << ext << ": " << saved.Message();
       EXPECT_EQ(std::filesystem::exists(name), f.CanWrite()) << ext;
     }
   }
