@@ -1,6 +1,7 @@
 #include "app/TCanvasView.h"
 
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -9,11 +10,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/ZoomStops.h"
 #include "image/TIEBitmap.h"
 #include "image/TIEMask.h"
 #include "layers/TDocument.h"
 
 namespace murolux::app {
+
+namespace {
+constexpr int kScrollStep = 20;  // view pixels
+}  // namespace
 
 TCanvasView::TCanvasView(QWidget* parent)
     : QAbstractScrollArea(parent),
@@ -27,8 +33,6 @@ TCanvasView::TCanvasView(QWidget* parent)
     SyncScrollBars();
     viewport()->update();
   });
-  fDocument->SetOnZoomIn([this](double z) { emit ZoomIn(z); });
-  fDocument->SetOnZoomOut([this](double z) { emit ZoomOut(z); });
   fDocument->SetOnProgress([this](int percent) { emit Progress(percent); });
   fDocument->SetOnImageChange([this] { emit ImageChange(); });
   fDashTimer.setInterval(150);
@@ -40,8 +44,6 @@ TCanvasView::TCanvasView(QWidget* parent)
 
 TCanvasView::~TCanvasView() {
   fDocument->SetOnRepaint({});
-  fDocument->SetOnZoomIn({});
-  fDocument->SetOnZoomOut({});
   fDocument->SetOnProgress({});
   fDocument->SetOnImageChange({});
 }
@@ -53,6 +55,20 @@ void TCanvasView::SetZoom(double zoom) {
   SyncScrollBars();
   viewport()->update();
 }
+
+void TCanvasView::ZoomAt(double zoom, const QPointF& viewPoint) {
+  const double before = fDocument->Zoom() / 100;
+  const QPointF documentPoint = (viewPoint - QPointF(fDocument->OffsetX(), fDocument->OffsetY())) / before;
+  fDocument->SetZoom(zoom);
+  const double after = fDocument->Zoom() / 100;
+  // Scrolled so that the point lands where it was; the core keeps the position in range.
+  fDocument->SetViewXY(int(std::lround(documentPoint.x() * after - viewPoint.x())),
+                       int(std::lround(documentPoint.y() * after - viewPoint.y())));
+  SyncScrollBars();
+  viewport()->update();
+}
+
+void TCanvasView::ZoomCentred(double zoom) { ZoomAt(zoom, QRectF(viewport()->rect()).center()); }
 
 void TCanvasView::Fit() {
   fDocument->Fit();
@@ -100,6 +116,9 @@ void TCanvasView::SyncScrollBars() {
   verticalScrollBar()->setRange(0, std::max(0, docH - viewport()->height()));
   horizontalScrollBar()->setPageStep(viewport()->width());
   verticalScrollBar()->setPageStep(viewport()->height());
+  // A wheel notch moves the picture by a few of these, as in a document.
+  horizontalScrollBar()->setSingleStep(kScrollStep);
+  verticalScrollBar()->setSingleStep(kScrollStep);
   // The core decides where a zoom leaves the scroll position; the bars follow.
   horizontalScrollBar()->setValue(fDocument->ViewX());
   verticalScrollBar()->setValue(fDocument->ViewY());
@@ -124,16 +143,47 @@ void TCanvasView::resizeEvent(QResizeEvent* event) {
   SyncScrollBars();
 }
 
+void TCanvasView::UserZoom(double zoom, const QPointF& viewPoint) {
+  ZoomAt(zoom, viewPoint);
+  emit UserZoomed();  // at the last stop too, where the zoom stays
+}
+
 void TCanvasView::wheelEvent(QWheelEvent* event) {
-  // Fine-grained wheels and touchpads send parts of a notch: they add up.
-  fWheelDelta += event->angleDelta().y();
-  const int notches = fWheelDelta / 120;
-  fWheelDelta -= notches * 120;
-  // Away from the user zooms out, towards the user zooms in.
-  for (int i = 0; i < std::abs(notches); ++i) fDocument->WheelZoom(notches < 0);
-  SyncScrollBars();
-  viewport()->update();
-  event->accept();
+  if (event->modifiers() & Qt::ControlModifier) {
+    // Fine-grained wheels and touchpads send parts of a notch: they add up.
+    fWheelDelta += event->angleDelta().y();
+    const int notches = fWheelDelta / 120;
+    fWheelDelta -= notches * 120;
+    // Turned away from the user zooms in, one stop a notch.
+    double zoom = fDocument->Zoom();
+    for (int i = 0; i < std::abs(notches); ++i) zoom = notches > 0 ? ZoomStepIn(zoom) : ZoomStepOut(zoom);
+    if (notches != 0) UserZoom(zoom, event->position());
+    event->accept();
+    return;
+  }
+  if ((event->modifiers() & Qt::ShiftModifier) && event->angleDelta().x() == 0) {
+    // Sideways, by the steps of a plain turn (the slider pages with Shift held).
+    QWheelEvent sideways(event->position(), event->globalPosition(), event->pixelDelta().transposed(),
+                         event->angleDelta().transposed(), event->buttons(),
+                         event->modifiers() & ~Qt::ShiftModifier, event->phase(), event->inverted(),
+                         event->source());
+    QAbstractScrollArea::wheelEvent(&sideways);
+    event->setAccepted(sideways.isAccepted());
+    return;
+  }
+  QAbstractScrollArea::wheelEvent(event);
+}
+
+bool TCanvasView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::NativeGesture) {
+    const auto* gesture = static_cast<QNativeGestureEvent*>(event);
+    if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+      // The value is the change of scale since the last event: a smooth zoom, not by stops.
+      UserZoom(fDocument->Zoom() * (1 + gesture->value()), gesture->position());
+      return true;
+    }
+  }
+  return QAbstractScrollArea::viewportEvent(event);
 }
 
 // The core paints straight into the image's memory: the QImage's 4-byte row

@@ -30,6 +30,10 @@ class TCanvasView : public QAbstractScrollArea {
 
   double Zoom() const;
   void SetZoom(double zoom);
+  // Sets the zoom keeping the document point under viewPoint where it is.
+  void ZoomAt(double zoom, const QPointF& viewPoint);
+  // Sets the zoom keeping the middle of the view where it is.
+  void ZoomCentred(double zoom);
   void Fit();
   // ssBoth (scroll bars when the document is larger than the view) or ssNone.
   void SetScrollBars(bool both);
@@ -48,8 +52,8 @@ class TCanvasView : public QAbstractScrollArea {
   const QImage& Screen() const { return fScreen; }
 
  signals:
-  void ZoomIn(double newZoom);
-  void ZoomOut(double newZoom);
+  // Ctrl+wheel or a pinch set the zoom.
+  void UserZoomed();
   void Progress(int percent);
   void ImageChange();
   // A rectangle dragged with the left button, in document pixels (not empty).
@@ -60,7 +64,10 @@ class TCanvasView : public QAbstractScrollArea {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The wheel scrolls (sideways with Shift) and zooms with Ctrl.
   void wheelEvent(QWheelEvent* event) override;
+  // A touchpad pinch zooms around the fingers.
+  bool viewportEvent(QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -68,6 +75,8 @@ class TCanvasView : public QAbstractScrollArea {
 
  private:
   void SyncScrollBars();
+  // Zooms around viewPoint and raises UserZoomed.
+  void UserZoom(double zoom, const QPointF& viewPoint);
   void RenderScreen();
   void PaintShadow(QPainter& painter) const;
   void PaintOverlay(QPainter& painter) const;
@@ -81,7 +90,7 @@ class TCanvasView : public QAbstractScrollArea {
   QImage fScreen;  // Format_BGR888, the core paints into it through fScreenBitmap
   QImage fDisplay;  // the same picture in the window system's 32-bit layout
   std::unique_ptr<TIEBitmap> fScreenBitmap;
-  int fWheelDelta = 0;  // wheel turn not yet amounting to a whole notch
+  int fWheelDelta = 0;  // Ctrl+wheel turn not yet amounting to a whole notch
   bool fSyncing = false;
   bool fPaintFrozen = false;
   bool fDragging = false;

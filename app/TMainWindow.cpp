@@ -292,8 +292,7 @@ void TMainWindow::BuildCentralArea() {
   BuildBackgroundWork();
   ProgressPanel->hide();
 
-  connect(Canvas, &TCanvasView::ZoomIn, this, &TMainWindow::CanvasZoomIn);
-  connect(Canvas, &TCanvasView::ZoomOut, this, &TMainWindow::CanvasZoomOut);
+  connect(Canvas, &TCanvasView::UserZoomed, this, &TMainWindow::CanvasUserZoomed);
   connect(Canvas, &TCanvasView::Progress, this, &TMainWindow::CanvasProgress);
   connect(Canvas, &TCanvasView::ImageChange, this, &TMainWindow::CanvasImageChange);
   connect(Canvas, &TCanvasView::AreaSelected, this, &TMainWindow::SelectRectangle);

@@ -142,8 +142,7 @@ class TMainWindow : public QMainWindow {
   // Asks the long work under way to stop; what it changed is put back.
   void CancelWork();
   // What the view reports.
-  void CanvasZoomIn(double newZoom);
-  void CanvasZoomOut(double newZoom);
+  void CanvasUserZoomed();
   void CanvasProgress(int percent);
   void CanvasImageChange();
   void RefreshLayerViewer();
@@ -208,7 +207,6 @@ class TMainWindow : public QMainWindow {
   // Whether a conversion made the document's reduced layer (layer 1).
   bool HasConversion() const;
   void WriteStatusLine(TStatusFormat format);
-  void WriteStatusLine(TStatusFormat format, double zoom);
 
   // The controls, each with an accessible name.
   QToolBar* TopBar = nullptr;

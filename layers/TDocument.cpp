@@ -287,14 +287,6 @@ void TDocument::Fit() {
                    double(fViewHeight - 2 * margin) * 100 / fMaxLayerHeight));
 }
 
-void TDocument::WheelZoom(bool ZoomIn) {
-  const double step = std::max(1.0, std::nearbyint(fZoom * 0.08));
-  const double z = ZoomIn ? fZoom + step : fZoom - step;
-  if (ZoomIn && fOnZoomIn) fOnZoomIn(z);
-  if (!ZoomIn && fOnZoomOut) fOnZoomOut(z);
-  SetZoom(z);
-}
-
 void TDocument::SetViewSize(int Width, int Height) {
   fViewWidth = std::max(Width, 0);
   fViewHeight = std::max(Height, 0);

@@ -99,8 +99,6 @@ class TDocument {
   void SetZoom(double v);
   // The largest zoom at which the document fits in the view less a margin.
   void Fit();
-  // One wheel notch: 8 % of the zoom, rounded, at least 1; raises OnZoomIn or OnZoomOut first.
-  void WheelZoom(bool ZoomIn);
   // The view's own size in pixels, set by the widget.
   int Width() const { return fViewWidth; }
   int Height() const { return fViewHeight; }
@@ -165,9 +163,6 @@ class TDocument {
   void SetOnProgress(std::function<void(int)> v) { fOnProgress = std::move(v); }
   const std::function<void()>& OnFinishWork() const { return fOnFinishWork; }
   void SetOnFinishWork(std::function<void()> v) { fOnFinishWork = std::move(v); }
-  // Raised by WheelZoom with the new zoom before it is applied.
-  void SetOnZoomIn(std::function<void(double)> v) { fOnZoomIn = std::move(v); }
-  void SetOnZoomOut(std::function<void(double)> v) { fOnZoomOut = std::move(v); }
 
   // The processing engine and the I/O front, made on first use and attached
   // to this view (defined beside those classes).
@@ -219,7 +214,6 @@ class TDocument {
   std::function<void(int)> fOnProgress;
   std::function<void(int)> fOnLayerChanging;
   std::function<void()> fOnFinishWork;
-  std::function<void(double)> fOnZoomIn, fOnZoomOut;
 
   // Shared pointers so that this header needs neither class complete.
   std::shared_ptr<TImageProc> fProc;

@@ -87,10 +87,11 @@ TEST_F(LivePreviewTest, FollowsTheSettingsWithoutTouchingTheDocument) {
   ASSERT_TRUE(WaitUntilShown(2));
   EXPECT_EQ(ShownDocument(), CorePreview(TPosterOptions{4, 6, 0, true}));
 
-  // Zooming out works the preview out again at the new size.
+  // Zooming out works the preview out again at the new size (two stops: 50 %).
+  Window->ZoomOutButtonClick();
   Window->ZoomOutButtonClick();
   ASSERT_TRUE(WaitUntilShown(3));
-  EXPECT_EQ(Canvas().Overlay().size(), QSize(270, 180));
+  EXPECT_EQ(Canvas().Overlay().size(), QSize(150, 100));
   EXPECT_EQ(ShownDocument(), CorePreview(TPosterOptions{4, 6, 0, true}));
   Window->Zoom100ButtonClick();
   ASSERT_TRUE(WaitUntilShown(4));

@@ -263,21 +263,13 @@ TEST(ViewDisplay, ZoomIsBounded) {
   EXPECT_LE(view->Zoom() / 100 * (1 << 20), double(1 << 30));
 }
 
-TEST(ViewDisplay, FitAndWheel) {
+TEST(ViewDisplay, FitCentresTheShorterSide) {
   auto view = ViewWithLayers(1, 400, 100);
   view->SetViewSize(200, 200);
   view->Fit();
   EXPECT_EQ(view->Zoom(), 50);
   EXPECT_EQ(view->OffsetX(), 0);
   EXPECT_EQ(view->OffsetY(), 75);
-  double announced = 0;
-  view->SetOnZoomIn([&](double z) { announced = z; });
-  view->WheelZoom(true);
-  EXPECT_EQ(announced, 54);  // 8 % of 50
-  EXPECT_EQ(view->Zoom(), 54);
-  view->SetZoom(5);
-  view->WheelZoom(false);
-  EXPECT_EQ(view->Zoom(), 4);  // at least one percent
 }
 
 TEST(ViewDisplay, PaintToDrawsTheZoomedDocument) {
