@@ -241,39 +241,42 @@ void TCanvasView::PaintOverlay(QPainter& painter) const {
   painter.drawImage(document, fOverlay);
 }
 
-QPoint TCanvasView::DocumentPoint(const QPoint& viewPoint) const {
+QPoint TCanvasView::DocumentPoint(const QPointF& viewPoint) const {
   const double scale = fDocument->Zoom() / 100.0;
-  return {int(std::floor((viewPoint.x() - fDocument->OffsetX()) / scale)),
-          int(std::floor((viewPoint.y() - fDocument->OffsetY()) / scale))};
+  return {int(std::lround((viewPoint.x() - fDocument->OffsetX()) / scale)),
+          int(std::lround((viewPoint.y() - fDocument->OffsetY()) / scale))};
 }
 
-QRect TCanvasView::DraggedArea() const { return QRect(fDragStart, fDragEnd).normalized(); }
+QRect TCanvasView::DraggedArea() const {
+  return QRect(QPoint(std::min(fDragStart.x(), fDragEnd.x()), std::min(fDragStart.y(), fDragEnd.y())),
+               QSize(std::abs(fDragEnd.x() - fDragStart.x()), std::abs(fDragEnd.y() - fDragStart.y())));
+}
 
 void TCanvasView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
   fDragging = true;
-  fDragStart = fDragEnd = DocumentPoint(event->position().toPoint());
+  fDragStart = fDragEnd = DocumentPoint(event->position());
   fDashTimer.start();
 }
 
 void TCanvasView::mouseMoveEvent(QMouseEvent* event) {
   if (!fDragging) return QAbstractScrollArea::mouseMoveEvent(event);
-  fDragEnd = DocumentPoint(event->position().toPoint());
+  fDragEnd = DocumentPoint(event->position());
   viewport()->update();
 }
 
 void TCanvasView::mouseReleaseEvent(QMouseEvent* event) {
   if (!fDragging || event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
   fDragging = false;
-  fDragEnd = DocumentPoint(event->position().toPoint());
+  fDragEnd = DocumentPoint(event->position());
   // A click without a drag selects nothing, which clears the selection.
-  const QRect area = fDragStart == fDragEnd ? QRect() : DraggedArea();
+  const QRect area = DraggedArea().isEmpty() ? QRect() : DraggedArea();
   emit AreaSelected(area);
   viewport()->update();
 }
 
 void TCanvasView::PaintSelection(QPainter& painter) {
-  QRect area;  // document pixels, inclusive
+  QRect area;  // document pixels
   if (fDragging) {
     area = DraggedArea();
   } else if (fDocument->Selected() && fDocument->CurrentLayer()) {
@@ -289,7 +292,7 @@ void TCanvasView::PaintSelection(QPainter& painter) {
   if (!fDashTimer.isActive()) fDashTimer.start();
   const double scale = fDocument->Zoom() / 100.0;
   const QRectF onScreen(fDocument->OffsetX() + area.x() * scale, fDocument->OffsetY() + area.y() * scale,
-                        (area.width() + (fDragging ? 0 : 1)) * scale, (area.height() + (fDragging ? 0 : 1)) * scale);
+                        area.width() * scale, area.height() * scale);
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(Qt::white, 1));
   painter.drawRect(onScreen);

@@ -56,7 +56,8 @@ class TCanvasView : public QAbstractScrollArea {
   void UserZoomed();
   void Progress(int percent);
   void ImageChange();
-  // A rectangle dragged with the left button, in document pixels (not empty).
+  // A rectangle dragged with the left button, in document pixels; a null
+  // rectangle for a click that dragged no area.
   void AreaSelected(const QRect& documentArea);
   // The zoom or the visible area changed.
   void DisplayChanged();
@@ -83,7 +84,9 @@ class TCanvasView : public QAbstractScrollArea {
   static QImage ToDisplayLayout(const QImage& screen);
   // The selection's box, or the rectangle being dragged, drawn with moving dashes.
   void PaintSelection(QPainter& painter);
-  QPoint DocumentPoint(const QPoint& viewPoint) const;
+  // The pixel boundary nearest viewPoint, in document pixels.
+  QPoint DocumentPoint(const QPointF& viewPoint) const;
+  // The pixels between the two ends of the drag.
   QRect DraggedArea() const;
 
   std::unique_ptr<TDocument> fDocument;
@@ -94,7 +97,7 @@ class TCanvasView : public QAbstractScrollArea {
   bool fSyncing = false;
   bool fPaintFrozen = false;
   bool fDragging = false;
-  QPoint fDragStart, fDragEnd;  // document pixels
+  QPoint fDragStart, fDragEnd;  // pixel boundaries in the document
   int fDashOffset = 0;
   QTimer fDashTimer;  // moves the dashes while something is selected
   QImage fOverlay;

@@ -330,13 +330,19 @@ void TMainWindow::BuildMainMenu() {
           &QWidget::close);
 
   QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+  // Their text names the step ("Undo Rotate 90 CW"); the object name stays.
   on(UndoItem = item(edit, "Undo", QKeySequence(QStringLiteral("Ctrl+Z"))), &TMainWindow::UndoBtnClick);
-  on(RedoItem = item(edit, "Redo", QKeySequence(QStringLiteral("Ctrl+R"))), &TMainWindow::RedoBtnClick);
+  UndoItem->setObjectName(QStringLiteral("Undo"));
+  on(RedoItem = item(edit, "Redo"), &TMainWindow::RedoBtnClick);
+  RedoItem->setObjectName(QStringLiteral("Redo"));
+  // The keys of the desktops and of the other editors, and the earlier Ctrl+R.
+  RedoItem->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y")),
+                          QKeySequence(QStringLiteral("Ctrl+R"))});
   edit->addSeparator();
   on(CutItem = item(edit, "Cut", QKeySequence(QStringLiteral("Ctrl+X"))), &TMainWindow::CutBtnClick);
   on(CopyItem = item(edit, "Copy", QKeySequence(QStringLiteral("Ctrl+C"))), &TMainWindow::CopyBtnClick);
   on(PasteItem = item(edit, "Paste", QKeySequence(QStringLiteral("Ctrl+V"))), &TMainWindow::PasteBtnClick);
-  on(ClearItem = item(edit, "Clear"), &TMainWindow::ClearBtnClick);
+  on(ClearItem = item(edit, "Clear", QKeySequence(QKeySequence::Delete)), &TMainWindow::ClearBtnClick);
 
   QMenu* image = bar->addMenu(QStringLiteral("Image"));
   QMenu* adjust = image->addMenu(QStringLiteral("Adjust"));

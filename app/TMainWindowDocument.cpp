@@ -178,9 +178,10 @@ void TMainWindow::ShowState() {
   const TImageProc& proc = view.Proc();
   auto name = [](QAction* item, bool can, const std::string& caption) {
     item->setEnabled(can);
-    const QString tip = can ? item->text() + " " + QString::fromStdString(caption) : item->text();
-    item->setToolTip(tip);
-    item->setStatusTip(can ? tip : QString());
+    const QString text = can ? item->objectName() + " " + QString::fromStdString(caption) : item->objectName();
+    item->setText(text);
+    item->setToolTip(text);
+    item->setStatusTip(can ? text : QString());
   };
   name(UndoItem, proc.CanUndo(), proc.UndoCaptions(0));
   name(RedoItem, proc.CanRedo(), proc.RedoCaptions(0));

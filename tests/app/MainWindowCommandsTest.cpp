@@ -38,7 +38,7 @@ TEST_F(MainWindowTest, MenusListEveryItemWithItsShortcut) {
   const std::vector<std::string> expected = {
       "&File: New[Ctrl+N] Open[Ctrl+O] - Close[Ctrl+W] Save[Ctrl+S] Save As...[Ctrl+Alt+S] Export Stencils... Revert "
       "Keep Colour Profiles - Printer Setup Print Preview Print[Ctrl+P] Print Poster... - Exit[Ctrl+Q]",
-      "Edit: Undo[Ctrl+Z] Redo[Ctrl+R] - Cut[Ctrl+X] Copy[Ctrl+C] Paste[Ctrl+V] Clear",
+      "Edit: Undo[Ctrl+Z] Redo[Ctrl+Shift+Z] - Cut[Ctrl+X] Copy[Ctrl+C] Paste[Ctrl+V] Clear[Del]",
       "Image: Adjust Image Size Canvas Size Rotate Canvas Crop",
       "Layer: New Layer Copy Layer Import Layer Export Layer Delete Layer - Move Up Move Down - "
       "Merge Layers Flatten Image",

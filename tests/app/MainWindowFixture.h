@@ -50,12 +50,12 @@ inline QLabel& ValueLabel(QWidget& window, const QString& caption) {
 }
 
 // A menu bar item by its menu's title (without the & mark) and its text, in
-// that menu or its submenus.
+// that menu or its submenus; an item whose text changes (Undo, Redo) by its object name.
 inline QAction* FindMenuItem(const QMenu& menu, const QString& text) {
   for (QAction* a : menu.actions()) {
     if (a->menu()) {
       if (QAction* inner = FindMenuItem(*a->menu(), text)) return inner;
-    } else if (a->text() == text) {
+    } else if (a->text() == text || a->objectName() == text) {
       return a;
     }
   }
