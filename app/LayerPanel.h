@@ -63,6 +63,7 @@ class TLayerPanel : public QWidget {
 
  private:
   void LayerStripSelect(int idx);
+  void LayerRename(int index, const QString& name);
   void CanvasClick();
   void LayerCheckBoxClick();
   void LayerOpacityChange(int position);
