@@ -84,7 +84,7 @@ int TLayerStrip::HeightFor(int layers) { return layers * kCellHeight; }
 
 void TLayerStrip::AppendThumbnail(const TIEBitmap& image, const QString& name) {
   TIEBitmap reduced;
-  MakeThumbnail(image, kThumbWidth, kThumbHeight, reduced);
+  MakeThumbnail(image, kThumbWidth, kThumbHeight, reduced, TThumbnailBackdrop::Checkerboard);
   auto* entry = new QListWidgetItem(name);
   entry->setData(kLayerRole, count());
   entry->setFlags(entry->flags() | Qt::ItemIsEditable);

@@ -1,7 +1,7 @@
 #pragma once
 // The layer panel's list of layers, as layered editors show it: the top of
-// the stack first, each layer a thumbnail under its name, the selection
-// filled with the highlight colour. Ctrl and Shift clicks
+// the stack first, each layer a thumbnail (transparency on the usual
+// checkerboard) under its name, the selection filled with the highlight colour. Ctrl and Shift clicks
 // select several layers; a double click (or F2) renames one.
 
 #include <QListWidget>

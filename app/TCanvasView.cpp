@@ -29,6 +29,7 @@ TCanvasView::TCanvasView(QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   SetScrollBars(false);
+  fDocument->SetCheckerboard(true);
   fDocument->SetOnRepaint([this] {
     SyncScrollBars();
     viewport()->update();

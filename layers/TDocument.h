@@ -77,6 +77,9 @@ class TDocument {
   void SetBackground(TColor v);  // repaints and raises OnImageChange
   TIEBackgroundStyle BackgroundStyle() const { return fBackgroundStyle; }
   void SetBackgroundStyle(TIEBackgroundStyle v);
+  // PaintTo shows the document's transparent parts on a grey checkerboard, not on the background.
+  bool Checkerboard() const { return fCheckerboard; }
+  void SetCheckerboard(bool v) { fCheckerboard = v; }
   bool EnableAlphaChannel() const { return fEnableAlphaChannel; }
   void SetEnableAlphaChannel(bool v) { fEnableAlphaChannel = v; }
   TResampleFilter ZoomFilter() const { return fZoomFilter; }
@@ -193,6 +196,7 @@ class TDocument {
   int fMaxLayerWidth = 0, fMaxLayerHeight = 0;
   TColor fBackGround = clWhite;
   TIEBackgroundStyle fBackgroundStyle = TIEBackgroundStyle::iebsSolid;
+  bool fCheckerboard = false;
   bool fEnableAlphaChannel = true;
   TResampleFilter fZoomFilter = TResampleFilter::rfNone;
   int fMinBitmapSize = 2;

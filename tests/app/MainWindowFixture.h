@@ -18,7 +18,9 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "QtTestApp.h"
 #include "app/TMainWindow.h"
@@ -67,6 +69,17 @@ inline QAction& MenuItem(QMainWindow& window, const QString& menuTitle, const QS
     if (top->menu() && top->text().remove('&') == menuTitle)
       if (QAction* item = FindMenuItem(*top->menu(), text)) return *item;
   throw std::logic_error("no menu item " + menuTitle.toStdString() + " > " + text.toStdString());
+}
+
+// Answers the dialog a command is about to open.
+template <class Dialog>
+void WhenShown(const std::function<void(Dialog&)>& fill) {
+  QTimer::singleShot(0, [fill] {
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    fill(*dialog);
+    dialog->accept();
+  });
 }
 
 class MainWindowTest : public ::testing::Test {

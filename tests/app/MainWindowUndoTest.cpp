@@ -24,17 +24,6 @@
 namespace murolux::app {
 namespace {
 
-// Answers the dialog a command is about to open.
-template <class Dialog>
-void WhenShown(const std::function<void(Dialog&)>& fill) {
-  QTimer::singleShot(0, [fill] {
-    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    fill(*dialog);
-    dialog->accept();
-  });
-}
-
 struct TCommand {
   const char* Caption;  // the step's name
   bool Converted;       // run on a converted document, else on the opened photo
