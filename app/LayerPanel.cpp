@@ -110,9 +110,9 @@ void TLayerPanel::BuildControls() {
   };
   command(LayerAddBtn, NewLayerItem, "Add New", "Add Blank Layer", "New Layer", &TLayerPanel::LayerAddBtnClick);
   command(LayerCopyBtn, CopyLayerItem, "Copy", "Copy Layer", "Copy Layer", &TLayerPanel::LayerCopyBtnClick);
-  command(LayerImportBtn, ImportLayerItem, "Import", "Import Image Layer", "Import Layer",
+  command(LayerImportBtn, ImportLayerItem, "Import", "Import Image Layer", "Import Layer...",
           &TLayerPanel::LayerImportBtnClick);
-  command(LayerExportBtn, ExportLayerItem, "Export", "Export Layer", "Export Layer",
+  command(LayerExportBtn, ExportLayerItem, "Export", "Export Layer", "Export Layer...",
           &TLayerPanel::LayerExportBtnClick);
   command(LayerDeleteBtn, DeleteLayerItem, "Delete", "Delete Layer", "Delete Layer",
           &TLayerPanel::LayerDeleteBtnClick);

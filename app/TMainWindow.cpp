@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStatusTipEvent>
@@ -96,8 +97,6 @@ TMainWindow::TMainWindow(const QString& iniPath, QWidget* parent)
   BuildCentralArea();
   BuildMainMenu();
   BuildPopupMenu();
-  // The starting size is that of the client area, which lies under the menu bar.
-  resize(642, 462 + menuBar()->sizeHint().height());
   setMinimumSize(642, 462);
   FormCreate();
 }
@@ -311,7 +310,8 @@ void TMainWindow::BuildMainMenu() {
 
   QMenu* file = bar->addMenu(QStringLiteral("&File"));
   on(item(file, "New", QKeySequence(QStringLiteral("Ctrl+N"))), &TMainWindow::NewBtnClick);
-  on(item(file, "Open", QKeySequence(QStringLiteral("Ctrl+O"))), &TMainWindow::OpenBtnClick);
+  // Items that open a dialog end in "...".
+  on(item(file, "Open...", QKeySequence(QStringLiteral("Ctrl+O"))), &TMainWindow::OpenBtnClick);
   file->addSeparator();
   on(CloseItem = item(file, "Close", QKeySequence(QStringLiteral("Ctrl+W"))), &TMainWindow::CloseBtnClick);
   on(SaveItem = item(file, "Save", QKeySequence(QStringLiteral("Ctrl+S"))), &TMainWindow::SaveAsBtnClick);
@@ -321,9 +321,9 @@ void TMainWindow::BuildMainMenu() {
   KeepColourProfilesItem = item(file, "Keep Colour Profiles");
   KeepColourProfilesItem->setCheckable(true);
   file->addSeparator();
-  on(item(file, "Printer Setup"), &TMainWindow::PrinterSetupClick);
+  on(item(file, "Printer Setup..."), &TMainWindow::PrinterSetupClick);
   on(PrintPreviewItem = item(file, "Print Preview"), &TMainWindow::PrintPreviewClick);
-  on(PrintItem = item(file, "Print", QKeySequence(QStringLiteral("Ctrl+P"))), &TMainWindow::PrintClick);
+  on(PrintItem = item(file, "Print...", QKeySequence(QStringLiteral("Ctrl+P"))), &TMainWindow::PrintClick);
   on(PrintPosterItem = item(file, "Print Poster..."), &TMainWindow::PrintPosterClick);
   file->addSeparator();
   connect(item(file, "Exit", QKeySequence(QStringLiteral("Ctrl+Q"))), &QAction::triggered, this,
@@ -349,13 +349,13 @@ void TMainWindow::BuildMainMenu() {
   on(ColourItem = item(adjust, "Colour..."), &TMainWindow::ColourClick);
   on(GrayscaleItem = item(adjust, "Grayscale"), &TMainWindow::GrayscaleClick);
   on(InvertItem = item(adjust, "Invert"), &TMainWindow::InvertClick);
-  on(ImageSizeItem = item(image, "Image Size"), &TMainWindow::ImageSizeClick);
-  on(CanvasSizeItem = item(image, "Canvas Size"), &TMainWindow::CanvasSizeClick);
-  QMenu* rotate = image->addMenu(QStringLiteral("Rotate Canvas"));
+  on(ImageSizeItem = item(image, "Image Size..."), &TMainWindow::ImageSizeClick);
+  on(CanvasSizeItem = item(image, "Canvas Size..."), &TMainWindow::CanvasSizeClick);
+  QMenu* rotate = RotateMenu = image->addMenu(QStringLiteral("Rotate Canvas"));
   on(Rotate180Item = item(rotate, "180"), &TMainWindow::Rotate180Click);
   on(Rotate90cwItem = item(rotate, "90 CW"), &TMainWindow::Rotate90cwClick);
   on(Rotate90ccwItem = item(rotate, "90 CCW"), &TMainWindow::Rotate90ccwClick);
-  on(RotateArbitraryItem = item(rotate, "Arbitrary.."), &TMainWindow::RotateArbitraryClick);
+  on(RotateArbitraryItem = item(rotate, "Arbitrary..."), &TMainWindow::RotateArbitraryClick);
   rotate->addSeparator();
   on(FlipHorizontalItem = item(rotate, "Flip Horizontal"), &TMainWindow::FlipHorizontalClick);
   on(FlipVerticalItem = item(rotate, "Flip Vertical"), &TMainWindow::FlipVerticalClick);
@@ -363,7 +363,7 @@ void TMainWindow::BuildMainMenu() {
 
   LayersPanel->AddMenuItems(*bar->addMenu(QStringLiteral("Layer")));
 
-  QMenu* select = bar->addMenu(QStringLiteral("Select"));
+  QMenu* select = SelectMenu = bar->addMenu(QStringLiteral("Select"));
   on(SelectAllItem = item(select, "All", QKeySequence(QStringLiteral("Ctrl+A"))), &TMainWindow::SelectAllClick);
   on(SelectNoneItem = item(select, "None", QKeySequence(QStringLiteral("Ctrl+D"))), &TMainWindow::SelectNoneClick);
   on(SelectInvertItem = item(select, "Invert", QKeySequence(QStringLiteral("Ctrl+I"))), &TMainWindow::SelectInvertClick);
@@ -394,23 +394,20 @@ void TMainWindow::BuildMainMenu() {
   on(item(help, "About"), &TMainWindow::AboutClick);
 }
 
+// The view's own menu: the edit and view commands, and the Select and Rotate
+// menus; the menu bar's items, so that they grey and act alike.
 void TMainWindow::BuildPopupMenu() {
   CanvasMenu = new QMenu(this);
   CanvasMenu->setAccessibleName(QStringLiteral("Picture Menu"));
-  auto add = [this](const char* text, const char* icon, QStyle::StandardPixmap fallback,
-                    void (TMainWindow::*handler)()) {
-    QAction* action = CanvasMenu->addAction(ThemeIcon(icon, fallback), QString::fromLatin1(text));
-    connect(action, &QAction::triggered, this, handler);
-    return action;
-  };
-  add("Rotate 90 CW", "object-rotate-right", QStyle::SP_ArrowRight, &TMainWindow::Rotate90cwClick);
-  add("Rotate 90 CCW", "object-rotate-left", QStyle::SP_ArrowLeft, &TMainWindow::Rotate90ccwClick);
-  add("Rotate 180", "view-refresh", QStyle::SP_BrowserReload, &TMainWindow::Rotate180Click);
+  CanvasMenu->addActions({UndoItem, RedoItem});
   CanvasMenu->addSeparator();
-  add("Flip Horizontal", "object-flip-horizontal", QStyle::SP_ArrowBack, &TMainWindow::FlipHorizontalClick);
-  add("Flip Vertical", "object-flip-vertical", QStyle::SP_ArrowUp, &TMainWindow::FlipVerticalClick);
+  CanvasMenu->addActions({CutItem, CopyItem, PasteItem, ClearItem});
   CanvasMenu->addSeparator();
-  CanvasAboutItem = add("About Murolux", "help-about", QStyle::SP_MessageBoxInformation, &TMainWindow::AboutClick);
+  CanvasMenu->addMenu(SelectMenu);
+  CanvasMenu->addSeparator();
+  CanvasMenu->addActions({ZoomInItem, ZoomOutItem, FitItem, ActualPixelsItem});
+  CanvasMenu->addSeparator();
+  CanvasMenu->addMenu(RotateMenu);
   Canvas->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Canvas, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { CanvasMenu->popup(Canvas->mapToGlobal(at)); });
@@ -440,7 +437,9 @@ void TMainWindow::FormCreate() {
   connect(ContrastSlider, &QSlider::sliderReleased, this, &TMainWindow::EndContrastStep);
   RefreshLayerViewer();
   UpdateCommands();
-  ReadPlacement(*this, fIniPath);
+  // Without a stored placement the window takes a good part of today's screens.
+  if (!ReadPlacement(*this, fIniPath) && screen())
+    setGeometry(FirstPlacement(screen()->availableGeometry(), minimumSize().expandedTo(minimumSizeHint())));
 }
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -232,7 +232,7 @@ class TMainWindow : public QMainWindow {
   QLabel* ProgressText = nullptr;         // what the progress panel says is under way
   QPushButton* CancelButton = nullptr;    // on the progress panel; Escape does the same
   QMenu* CanvasMenu = nullptr;
-  QAction* CanvasAboutItem = nullptr;  // the canvas menu's one item that acts without a document
+  QMenu *SelectMenu = nullptr, *RotateMenu = nullptr;  // in the menu bar and the canvas menu
   QAction* KeepColourProfilesItem = nullptr;  // open files without converting them to sRGB
   // Menu items that are greyed while they cannot act.
   QAction *CloseItem = nullptr, *SaveItem = nullptr, *SaveAsItem = nullptr, *ExportStencilsItem = nullptr,

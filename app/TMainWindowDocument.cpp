@@ -169,8 +169,6 @@ void TMainWindow::ShowState() {
                      FitItem, ActualPixelsItem})
     a->setEnabled(doc);
   for (QAction* a : {CutItem, ClearItem, CropItem, SelectNoneItem}) a->setEnabled(selected);
-  for (QAction* a : CanvasMenu->actions())
-    if (a != CanvasAboutItem) a->setEnabled(doc);
   RevertItem->setEnabled(doc && !fState.FileName.isEmpty() && (Modified() || converted));
   ExportStencilsItem->setEnabled(HasConversion());
   LayersPanel->UpdateCommandStates();

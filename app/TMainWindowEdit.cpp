@@ -143,16 +143,15 @@ void TMainWindow::CanvasSizeClick() {
 
 void TMainWindow::RotateArbitraryClick() {
   TRotateDialog dialog(this);
-  if (dialog.exec() != QDialog::Accepted || dialog.Angle->value() == 0) return;
-  RunUndoable(QStringLiteral("Rotate %1°").arg(dialog.Angle->value()), [&] {
+  if (dialog.exec() != QDialog::Accepted || dialog.EngineAngle() == 0) return;
+  RunUndoable(QStringLiteral("Rotate ") + dialog.TurnCaption(), [&] {
     SelectNone(Canvas->Document());
     ForEachTransformedLayer([&] {
       // The corners the turn opens are transparent: the layer gets an alpha channel (opaque) first.
       TDocument& view = Canvas->Document();
       view.Proc().SaveUndoLayer(view.LayersCurrent());
       view.IEBitmap()->AlphaChannel();
-      Canvas->Document().Proc().Rotate(dialog.Angle->value(), dialog.Antialias->isChecked(),
-                                       TIEAntialiasMode::ierBilinear);
+      view.Proc().Rotate(dialog.EngineAngle(), dialog.Antialias->isChecked(), TIEAntialiasMode::ierBilinear);
     });
   });
 }

@@ -34,16 +34,25 @@ bool MakeSureFolderExists(const QString& folder) {
   return !folder.isEmpty() && QDir().mkpath(folder);
 }
 
-void ReadPlacement(QWidget& window, const QString& iniPath) {
-  if (iniPath.isEmpty() || !QFileInfo::exists(iniPath)) return;
+bool ReadPlacement(QWidget& window, const QString& iniPath) {
+  if (iniPath.isEmpty() || !QFileInfo::exists(iniPath)) return false;
   const QSettings ini(iniPath, QSettings::IniFormat);
   const int left = ReadInt(ini, "Left"), top = ReadInt(ini, "Top");
   const int width = ReadInt(ini, "Width"), height = ReadInt(ini, "Height");
-  if (width > 0 && height > 0) {
+  const bool stored = width > 0 && height > 0;
+  if (stored) {
     // Frame excluded, as written, so the window does not drift between runs.
     window.setGeometry(left, top, width, height);
   }
   if (ReadInt(ini, "Maximized") != 0) window.setWindowState(window.windowState() | Qt::WindowMaximized);
+  return stored;
+}
+
+QRect FirstPlacement(const QRect& available, const QSize& minimum) {
+  const QSize size = (available.size() * 0.7).expandedTo(minimum);
+  QRect placed(QPoint(), size);
+  placed.moveCenter(available.center());
+  return placed;
 }
 
 void WritePlacement(const QWidget& window, const QString& iniPath) {

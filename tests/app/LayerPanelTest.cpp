@@ -321,7 +321,7 @@ TEST_F(LayerPanelTest, ImportAddsACroppedLayerOrSaysWhyItCannot) {
   ASSERT_TRUE(Window->OpenFile(MakePicture("base.ppm", 40, 30)));
   const QString other = MakePicture("other.ppm", 12, 9);
   Panel().ChooseImportFile = [&] { return other; };
-  MenuItem("Layer", "Import Layer").trigger();
+  MenuItem("Layer", "Import Layer...").trigger();
   ASSERT_EQ(Document().LayersCount(), 2);
   const TIELayer& layer = *Document().Layers(1);
   EXPECT_EQ(layer.Bitmap()->Width(), 12);

@@ -63,7 +63,7 @@ const TCommand kCommands[] = {
        });
        f.CanvasSizeClick();
      }},
-    {"Rotate 30°", true,
+    {"Rotate 30° CW", true,
      [](TMainWindow& f) {
        WhenShown<TRotateDialog>([](TRotateDialog& d) { d.Angle->setValue(30); });
        f.RotateArbitraryClick();
