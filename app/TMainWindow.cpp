@@ -27,6 +27,7 @@
 #include <chrono>
 #include <tuple>
 
+#include "app/ConversionChoices.h"
 #include "app/DarkStyle.h"
 #include "app/LayerPanel.h"
 #include "app/LivePreview.h"
@@ -214,10 +215,7 @@ void TMainWindow::BuildOptionsPanel() {
   connect(ContrastSlider, &QSlider::valueChanged, this, &TMainWindow::ContrastSliderChange);
   connect(RandomButton, &QToolButton::clicked, this, &TMainWindow::RandomButtonClick);
   connect(AutoEnhance, &QCheckBox::toggled, this, [this] { UpdateLivePreview(false); });
-  connect(PreviewBox, &QCheckBox::toggled, this, [this](bool checked) {
-    WritePreviewChoice(fIniPath, checked);
-    UpdateLivePreview(false);
-  });
+  connect(PreviewBox, &QCheckBox::toggled, this, [this] { UpdateLivePreview(false); });
 }
 
 void TMainWindow::BuildCentralArea() {
@@ -427,10 +425,7 @@ void TMainWindow::FormCreate() {
   view.SetLayersSync(false);
   fOutputDocument->SetBackground(clWhite);
   fLivePreview = new TLivePreview(*Canvas);
-  {
-    const QSignalBlocker quiet(PreviewBox);  // read, not written back
-    PreviewBox->setChecked(ReadPreviewChoice(fIniPath));
-  }
+  RestoreConversionChoices();
   fContrastTimer = new QTimer(this);
   fContrastTimer->setSingleShot(true);
   connect(fContrastTimer, &QTimer::timeout, this, &TMainWindow::EndContrastStep);
@@ -440,6 +435,21 @@ void TMainWindow::FormCreate() {
   // Without a stored placement the window takes a good part of today's screens.
   if (!ReadPlacement(*this, fIniPath) && screen())
     setGeometry(FirstPlacement(screen()->availableGeometry(), minimumSize().expandedTo(minimumSizeHint())));
+}
+
+void TMainWindow::RestoreConversionChoices() {
+  const TConversionChoices last = ReadConversionChoices(fIniPath);
+  ColoursSlider->setValue(last.Colours);
+  SmoothingSlider->setValue(last.Smoothing);
+  AutoEnhance->setChecked(last.AutoEnhance);
+  PreviewBox->setChecked(last.Preview);
+  // From now on every change is kept for the next start.
+  auto remember = [this] {
+    WriteConversionChoices(fIniPath, {ColoursSlider->value(), SmoothingSlider->value(), AutoEnhance->isChecked(),
+                                      PreviewBox->isChecked()});
+  };
+  for (QSlider* slider : {ColoursSlider, SmoothingSlider}) connect(slider, &QSlider::valueChanged, this, remember);
+  for (QCheckBox* box : {AutoEnhance, PreviewBox}) connect(box, &QCheckBox::toggled, this, remember);
 }
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* event) {

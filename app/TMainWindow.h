@@ -148,6 +148,8 @@ class TMainWindow : public QMainWindow {
   void RefreshLayerViewer();
 
   void FormCreate();
+  // Sets the option bar as the last run left it, and keeps each change from now on.
+  void RestoreConversionChoices();
   void BuildToolBar();
   void BuildOptionsPanel();
   void BuildCentralArea();

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "QtTestApp.h"
+#include "app/SettingsFile.h"
 #include "app/TMainWindow.h"
 
 namespace murolux::app {
