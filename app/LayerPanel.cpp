@@ -329,7 +329,9 @@ bool TLayerPanel::ImportFile(const QString& fileName) {
 }
 
 void TLayerPanel::LayerExportBtnClick() {
-  const QString fileName = ChooseExportFile ? ChooseExportFile() : QString();
+  const TIELayer* layer = fCanvas.Document().CurrentLayer();
+  const QString fileName =
+      layer && ChooseExportFile ? ChooseExportFile(QString::fromStdString(layer->Name())) : QString();
   if (!fileName.isEmpty()) ExportFile(fileName);
   fCanvas.setFocus();
 }
@@ -345,6 +347,7 @@ bool TLayerPanel::ExportFile(const QString& fileName) {
                                               .arg(fileName, QString::fromStdString(io.ErrorMessage())));
     return false;
   }
+  if (LayerExported) LayerExported(QString::fromStdString(fCanvas.Document().CurrentLayer()->Name()), fileName);
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,6 +34,7 @@
 #include "app/LayerPanel.h"
 #include "app/LivePreview.h"
 #include "app/OpenDialog.h"
+#include "app/OutputFolders.h"
 #include "app/SaveDialog.h"
 #include "app/TCanvasView.h"
 #include "app/WindowPlacement.h"
@@ -83,10 +86,15 @@ TMainWindow::TMainWindow(const QString& iniPath, QWidget* parent)
     QMessageBox::critical(this, title, text);
   };
   AskSaveChanges = [this](const QString& name) { return AskSaveChangesBox(this, name); };
+  OpenFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
   AskSaveFileName = [this] {
     const QStringList vector = HasConversion() ? QStringList{QStringLiteral("Scalable Vector Graphics (*.svg)")}
                                                : QStringList();
-    return RunSaveDialog(this, fOutputDocument->IO().Params(), vector);
+    // A poster is offered beside its photo's name, not over it.
+    const bool poster = HasConversion() && !QFileInfo(fState.FileName).completeBaseName().endsWith("-poster");
+    const QString start = OutputPath(fIniPath, TOutputKind::Picture, fState.FileName,
+                                     poster ? QStringLiteral("-poster.jpg") : QStringLiteral(".jpg"));
+    return RunSaveDialog(this, fOutputDocument->IO().Params(), start, vector);
   };
   setWindowTitle(QStringLiteral("Murolux"));
   QFont font(QStringLiteral("Tahoma"));
@@ -247,7 +255,14 @@ void TMainWindow::BuildCentralArea() {
   LayersPanel = new TLayerPanel(*Canvas, scroll);
   scroll->setWidget(LayersPanel);
   LayersPanel->ChooseImportFile = [this] { return RunOpenDialog(this, fState.FileName); };
-  LayersPanel->ChooseExportFile = [this] { return RunSaveDialog(this, fOutputDocument->IO().Params()); };
+  LayersPanel->ChooseExportFile = [this](const QString& layerName) {
+    return RunSaveDialog(this, fOutputDocument->IO().Params(),
+                         OutputPath(fIniPath, TOutputKind::Layer, fState.FileName, "-" + layerName + ".png"));
+  };
+  LayersPanel->LayerExported = [this](const QString& layerName, const QString& fileName) {
+    RememberOutputFolder(fIniPath, TOutputKind::Layer, QFileInfo(fileName).absolutePath());
+    ShowReport(ExportedLayer(layerName, fileName));
+  };
   LayersPanel->FileNameChange = [this](const QString& name) { fState.FileName = name; };
   LayersPanel->ShowError = [this](const QString& title, const QString& text) { ShowError(title, text); };
   LayersPanel->RunUndoable = [this](const QString& caption, const std::function<void()>& command) {
@@ -258,13 +273,30 @@ void TMainWindow::BuildCentralArea() {
   middle->addWidget(SidePanel);
   column->addLayout(middle, 1);
 
-  StatusBar = new QLabel(central);
+  // The status line: the document on the left, what the last output did on the right.
+  StatusRow = new QWidget(central);
+  StatusRow->setObjectName(QStringLiteral("StatusRow"));
+  StatusRow->setFixedHeight(22);
+  StatusRow->setAttribute(Qt::WA_StyledBackground);
+  StatusRow->setStyleSheet(QStringLiteral("#StatusRow { background: grey; } QLabel { color: white; }"));
+  auto* statusColumns = new QHBoxLayout(StatusRow);
+  statusColumns->setContentsMargins(4, 0, 2, 0);
+  StatusBar = new QLabel(StatusRow);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
-  StatusBar->setFixedHeight(22);
-  StatusBar->setContentsMargins(4, 0, 4, 0);
-  StatusBar->setStyleSheet(QStringLiteral("background: grey; color: white;"));
-  column->addWidget(StatusBar);
+  OutputMessage = new QLabel(StatusRow);
+  OutputMessage->setAccessibleName(QStringLiteral("Last Output"));
+  OpenFolderButton = new QToolButton(StatusRow);
+  OpenFolderButton->setText(QStringLiteral("Open Folder"));
+  OpenFolderButton->setAccessibleName(OpenFolderButton->text());
+  OpenFolderButton->setToolTip(QStringLiteral("Show the folder of what was saved or exported"));
+  OpenFolderButton->setAutoRaise(true);
+  OpenFolderButton->hide();
+  statusColumns->addWidget(StatusBar, 1);
+  statusColumns->addWidget(OutputMessage);
+  statusColumns->addWidget(OpenFolderButton);
+  column->addWidget(StatusRow);
   setCentralWidget(central);
+  connect(OpenFolderButton, &QToolButton::clicked, this, [this] { OpenFolder(fReportedFolder); });
 
   ProgressPanel = new QWidget(this);
   ProgressPanel->setObjectName(QStringLiteral("ProgressPanel"));
@@ -386,7 +418,7 @@ void TMainWindow::BuildMainMenu() {
   toggle("View Toolbar", TopBar, true);
   // The check marks follow what is shown, and the side panel starts hidden.
   toggle("View Sidebar", SidePanel, false);
-  toggle("View Statusbar", StatusBar, true);
+  toggle("View Statusbar", StatusRow, true);
 
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
   on(item(help, "About"), &TMainWindow::AboutClick);

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "app/EditorState.h"
+#include "app/OutputReport.h"
 #include "app/SaveChangesPrompt.h"
 #include "app/StatusLine.h"
 
@@ -60,6 +61,9 @@ class TMainWindow : public QMainWindow {
   std::function<TSaveChangesAnswer(const QString& name)> AskSaveChanges;
   // Runs the save dialog and returns the chosen name (empty: cancelled); tests replace it.
   std::function<QString()> AskSaveFileName;
+
+  // Opens a folder in the desktop's file manager; tests replace it.
+  std::function<void(const QString& folder)> OpenFolder;
 
   // Asked when the window is closed during long work: true cancels the work
   // (the window closes once it has stopped), false waits. Tests replace it.
@@ -209,6 +213,8 @@ class TMainWindow : public QMainWindow {
   // Whether a conversion made the document's reduced layer (layer 1).
   bool HasConversion() const;
   void WriteStatusLine(TStatusFormat format);
+  // Says what an output did, with the Open Folder button when it has a folder.
+  void ShowReport(const TOutputReport& report);
 
   // The controls, each with an accessible name.
   QToolBar* TopBar = nullptr;
@@ -228,7 +234,10 @@ class TMainWindow : public QMainWindow {
   TCanvasView* Canvas = nullptr;
   QWidget* SidePanel = nullptr;
   TLayerPanel* LayersPanel = nullptr;
+  QWidget* StatusRow = nullptr;  // the status line and what the last output did
   QLabel* StatusBar = nullptr;
+  QLabel* OutputMessage = nullptr;  // "Saved poster.pdf: 7 pages"
+  QToolButton* OpenFolderButton = nullptr;  // opens the folder of the last output
   QWidget* ProgressPanel = nullptr;
   QProgressBar* ProgressBar = nullptr;
   QLabel* ProgressText = nullptr;         // what the progress panel says is under way
@@ -253,6 +262,7 @@ class TMainWindow : public QMainWindow {
   TEditorState fState;
   QTimer* fContrastTimer = nullptr;  // ends a Contrast step made by keys
   bool fContrastStepOpen = false;
+  QString fReportedFolder;  // what Open Folder opens
   QString fStatusBeforeTip;  // the status line a status tip covers; null when none does
   std::unique_ptr<TDocument> fOutputDocument;
   TLivePreview* fLivePreview = nullptr;  // owned by the view

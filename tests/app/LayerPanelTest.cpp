@@ -356,7 +356,7 @@ TEST_F(LayerPanelTest, ExportWritesOnlyTheCurrentLayerWithItsAlpha) {
   for (const char* name : {"layer.png", "layer.tga"}) {
     SCOPED_TRACE(name);
     const QString file = Dir.filePath(QString::fromLatin1(name));
-    Panel().ChooseExportFile = [&] { return file; };
+    Panel().ChooseExportFile = [&](const QString&) { return file; };
     Panel().LayerExportBtnClick();
     TLoadedPicture back = LoadPicture(file, false, nullptr);
     ASSERT_TRUE(back.Bitmap) << back.Error.toStdString();
@@ -367,7 +367,7 @@ TEST_F(LayerPanelTest, ExportWritesOnlyTheCurrentLayerWithItsAlpha) {
     EXPECT_EQ(back.Bitmap->PixelRGB(30, 5), (TRGB{255, 255, 255}));
   }
 
-  Panel().ChooseExportFile = [&] { return Dir.filePath("no/such/folder/x.png"); };
+  Panel().ChooseExportFile = [&](const QString&) { return Dir.filePath("no/such/folder/x.png"); };
   Panel().LayerExportBtnClick();
   EXPECT_EQ(Errors.size(), 1);
 }

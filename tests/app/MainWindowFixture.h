@@ -84,9 +84,12 @@ void WhenShown(const std::function<void(Dialog&)>& fill) {
 
 class MainWindowTest : public ::testing::Test {
  protected:
+  // No settings file unless a test asks for one.
+  virtual QString SettingsFile() { return {}; }
+
   void SetUp() override {
     TestApp();
-    Window = std::make_unique<TMainWindow>(QString());  // no settings file
+    Window = std::make_unique<TMainWindow>(SettingsFile());
     Window->ShowError = [this](const QString&, const QString& text) { Errors << text; };
     // Unsaved changes are dropped unless a test answers otherwise; each question is noted.
     Window->AskSaveChanges = [this](const QString& name) {
