@@ -421,7 +421,9 @@ void TMainWindow::BuildMainMenu() {
   toggle("View Statusbar", StatusRow, true);
 
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
-  on(item(help, "About"), &TMainWindow::AboutClick);
+  on(item(help, "Murolux Help", QKeySequence(QKeySequence::HelpContents)), &TMainWindow::HelpClick);
+  help->addSeparator();
+  on(item(help, "About Murolux"), &TMainWindow::AboutClick);
 }
 
 // The view's own menu: the edit and view commands, and the Select and Rotate

@@ -35,6 +35,7 @@ namespace murolux::app {
 
 class TBackgroundWork;
 class TCanvasView;
+class THelpWindow;
 struct TLoadedPicture;
 class TLayerPanel;
 class TLivePreview;
@@ -143,6 +144,8 @@ class TMainWindow : public QMainWindow {
   void SelectNoneClick();
   void SelectInvertClick();
   void AboutClick();
+  // Shows the user guide's window, made on first use.
+  void HelpClick();
   // Asks the long work under way to stop; what it changed is put back.
   void CancelWork();
   // What the view reports.
@@ -269,6 +272,7 @@ class TMainWindow : public QMainWindow {
   std::unique_ptr<QPrinter> fPrinter;  // shared by Printer Setup and Print Preview
   std::mt19937 fRandom;
   TBackgroundWork* fWork = nullptr;
+  THelpWindow* fHelp = nullptr;  // owned by the window
   bool fCloseAfterWork = false;  // the user chose to cancel the work and close
 };
 

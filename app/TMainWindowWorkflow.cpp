@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "app/Clipboard.h"
+#include "app/HelpWindow.h"
 #include "app/LayerPanel.h"
 #include "app/LivePreview.h"
 #include "app/OpenDialog.h"
@@ -322,6 +323,13 @@ void TMainWindow::PasteBtnClick() {
 void TMainWindow::AboutClick() {
   TAboutBox box(this);
   box.exec();
+}
+
+void TMainWindow::HelpClick() {
+  if (!fHelp) fHelp = new THelpWindow(this);
+  fHelp->show();
+  fHelp->raise();
+  fHelp->activateWindow();
 }
 
 void TMainWindow::RefreshLayerViewer() { LayersPanel->RefreshLayerViewer(); }

@@ -46,7 +46,7 @@ TEST_F(MainWindowTest, MenusListEveryItemWithItsShortcut) {
       "Filter: Effects...",
       "View: Zoom In[Ctrl++] Zoom Out[Ctrl+-] Fit on Screen[Ctrl+0] Actual Pixels[Ctrl+1]",
       "Window: View Toolbar View Sidebar View Statusbar",
-      "Help: About"};
+      "Help: Murolux Help[F1] - About Murolux"};
   EXPECT_EQ(menus, expected);
   EXPECT_EQ(MenuText(&Control<QMenu>("Picture Menu")),
             ": Undo[Ctrl+Z] Redo[Ctrl+Shift+Z] - Cut[Ctrl+X] Copy[Ctrl+C] Paste[Ctrl+V] Clear[Del] - Select - "
