@@ -1,5 +1,6 @@
 #include "app/HelpWindow.h"
 
+#include <QImage>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -26,8 +27,12 @@ void NameHeadings(QTextDocument& document) {
   }
 }
 
+// The window's width, and the widest a screenshot is shown in it.
+constexpr int kWindowWidth = 860, kPictureWidth = 780;
+
 // The guide's browser: each page it loads gets its headings named before it
-// scrolls to the one asked for.
+// scrolls to the one asked for, and screenshots wider than the page are
+// shown smaller (the files keep every pixel for other viewers).
 class TGuideBrowser : public QTextBrowser {
  public:
   using QTextBrowser::QTextBrowser;
@@ -37,6 +42,14 @@ class TGuideBrowser : public QTextBrowser {
     QTextBrowser::doSetSource(name, type);
     NameHeadings(*document());
     if (!name.fragment().isEmpty()) scrollToAnchor(name.fragment());
+  }
+
+  QVariant loadResource(int type, const QUrl& name) override {
+    const QVariant resource = QTextBrowser::loadResource(type, name);
+    if (type != QTextDocument::ImageResource) return resource;
+    const QImage picture = QImage::fromData(resource.toByteArray());
+    if (picture.width() <= kPictureWidth) return resource;
+    return picture.scaledToWidth(kPictureWidth, Qt::SmoothTransformation);
   }
 };
 
@@ -65,7 +78,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(browser);
-  resize(860, 780);
+  resize(kWindowWidth, 780);
 }
 
 }  // namespace murolux::app

@@ -278,7 +278,7 @@ void TMainWindow::BuildCentralArea() {
   StatusRow->setObjectName(QStringLiteral("StatusRow"));
   StatusRow->setFixedHeight(22);
   StatusRow->setAttribute(Qt::WA_StyledBackground);
-  StatusRow->setStyleSheet(QStringLiteral("#StatusRow { background: grey; } QLabel { color: white; }"));
+  StatusRow->setStyleSheet(QStringLiteral("#StatusRow { background: grey; } QLabel, QToolButton { color: white; }"));
   auto* statusColumns = new QHBoxLayout(StatusRow);
   statusColumns->setContentsMargins(4, 0, 2, 0);
   StatusBar = new QLabel(StatusRow);

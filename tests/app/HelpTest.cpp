@@ -77,6 +77,8 @@ TEST_F(MainWindowTest, F1ShowsTheGuideWithItsPicturesAndWorkingContents) {
     const QVariant loaded = browser.document()->resource(QTextDocument::ImageResource, browser.source().resolved(picture));
     EXPECT_TRUE(loaded.isValid()) << picture.toStdString();
   }
+  // The screenshots fit the page: nothing to scroll sideways.
+  EXPECT_EQ(browser.horizontalScrollBar()->maximum(), 0);
   // Every link of the contents leads to its heading.
   QSet<QString> anchors;
   for (QTextBlock block = browser.document()->begin(); block.isValid(); block = block.next())
