@@ -26,6 +26,9 @@ void ApplyDarkStyle(QApplication& application) {
   p.setColor(QPalette::HighlightedText, Qt::black);
   for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
     p.setColor(QPalette::Disabled, role, disabled);
+  // The style etches disabled text with this colour under it, which on a dark
+  // palette looks brighter than enabled text: no etching.
+  p.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
   application.setPalette(p);
 }
 

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/DarkStyle.h"
+#include "app/LayerNames.h"
 #include "app/LayerStrip.h"
 #include "app/PictureLoader.h"
 #include "app/TCanvasView.h"
@@ -84,8 +85,10 @@ void TLayerPanel::BuildControls() {
   LayerStrip = new TLayerStrip(this);
   LayerStrip->setObjectName(QStringLiteral("LayerStrip"));
   LayerStrip->setAccessibleName(QStringLiteral("Layers"));
-  LayerStrip->setFixedSize(128, 265);
-  middle->addWidget(LayerStrip, 0, Qt::AlignTop);
+  // The panel's height, and at least a converted document's three layers.
+  LayerStrip->setFixedWidth(128);
+  LayerStrip->setMinimumHeight(TLayerStrip::HeightFor(3) + 2);
+  middle->addWidget(LayerStrip);
 
   auto* buttons = new QGridLayout;
   buttons->setSpacing(2);
@@ -107,16 +110,16 @@ void TLayerPanel::BuildControls() {
   };
   command(LayerAddBtn, NewLayerItem, "Add New", "Add Blank Layer", "New Layer", &TLayerPanel::LayerAddBtnClick);
   command(LayerCopyBtn, CopyLayerItem, "Copy", "Copy Layer", "Copy Layer", &TLayerPanel::LayerCopyBtnClick);
-  command(LayerImportBtn, ImportLayerItem, "Import", "Import Image Layer", "Import Layer",
+  command(LayerImportBtn, ImportLayerItem, "Import", "Import Image Layer", "Import Layer...",
           &TLayerPanel::LayerImportBtnClick);
-  command(LayerExportBtn, ExportLayerItem, "Export", "Export Layer", "Export Layer",
+  command(LayerExportBtn, ExportLayerItem, "Export", "Export Layer", "Export Layer...",
           &TLayerPanel::LayerExportBtnClick);
   command(LayerDeleteBtn, DeleteLayerItem, "Delete", "Delete Layer", "Delete Layer",
           &TLayerPanel::LayerDeleteBtnClick);
   command(LayerUpBtn, MoveUpItem, "", "Move Layer", "Move Up", &TLayerPanel::LayerUpBtnClick);
   command(LayerDownBtn, MoveDownItem, "", "Move Layer", "Move Down", &TLayerPanel::LayerDownBtnClick);
-  command(LayerMergeBtn, MergeLayersItem, "Merge", "Merge Selected", "Merge Layers",
-          &TLayerPanel::LayerMergeBtnClick);
+  command(LayerMergeBtn, MergeLayersItem, "Merge", "Merge the selected layers, or the current one into the one below",
+          "Merge Layers", &TLayerPanel::LayerMergeBtnClick);
   command(LayersFlattenBtn, FlattenImageItem, "Flatten", "Flatten Image", "Flatten Image",
           &TLayerPanel::LayersFlattenBtnClick);
   LayerUpBtn->setIcon(QApplication::style()->standardIcon(QStyle::SP_ArrowUp));
@@ -129,7 +132,7 @@ void TLayerPanel::BuildControls() {
   buttons->addWidget(LayersFlattenBtn, row++, 0, 1, 2);
   buttons->setRowStretch(row, 1);
   middle->addLayout(buttons, 1);
-  column->addLayout(middle);
+  column->addLayout(middle, 1);
 
   OpacityLabel = SilverLabel(QString(), this);
   ShowOpacityCaption(255);
@@ -153,9 +156,10 @@ void TLayerPanel::BuildControls() {
   LayerModeBox->setAccessibleName(QStringLiteral("Blend Mode"));
   LayerModeBox->setStyleSheet(QStringLiteral("QComboBox { background: black; color: silver; }"));
   column->addWidget(LayerModeBox);
-  column->addStretch(1);
 
   connect(LayerStrip, &TLayerStrip::ImageSelect, this, &TLayerPanel::LayerStripSelect);
+  // Queued: the list is rebuilt, and the edited entry must not go while its editor closes.
+  connect(LayerStrip, &TLayerStrip::LayerRenamed, this, &TLayerPanel::LayerRename, Qt::QueuedConnection);
   connect(LayerStrip, &QListWidget::itemSelectionChanged, this, &TLayerPanel::UpdateCommandStates);
   connect(LayerCheckBox, &QCheckBox::clicked, this, &TLayerPanel::LayerCheckBoxClick);
   connect(LayerOpacity, &QSlider::valueChanged, this, &TLayerPanel::LayerOpacityChange);
@@ -167,12 +171,13 @@ void TLayerPanel::BuildControls() {
 // ---------------------------------------------------------------- showing the stack
 
 void TLayerPanel::RefreshLayerViewer() {
-  const TDocument& view = fCanvas.Document();
+  TDocument& view = fCanvas.Document();
+  NameNewLayers(view);
   {
     const QSignalBlocker quiet(LayerStrip);
     LayerStrip->clear();
     for (int i = 0; i < view.LayersCount(); ++i)
-      LayerStrip->AppendThumbnail(*view.Layers(i)->Bitmap(), QStringLiteral("Layer %1").arg(i));
+      LayerStrip->AppendThumbnail(*view.Layers(i)->Bitmap(), QString::fromStdString(view.Layers(i)->Name()));
   }
   LayerStrip->SelectOnly(view.LayersCurrent());
   SyncControls();
@@ -223,9 +228,10 @@ void TLayerPanel::UpdateCommandStates() {
   enable(LayerImportBtn, ImportLayerItem, document);
   enable(LayerExportBtn, ExportLayerItem, layer && !layer->Bitmap()->IsEmpty());
   enable(LayerDeleteBtn, DeleteLayerItem, current > 0);
-  enable(LayerUpBtn, MoveUpItem, current > 0);
-  enable(LayerDownBtn, MoveDownItem, current >= 0 && current < top);
-  enable(LayerMergeBtn, MergeLayersItem, LayerStrip->SelectedIndices().size() >= 2);
+  // Up and down the list, which shows the top of the stack first.
+  enable(LayerUpBtn, MoveUpItem, current >= 0 && current < top);
+  enable(LayerDownBtn, MoveDownItem, current > 0);
+  enable(LayerMergeBtn, MergeLayersItem, LayerStrip->SelectedIndices().size() >= 2 || current > 0);
   enable(LayersFlattenBtn, FlattenImageItem, document);
   for (QWidget* w : std::initializer_list<QWidget*>{LayerCheckBox, LayerOpacity, LayerModeBox})
     w->setEnabled(document);
@@ -323,7 +329,9 @@ bool TLayerPanel::ImportFile(const QString& fileName) {
 }
 
 void TLayerPanel::LayerExportBtnClick() {
-  const QString fileName = ChooseExportFile ? ChooseExportFile() : QString();
+  const TIELayer* layer = fCanvas.Document().CurrentLayer();
+  const QString fileName =
+      layer && ChooseExportFile ? ChooseExportFile(QString::fromStdString(layer->Name())) : QString();
   if (!fileName.isEmpty()) ExportFile(fileName);
   fCanvas.setFocus();
 }
@@ -339,6 +347,7 @@ bool TLayerPanel::ExportFile(const QString& fileName) {
                                               .arg(fileName, QString::fromStdString(saved.Message())));
     return false;
   }
+  if (LayerExported) LayerExported(QString::fromStdString(fCanvas.Document().CurrentLayer()->Name()), fileName);
   return true;
 }
 
@@ -352,19 +361,22 @@ void TLayerPanel::LayerDeleteBtnClick() {
 void TLayerPanel::LayerUpBtnClick() {
   RunLayerCommand("Move Up", [this] {
     TDocument& view = fCanvas.Document();
-    view.LayersMove(view.LayersCurrent(), view.LayersCurrent() - 1);
+    view.LayersMove(view.LayersCurrent(), view.LayersCurrent() + 1);
   });
 }
 
 void TLayerPanel::LayerDownBtnClick() {
   RunLayerCommand("Move Down", [this] {
     TDocument& view = fCanvas.Document();
-    view.LayersMove(view.LayersCurrent(), view.LayersCurrent() + 1);
+    view.LayersMove(view.LayersCurrent(), view.LayersCurrent() - 1);
   });
 }
 
 void TLayerPanel::LayerMergeBtnClick() {
-  const std::vector<int> selected = LayerStrip->SelectedIndices();
+  // The chosen layers; without a choice, the current layer and the one below it.
+  std::vector<int> selected = LayerStrip->SelectedIndices();
+  const int current = fCanvas.Document().LayersCurrent();
+  if (selected.size() < 2 && current > 0) selected = {current - 1, current};
   if (selected.size() < 2) {
     RefreshLayerViewer();
     return;
@@ -372,12 +384,14 @@ void TLayerPanel::LayerMergeBtnClick() {
   RunLayerCommand("Merge Layers", [&] {
     TWaitCursor wait;
     TDocument& view = fCanvas.Document();
+    const std::string name = view.Layers(selected.front())->Name();  // the merged layer keeps the lowest's
     // Folds the highest remaining selected layer into the next lower selected one.
     int upper = selected.back();
     for (size_t k = selected.size() - 1; k-- > 0;) {
       view.LayersMerge(selected[k], upper, true);
       upper = selected[k];
     }
+    view.Layers(selected.front())->SetName(name);
   });
 }
 
@@ -385,6 +399,17 @@ void TLayerPanel::LayersFlattenBtnClick() {
   RunLayerCommand("Flatten Image", [this] {
     TWaitCursor wait;
     fCanvas.Document().LayersMergeAll();
+  });
+}
+
+void TLayerPanel::LayerRename(int index, const QString& name) {
+  const TIELayer* layer = fCanvas.Document().Layers(index);
+  if (!layer || name.isEmpty() || layer->Name() == name.toStdString()) {
+    RefreshLayerViewer();  // the list shows the name the layer keeps
+    return;
+  }
+  RunLayerCommand("Rename Layer", [this, index, name] {
+    if (TIELayer* renamed = fCanvas.Document().Layers(index)) renamed->SetName(name.toStdString());
   });
 }
 

@@ -27,9 +27,12 @@ class TLayerPanel : public QWidget {
  public:
   TLayerPanel(TCanvasView& canvas, QWidget* parent);
 
-  // Set by the window. The dialogs return a file name, empty when cancelled.
+  // Set by the window. The dialogs return a file name, empty when cancelled;
+  // the export dialog is given the layer's name.
   std::function<QString()> ChooseImportFile;
-  std::function<QString()> ChooseExportFile;
+  std::function<QString(const QString& layerName)> ChooseExportFile;
+  // A layer was written to fileName.
+  std::function<void(const QString& layerName, const QString& fileName)> LayerExported;
   // An imported file's name becomes the document's file name.
   std::function<void(const QString&)> FileNameChange;
   std::function<void(const QString& title, const QString& text)> ShowError;
@@ -63,6 +66,7 @@ class TLayerPanel : public QWidget {
 
  private:
   void LayerStripSelect(int idx);
+  void LayerRename(int index, const QString& name);
   void CanvasClick();
   void LayerCheckBoxClick();
   void LayerOpacityChange(int position);

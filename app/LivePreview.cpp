@@ -1,8 +1,6 @@
 #include "app/LivePreview.h"
 
-#include <QFileInfo>
 #include <QImage>
-#include <QSettings>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,15 +8,12 @@
 
 #include "app/BitmapImage.h"
 #include "app/TCanvasView.h"
-#include "app/WindowPlacement.h"
 #include "image/TIEBitmap.h"
 #include "proc/PosterPreview.h"
 
 namespace murolux::app {
 
 namespace {
-
-constexpr char kPreviewKey[] = "Main/Preview";
 
 bool SamePixels(const TIEBitmap& a, const TIEBitmap& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
@@ -31,18 +26,6 @@ bool SamePixels(const TIEBitmap& a, const TIEBitmap& b) {
 }
 
 }  // namespace
-
-bool ReadPreviewChoice(const QString& iniPath) {
-  if (iniPath.isEmpty() || !QFileInfo::exists(iniPath)) return false;
-  return QSettings(iniPath, QSettings::IniFormat).value(kPreviewKey).toInt() != 0;
-}
-
-void WritePreviewChoice(const QString& iniPath, bool checked) {
-  if (iniPath.isEmpty() || !MakeSureFolderExists(QFileInfo(iniPath).absolutePath())) return;
-  QSettings ini(iniPath, QSettings::IniFormat);
-  ini.setValue(kPreviewKey, checked ? 1 : 0);
-  ini.sync();
-}
 
 TLivePreview::TLivePreview(TCanvasView& view) : QObject(&view), fCanvas(view) {
   connect(&fCanvas, &TCanvasView::DisplayChanged, this, [this] {

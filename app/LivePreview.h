@@ -5,7 +5,6 @@
 // The document itself, its layers and its history are never touched.
 
 #include <QObject>
-#include <QString>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -25,11 +24,6 @@ class TIEBitmap;
 namespace murolux::app {
 
 class TCanvasView;
-
-// The "Preview" choice, kept in the settings file beside the window placement
-// (off when the file or the key is missing); an empty path skips the file.
-bool ReadPreviewChoice(const QString& iniPath);
-void WritePreviewChoice(const QString& iniPath, bool checked);
 
 class TLivePreview : public QObject {
   Q_OBJECT

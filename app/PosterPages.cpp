@@ -117,6 +117,10 @@ void PaintSheet(QPainter& painter, double u, const QImage& picture, const TTilin
   PaintLabel(painter, u, layout, QString::fromStdString(sheet.Label));
 }
 
+int PosterPageCount(const TTilingLayout& layout, const TPosterPageOptions& options) {
+  return layout.SheetCount() + (options.Overview ? 1 : 0);
+}
+
 void SetPosterPageLayout(QPagedPaintDevice& device, const TTilingLayout& layout) {
   const QSizeF portrait(std::min(layout.SheetWidth, layout.SheetHeight), std::max(layout.SheetWidth, layout.SheetHeight));
   const bool landscape = layout.SheetWidth > layout.SheetHeight;
@@ -130,7 +134,7 @@ bool PaintPosterPages(QPagedPaintDevice& device, QPainter& painter, const QImage
   const double u = device.logicalDpiX() / 25.4;
   // The poster's pixels go to paper as they are: no lossy compression.
   painter.setRenderHint(QPainter::LosslessImageRendering);
-  const int total = layout.SheetCount() + (options.Overview ? 1 : 0);
+  const int total = PosterPageCount(layout, options);
   int done = 0;
   const auto next = [&] {
     ++done;

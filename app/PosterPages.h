@@ -19,6 +19,9 @@ struct TPosterPageOptions {
   bool Overview = false;  // a first page with the whole poster and its grid
 };
 
+// The pages drawn: one per sheet and the overview.
+int PosterPageCount(const TTilingLayout& layout, const TPosterPageOptions& options);
+
 // Page layout of the device for the layout's sheets: the paper as it lies, no margins.
 void SetPosterPageLayout(QPagedPaintDevice& device, const TTilingLayout& layout);
 

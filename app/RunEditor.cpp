@@ -5,7 +5,7 @@
 
 #include "app/DarkStyle.h"
 #include "app/TMainWindow.h"
-#include "app/WindowPlacement.h"
+#include "app/SettingsFile.h"
 
 namespace murolux::app {
 

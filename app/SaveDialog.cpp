@@ -1,6 +1,7 @@
 #include "app/SaveDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,8 +32,9 @@ int SaveFormatFor(const QString& nameFilter, const QString& fileName) {
   return format ? format->FileType : 0;
 }
 
-QString RunSaveDialog(QWidget* parent, TIOParamsVals& params, const QStringList& extraFilters) {
-  QFileDialog dialog(parent);
+QString RunSaveDialog(QWidget* parent, TIOParamsVals& params, const QString& startPath,
+                      const QStringList& extraFilters) {
+  QFileDialog dialog(parent, QString(), QFileInfo(startPath).absolutePath());
   // Qt's own dialog, so that the Advanced button can join its layout.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -45,6 +47,7 @@ QString RunSaveDialog(QWidget* parent, TIOParamsVals& params, const QStringList&
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
     if (const QString ext = FilterExtension(filter); !ext.isEmpty()) dialog.setDefaultSuffix(ext);
   });
+  dialog.selectFile(QFileInfo(startPath).fileName());
 
   auto* advanced = new QPushButton(QStringLiteral("Advanced"), &dialog);
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))

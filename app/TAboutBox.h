@@ -1,5 +1,6 @@
 #pragma once
-// The about box: product name, version, an OK button.
+// Help > About Murolux: the version, the licence, and the libraries the
+// program is built on with their licences.
 
 #include <QDialog>
 

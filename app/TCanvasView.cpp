@@ -1,6 +1,7 @@
 #include "app/TCanvasView.h"
 
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -9,11 +10,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/ZoomStops.h"
 #include "document/TDocument.h"
 #include "image/TIEBitmap.h"
 #include "image/TIEMask.h"
 
 namespace murolux::app {
+
+namespace {
+constexpr int kScrollStep = 20;  // view pixels
+}  // namespace
 
 TCanvasView::TCanvasView(QWidget* parent)
     : QAbstractScrollArea(parent),
@@ -23,12 +29,11 @@ TCanvasView::TCanvasView(QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   SetScrollBars(false);
+  fDocument->SetCheckerboard(true);
   fDocument->SetOnRepaint([this] {
     SyncScrollBars();
     viewport()->update();
   });
-  fDocument->SetOnZoomIn([this](double z) { emit ZoomIn(z); });
-  fDocument->SetOnZoomOut([this](double z) { emit ZoomOut(z); });
   fDocument->SetOnProgress([this](int percent) { emit Progress(percent); });
   fDocument->SetOnImageChange([this] { emit ImageChange(); });
   fDashTimer.setInterval(150);
@@ -40,8 +45,6 @@ TCanvasView::TCanvasView(QWidget* parent)
 
 TCanvasView::~TCanvasView() {
   fDocument->SetOnRepaint({});
-  fDocument->SetOnZoomIn({});
-  fDocument->SetOnZoomOut({});
   fDocument->SetOnProgress({});
   fDocument->SetOnImageChange({});
 }
@@ -53,6 +56,20 @@ void TCanvasView::SetZoom(double zoom) {
   SyncScrollBars();
   viewport()->update();
 }
+
+void TCanvasView::ZoomAt(double zoom, const QPointF& viewPoint) {
+  const double before = fDocument->Zoom() / 100;
+  const QPointF documentPoint = (viewPoint - QPointF(fDocument->OffsetX(), fDocument->OffsetY())) / before;
+  fDocument->SetZoom(zoom);
+  const double after = fDocument->Zoom() / 100;
+  // Scrolled so that the point lands where it was; the core keeps the position in range.
+  fDocument->SetViewXY(int(std::lround(documentPoint.x() * after - viewPoint.x())),
+                       int(std::lround(documentPoint.y() * after - viewPoint.y())));
+  SyncScrollBars();
+  viewport()->update();
+}
+
+void TCanvasView::ZoomCentred(double zoom) { ZoomAt(zoom, QRectF(viewport()->rect()).center()); }
 
 void TCanvasView::Fit() {
   fDocument->Fit();
@@ -100,6 +117,9 @@ void TCanvasView::SyncScrollBars() {
   verticalScrollBar()->setRange(0, std::max(0, docH - viewport()->height()));
   horizontalScrollBar()->setPageStep(viewport()->width());
   verticalScrollBar()->setPageStep(viewport()->height());
+  // A wheel notch moves the picture by a few of these, as in a document.
+  horizontalScrollBar()->setSingleStep(kScrollStep);
+  verticalScrollBar()->setSingleStep(kScrollStep);
   // The core decides where a zoom leaves the scroll position; the bars follow.
   horizontalScrollBar()->setValue(fDocument->ViewX());
   verticalScrollBar()->setValue(fDocument->ViewY());
@@ -124,16 +144,47 @@ void TCanvasView::resizeEvent(QResizeEvent* event) {
   SyncScrollBars();
 }
 
+void TCanvasView::UserZoom(double zoom, const QPointF& viewPoint) {
+  ZoomAt(zoom, viewPoint);
+  emit UserZoomed();  // at the last stop too, where the zoom stays
+}
+
 void TCanvasView::wheelEvent(QWheelEvent* event) {
-  // Fine-grained wheels and touchpads send parts of a notch: they add up.
-  fWheelDelta += event->angleDelta().y();
-  const int notches = fWheelDelta / 120;
-  fWheelDelta -= notches * 120;
-  // Away from the user zooms out, towards the user zooms in.
-  for (int i = 0; i < std::abs(notches); ++i) fDocument->WheelZoom(notches < 0);
-  SyncScrollBars();
-  viewport()->update();
-  event->accept();
+  if (event->modifiers() & Qt::ControlModifier) {
+    // Fine-grained wheels and touchpads send parts of a notch: they add up.
+    fWheelDelta += event->angleDelta().y();
+    const int notches = fWheelDelta / 120;
+    fWheelDelta -= notches * 120;
+    // Turned away from the user zooms in, one stop a notch.
+    double zoom = fDocument->Zoom();
+    for (int i = 0; i < std::abs(notches); ++i) zoom = notches > 0 ? ZoomStepIn(zoom) : ZoomStepOut(zoom);
+    if (notches != 0) UserZoom(zoom, event->position());
+    event->accept();
+    return;
+  }
+  if ((event->modifiers() & Qt::ShiftModifier) && event->angleDelta().x() == 0) {
+    // Sideways, by the steps of a plain turn (the slider pages with Shift held).
+    QWheelEvent sideways(event->position(), event->globalPosition(), event->pixelDelta().transposed(),
+                         event->angleDelta().transposed(), event->buttons(),
+                         event->modifiers() & ~Qt::ShiftModifier, event->phase(), event->inverted(),
+                         event->source());
+    QAbstractScrollArea::wheelEvent(&sideways);
+    event->setAccepted(sideways.isAccepted());
+    return;
+  }
+  QAbstractScrollArea::wheelEvent(event);
+}
+
+bool TCanvasView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::NativeGesture) {
+    const auto* gesture = static_cast<QNativeGestureEvent*>(event);
+    if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+      // The value is the change of scale since the last event: a smooth zoom, not by stops.
+      UserZoom(fDocument->Zoom() * (1 + gesture->value()), gesture->position());
+      return true;
+    }
+  }
+  return QAbstractScrollArea::viewportEvent(event);
 }
 
 // The core paints straight into the image's memory: the QImage's 4-byte row
@@ -191,39 +242,42 @@ void TCanvasView::PaintOverlay(QPainter& painter) const {
   painter.drawImage(document, fOverlay);
 }
 
-QPoint TCanvasView::DocumentPoint(const QPoint& viewPoint) const {
+QPoint TCanvasView::DocumentPoint(const QPointF& viewPoint) const {
   const double scale = fDocument->Zoom() / 100.0;
-  return {int(std::floor((viewPoint.x() - fDocument->OffsetX()) / scale)),
-          int(std::floor((viewPoint.y() - fDocument->OffsetY()) / scale))};
+  return {int(std::lround((viewPoint.x() - fDocument->OffsetX()) / scale)),
+          int(std::lround((viewPoint.y() - fDocument->OffsetY()) / scale))};
 }
 
-QRect TCanvasView::DraggedArea() const { return QRect(fDragStart, fDragEnd).normalized(); }
+QRect TCanvasView::DraggedArea() const {
+  return QRect(QPoint(std::min(fDragStart.x(), fDragEnd.x()), std::min(fDragStart.y(), fDragEnd.y())),
+               QSize(std::abs(fDragEnd.x() - fDragStart.x()), std::abs(fDragEnd.y() - fDragStart.y())));
+}
 
 void TCanvasView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
   fDragging = true;
-  fDragStart = fDragEnd = DocumentPoint(event->position().toPoint());
+  fDragStart = fDragEnd = DocumentPoint(event->position());
   fDashTimer.start();
 }
 
 void TCanvasView::mouseMoveEvent(QMouseEvent* event) {
   if (!fDragging) return QAbstractScrollArea::mouseMoveEvent(event);
-  fDragEnd = DocumentPoint(event->position().toPoint());
+  fDragEnd = DocumentPoint(event->position());
   viewport()->update();
 }
 
 void TCanvasView::mouseReleaseEvent(QMouseEvent* event) {
   if (!fDragging || event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
   fDragging = false;
-  fDragEnd = DocumentPoint(event->position().toPoint());
+  fDragEnd = DocumentPoint(event->position());
   // A click without a drag selects nothing, which clears the selection.
-  const QRect area = fDragStart == fDragEnd ? QRect() : DraggedArea();
+  const QRect area = DraggedArea().isEmpty() ? QRect() : DraggedArea();
   emit AreaSelected(area);
   viewport()->update();
 }
 
 void TCanvasView::PaintSelection(QPainter& painter) {
-  QRect area;  // document pixels, inclusive
+  QRect area;  // document pixels
   if (fDragging) {
     area = DraggedArea();
   } else if (fDocument->Selected() && fDocument->CurrentLayer()) {
@@ -239,7 +293,7 @@ void TCanvasView::PaintSelection(QPainter& painter) {
   if (!fDashTimer.isActive()) fDashTimer.start();
   const double scale = fDocument->Zoom() / 100.0;
   const QRectF onScreen(fDocument->OffsetX() + area.x() * scale, fDocument->OffsetY() + area.y() * scale,
-                        (area.width() + (fDragging ? 0 : 1)) * scale, (area.height() + (fDragging ? 0 : 1)) * scale);
+                        area.width() * scale, area.height() * scale);
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(Qt::white, 1));
   painter.drawRect(onScreen);

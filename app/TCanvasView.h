@@ -30,6 +30,10 @@ class TCanvasView : public QAbstractScrollArea {
 
   double Zoom() const;
   void SetZoom(double zoom);
+  // Sets the zoom keeping the document point under viewPoint where it is.
+  void ZoomAt(double zoom, const QPointF& viewPoint);
+  // Sets the zoom keeping the middle of the view where it is.
+  void ZoomCentred(double zoom);
   void Fit();
   // ssBoth (scroll bars when the document is larger than the view) or ssNone.
   void SetScrollBars(bool both);
@@ -48,11 +52,12 @@ class TCanvasView : public QAbstractScrollArea {
   const QImage& Screen() const { return fScreen; }
 
  signals:
-  void ZoomIn(double newZoom);
-  void ZoomOut(double newZoom);
+  // Ctrl+wheel or a pinch set the zoom.
+  void UserZoomed();
   void Progress(int percent);
   void ImageChange();
-  // A rectangle dragged with the left button, in document pixels (not empty).
+  // A rectangle dragged with the left button, in document pixels; a null
+  // rectangle for a click that dragged no area.
   void AreaSelected(const QRect& documentArea);
   // The zoom or the visible area changed.
   void DisplayChanged();
@@ -60,7 +65,10 @@ class TCanvasView : public QAbstractScrollArea {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The wheel scrolls (sideways with Shift) and zooms with Ctrl.
   void wheelEvent(QWheelEvent* event) override;
+  // A touchpad pinch zooms around the fingers.
+  bool viewportEvent(QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -68,24 +76,28 @@ class TCanvasView : public QAbstractScrollArea {
 
  private:
   void SyncScrollBars();
+  // Zooms around viewPoint and raises UserZoomed.
+  void UserZoom(double zoom, const QPointF& viewPoint);
   void RenderScreen();
   void PaintShadow(QPainter& painter) const;
   void PaintOverlay(QPainter& painter) const;
   static QImage ToDisplayLayout(const QImage& screen);
   // The selection's box, or the rectangle being dragged, drawn with moving dashes.
   void PaintSelection(QPainter& painter);
-  QPoint DocumentPoint(const QPoint& viewPoint) const;
+  // The pixel boundary nearest viewPoint, in document pixels.
+  QPoint DocumentPoint(const QPointF& viewPoint) const;
+  // The pixels between the two ends of the drag.
   QRect DraggedArea() const;
 
   std::unique_ptr<TDocument> fDocument;
   QImage fScreen;  // Format_BGR888, the core paints into it through fScreenBitmap
   QImage fDisplay;  // the same picture in the window system's 32-bit layout
   std::unique_ptr<TIEBitmap> fScreenBitmap;
-  int fWheelDelta = 0;  // wheel turn not yet amounting to a whole notch
+  int fWheelDelta = 0;  // Ctrl+wheel turn not yet amounting to a whole notch
   bool fSyncing = false;
   bool fPaintFrozen = false;
   bool fDragging = false;
-  QPoint fDragStart, fDragEnd;  // document pixels
+  QPoint fDragStart, fDragEnd;  // pixel boundaries in the document
   int fDashOffset = 0;
   QTimer fDashTimer;  // moves the dashes while something is selected
   QImage fOverlay;

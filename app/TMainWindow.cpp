@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QPrinter>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStatusTipEvent>
@@ -26,10 +29,12 @@
 #include <chrono>
 #include <tuple>
 
+#include "app/ConversionChoices.h"
 #include "app/DarkStyle.h"
 #include "app/LayerPanel.h"
 #include "app/LivePreview.h"
 #include "app/OpenDialog.h"
+#include "app/OutputFolders.h"
 #include "app/SaveDialog.h"
 #include "app/TCanvasView.h"
 #include "app/WindowPlacement.h"
@@ -81,10 +86,15 @@ TMainWindow::TMainWindow(const QString& iniPath, QWidget* parent)
     QMessageBox::critical(this, title, text);
   };
   AskSaveChanges = [this](const QString& name) { return AskSaveChangesBox(this, name); };
+  OpenFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
   AskSaveFileName = [this] {
     const QStringList vector = HasConversion() ? QStringList{QStringLiteral("Scalable Vector Graphics (*.svg)")}
                                                : QStringList();
-    return RunSaveDialog(this, fOutputDocument->IO().Params(), vector);
+    // A poster is offered beside its photo's name, not over it.
+    const bool poster = HasConversion() && !QFileInfo(fState.FileName).completeBaseName().endsWith("-poster");
+    const QString start = OutputPath(fIniPath, TOutputKind::Picture, fState.FileName,
+                                     poster ? QStringLiteral("-poster.jpg") : QStringLiteral(".jpg"));
+    return RunSaveDialog(this, fOutputDocument->IO().Params(), start, vector);
   };
   setWindowTitle(QStringLiteral("Murolux"));
   QFont font(QStringLiteral("Tahoma"));
@@ -96,8 +106,6 @@ TMainWindow::TMainWindow(const QString& iniPath, QWidget* parent)
   BuildCentralArea();
   BuildMainMenu();
   BuildPopupMenu();
-  // The starting size is that of the client area, which lies under the menu bar.
-  resize(642, 462 + menuBar()->sizeHint().height());
   setMinimumSize(642, 462);
   FormCreate();
 }
@@ -215,10 +223,7 @@ void TMainWindow::BuildOptionsPanel() {
   connect(ContrastSlider, &QSlider::valueChanged, this, &TMainWindow::ContrastSliderChange);
   connect(RandomButton, &QToolButton::clicked, this, &TMainWindow::RandomButtonClick);
   connect(AutoEnhance, &QCheckBox::toggled, this, [this] { UpdateLivePreview(false); });
-  connect(PreviewBox, &QCheckBox::toggled, this, [this](bool checked) {
-    WritePreviewChoice(fIniPath, checked);
-    UpdateLivePreview(false);
-  });
+  connect(PreviewBox, &QCheckBox::toggled, this, [this] { UpdateLivePreview(false); });
 }
 
 void TMainWindow::BuildCentralArea() {
@@ -250,7 +255,14 @@ void TMainWindow::BuildCentralArea() {
   LayersPanel = new TLayerPanel(*Canvas, scroll);
   scroll->setWidget(LayersPanel);
   LayersPanel->ChooseImportFile = [this] { return RunOpenDialog(this, fState.FileName); };
-  LayersPanel->ChooseExportFile = [this] { return RunSaveDialog(this, fOutputDocument->IO().Params()); };
+  LayersPanel->ChooseExportFile = [this](const QString& layerName) {
+    return RunSaveDialog(this, fOutputDocument->IO().Params(),
+                         OutputPath(fIniPath, TOutputKind::Layer, fState.FileName, "-" + layerName + ".png"));
+  };
+  LayersPanel->LayerExported = [this](const QString& layerName, const QString& fileName) {
+    RememberOutputFolder(fIniPath, TOutputKind::Layer, QFileInfo(fileName).absolutePath());
+    ShowReport(ExportedLayer(layerName, fileName));
+  };
   LayersPanel->FileNameChange = [this](const QString& name) { fState.FileName = name; };
   LayersPanel->ShowError = [this](const QString& title, const QString& text) { ShowError(title, text); };
   LayersPanel->RunUndoable = [this](const QString& caption, const std::function<void()>& command) {
@@ -261,13 +273,30 @@ void TMainWindow::BuildCentralArea() {
   middle->addWidget(SidePanel);
   column->addLayout(middle, 1);
 
-  StatusBar = new QLabel(central);
+  // The status line: the document on the left, what the last output did on the right.
+  StatusRow = new QWidget(central);
+  StatusRow->setObjectName(QStringLiteral("StatusRow"));
+  StatusRow->setFixedHeight(22);
+  StatusRow->setAttribute(Qt::WA_StyledBackground);
+  StatusRow->setStyleSheet(QStringLiteral("#StatusRow { background: grey; } QLabel, QToolButton { color: white; }"));
+  auto* statusColumns = new QHBoxLayout(StatusRow);
+  statusColumns->setContentsMargins(4, 0, 2, 0);
+  StatusBar = new QLabel(StatusRow);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
-  StatusBar->setFixedHeight(22);
-  StatusBar->setContentsMargins(4, 0, 4, 0);
-  StatusBar->setStyleSheet(QStringLiteral("background: grey; color: white;"));
-  column->addWidget(StatusBar);
+  OutputMessage = new QLabel(StatusRow);
+  OutputMessage->setAccessibleName(QStringLiteral("Last Output"));
+  OpenFolderButton = new QToolButton(StatusRow);
+  OpenFolderButton->setText(QStringLiteral("Open Folder"));
+  OpenFolderButton->setAccessibleName(OpenFolderButton->text());
+  OpenFolderButton->setToolTip(QStringLiteral("Show the folder of what was saved or exported"));
+  OpenFolderButton->setAutoRaise(true);
+  OpenFolderButton->hide();
+  statusColumns->addWidget(StatusBar, 1);
+  statusColumns->addWidget(OutputMessage);
+  statusColumns->addWidget(OpenFolderButton);
+  column->addWidget(StatusRow);
   setCentralWidget(central);
+  connect(OpenFolderButton, &QToolButton::clicked, this, [this] { OpenFolder(fReportedFolder); });
 
   ProgressPanel = new QWidget(this);
   ProgressPanel->setObjectName(QStringLiteral("ProgressPanel"));
@@ -292,8 +321,7 @@ void TMainWindow::BuildCentralArea() {
   BuildBackgroundWork();
   ProgressPanel->hide();
 
-  connect(Canvas, &TCanvasView::ZoomIn, this, &TMainWindow::CanvasZoomIn);
-  connect(Canvas, &TCanvasView::ZoomOut, this, &TMainWindow::CanvasZoomOut);
+  connect(Canvas, &TCanvasView::UserZoomed, this, &TMainWindow::CanvasUserZoomed);
   connect(Canvas, &TCanvasView::Progress, this, &TMainWindow::CanvasProgress);
   connect(Canvas, &TCanvasView::ImageChange, this, &TMainWindow::CanvasImageChange);
   connect(Canvas, &TCanvasView::AreaSelected, this, &TMainWindow::SelectRectangle);
@@ -312,7 +340,8 @@ void TMainWindow::BuildMainMenu() {
 
   QMenu* file = bar->addMenu(QStringLiteral("&File"));
   on(item(file, "New", QKeySequence(QStringLiteral("Ctrl+N"))), &TMainWindow::NewBtnClick);
-  on(item(file, "Open", QKeySequence(QStringLiteral("Ctrl+O"))), &TMainWindow::OpenBtnClick);
+  // Items that open a dialog end in "...".
+  on(item(file, "Open...", QKeySequence(QStringLiteral("Ctrl+O"))), &TMainWindow::OpenBtnClick);
   file->addSeparator();
   on(CloseItem = item(file, "Close", QKeySequence(QStringLiteral("Ctrl+W"))), &TMainWindow::CloseBtnClick);
   on(SaveItem = item(file, "Save", QKeySequence(QStringLiteral("Ctrl+S"))), &TMainWindow::SaveAsBtnClick);
@@ -322,35 +351,41 @@ void TMainWindow::BuildMainMenu() {
   KeepColourProfilesItem = item(file, "Keep Colour Profiles");
   KeepColourProfilesItem->setCheckable(true);
   file->addSeparator();
-  on(item(file, "Printer Setup"), &TMainWindow::PrinterSetupClick);
+  on(item(file, "Printer Setup..."), &TMainWindow::PrinterSetupClick);
   on(PrintPreviewItem = item(file, "Print Preview"), &TMainWindow::PrintPreviewClick);
-  on(PrintItem = item(file, "Print", QKeySequence(QStringLiteral("Ctrl+P"))), &TMainWindow::PrintClick);
+  on(PrintItem = item(file, "Print...", QKeySequence(QStringLiteral("Ctrl+P"))), &TMainWindow::PrintClick);
   on(PrintPosterItem = item(file, "Print Poster..."), &TMainWindow::PrintPosterClick);
   file->addSeparator();
   connect(item(file, "Exit", QKeySequence(QStringLiteral("Ctrl+Q"))), &QAction::triggered, this,
           &QWidget::close);
 
   QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+  // Their text names the step ("Undo Rotate 90 CW"); the object name stays.
   on(UndoItem = item(edit, "Undo", QKeySequence(QStringLiteral("Ctrl+Z"))), &TMainWindow::UndoBtnClick);
-  on(RedoItem = item(edit, "Redo", QKeySequence(QStringLiteral("Ctrl+R"))), &TMainWindow::RedoBtnClick);
+  UndoItem->setObjectName(QStringLiteral("Undo"));
+  on(RedoItem = item(edit, "Redo"), &TMainWindow::RedoBtnClick);
+  RedoItem->setObjectName(QStringLiteral("Redo"));
+  // The keys of the desktops and of the other editors, and the earlier Ctrl+R.
+  RedoItem->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y")),
+                          QKeySequence(QStringLiteral("Ctrl+R"))});
   edit->addSeparator();
   on(CutItem = item(edit, "Cut", QKeySequence(QStringLiteral("Ctrl+X"))), &TMainWindow::CutBtnClick);
   on(CopyItem = item(edit, "Copy", QKeySequence(QStringLiteral("Ctrl+C"))), &TMainWindow::CopyBtnClick);
   on(PasteItem = item(edit, "Paste", QKeySequence(QStringLiteral("Ctrl+V"))), &TMainWindow::PasteBtnClick);
-  on(ClearItem = item(edit, "Clear"), &TMainWindow::ClearBtnClick);
+  on(ClearItem = item(edit, "Clear", QKeySequence(QKeySequence::Delete)), &TMainWindow::ClearBtnClick);
 
   QMenu* image = bar->addMenu(QStringLiteral("Image"));
   QMenu* adjust = image->addMenu(QStringLiteral("Adjust"));
   on(ColourItem = item(adjust, "Colour..."), &TMainWindow::ColourClick);
   on(GrayscaleItem = item(adjust, "Grayscale"), &TMainWindow::GrayscaleClick);
   on(InvertItem = item(adjust, "Invert"), &TMainWindow::InvertClick);
-  on(ImageSizeItem = item(image, "Image Size"), &TMainWindow::ImageSizeClick);
-  on(CanvasSizeItem = item(image, "Canvas Size"), &TMainWindow::CanvasSizeClick);
-  QMenu* rotate = image->addMenu(QStringLiteral("Rotate Canvas"));
+  on(ImageSizeItem = item(image, "Image Size..."), &TMainWindow::ImageSizeClick);
+  on(CanvasSizeItem = item(image, "Canvas Size..."), &TMainWindow::CanvasSizeClick);
+  QMenu* rotate = RotateMenu = image->addMenu(QStringLiteral("Rotate Canvas"));
   on(Rotate180Item = item(rotate, "180"), &TMainWindow::Rotate180Click);
   on(Rotate90cwItem = item(rotate, "90 CW"), &TMainWindow::Rotate90cwClick);
   on(Rotate90ccwItem = item(rotate, "90 CCW"), &TMainWindow::Rotate90ccwClick);
-  on(RotateArbitraryItem = item(rotate, "Arbitrary.."), &TMainWindow::RotateArbitraryClick);
+  on(RotateArbitraryItem = item(rotate, "Arbitrary..."), &TMainWindow::RotateArbitraryClick);
   rotate->addSeparator();
   on(FlipHorizontalItem = item(rotate, "Flip Horizontal"), &TMainWindow::FlipHorizontalClick);
   on(FlipVerticalItem = item(rotate, "Flip Vertical"), &TMainWindow::FlipVerticalClick);
@@ -358,7 +393,7 @@ void TMainWindow::BuildMainMenu() {
 
   LayersPanel->AddMenuItems(*bar->addMenu(QStringLiteral("Layer")));
 
-  QMenu* select = bar->addMenu(QStringLiteral("Select"));
+  QMenu* select = SelectMenu = bar->addMenu(QStringLiteral("Select"));
   on(SelectAllItem = item(select, "All", QKeySequence(QStringLiteral("Ctrl+A"))), &TMainWindow::SelectAllClick);
   on(SelectNoneItem = item(select, "None", QKeySequence(QStringLiteral("Ctrl+D"))), &TMainWindow::SelectNoneClick);
   on(SelectInvertItem = item(select, "Invert", QKeySequence(QStringLiteral("Ctrl+I"))), &TMainWindow::SelectInvertClick);
@@ -383,29 +418,28 @@ void TMainWindow::BuildMainMenu() {
   toggle("View Toolbar", TopBar, true);
   // The check marks follow what is shown, and the side panel starts hidden.
   toggle("View Sidebar", SidePanel, false);
-  toggle("View Statusbar", StatusBar, true);
+  toggle("View Statusbar", StatusRow, true);
 
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
-  on(item(help, "About"), &TMainWindow::AboutClick);
+  on(item(help, "Murolux Help", QKeySequence(QKeySequence::HelpContents)), &TMainWindow::HelpClick);
+  help->addSeparator();
+  on(item(help, "About Murolux"), &TMainWindow::AboutClick);
 }
 
+// The view's own menu: the edit and view commands, and the Select and Rotate
+// menus; the menu bar's items, so that they grey and act alike.
 void TMainWindow::BuildPopupMenu() {
   CanvasMenu = new QMenu(this);
   CanvasMenu->setAccessibleName(QStringLiteral("Picture Menu"));
-  auto add = [this](const char* text, const char* icon, QStyle::StandardPixmap fallback,
-                    void (TMainWindow::*handler)()) {
-    QAction* action = CanvasMenu->addAction(ThemeIcon(icon, fallback), QString::fromLatin1(text));
-    connect(action, &QAction::triggered, this, handler);
-    return action;
-  };
-  add("Rotate 90 CW", "object-rotate-right", QStyle::SP_ArrowRight, &TMainWindow::Rotate90cwClick);
-  add("Rotate 90 CCW", "object-rotate-left", QStyle::SP_ArrowLeft, &TMainWindow::Rotate90ccwClick);
-  add("Rotate 180", "view-refresh", QStyle::SP_BrowserReload, &TMainWindow::Rotate180Click);
+  CanvasMenu->addActions({UndoItem, RedoItem});
   CanvasMenu->addSeparator();
-  add("Flip Horizontal", "object-flip-horizontal", QStyle::SP_ArrowBack, &TMainWindow::FlipHorizontalClick);
-  add("Flip Vertical", "object-flip-vertical", QStyle::SP_ArrowUp, &TMainWindow::FlipVerticalClick);
+  CanvasMenu->addActions({CutItem, CopyItem, PasteItem, ClearItem});
   CanvasMenu->addSeparator();
-  CanvasAboutItem = add("About Murolux", "help-about", QStyle::SP_MessageBoxInformation, &TMainWindow::AboutClick);
+  CanvasMenu->addMenu(SelectMenu);
+  CanvasMenu->addSeparator();
+  CanvasMenu->addActions({ZoomInItem, ZoomOutItem, FitItem, ActualPixelsItem});
+  CanvasMenu->addSeparator();
+  CanvasMenu->addMenu(RotateMenu);
   Canvas->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Canvas, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { CanvasMenu->popup(Canvas->mapToGlobal(at)); });
@@ -425,17 +459,31 @@ void TMainWindow::FormCreate() {
   view.SetLayersSync(false);
   fOutputDocument->SetBackground(clWhite);
   fLivePreview = new TLivePreview(*Canvas);
-  {
-    const QSignalBlocker quiet(PreviewBox);  // read, not written back
-    PreviewBox->setChecked(ReadPreviewChoice(fIniPath));
-  }
+  RestoreConversionChoices();
   fContrastTimer = new QTimer(this);
   fContrastTimer->setSingleShot(true);
   connect(fContrastTimer, &QTimer::timeout, this, &TMainWindow::EndContrastStep);
   connect(ContrastSlider, &QSlider::sliderReleased, this, &TMainWindow::EndContrastStep);
   RefreshLayerViewer();
   UpdateCommands();
-  ReadPlacement(*this, fIniPath);
+  // Without a stored placement the window takes a good part of today's screens.
+  if (!ReadPlacement(*this, fIniPath) && screen())
+    setGeometry(FirstPlacement(screen()->availableGeometry(), minimumSize().expandedTo(minimumSizeHint())));
+}
+
+void TMainWindow::RestoreConversionChoices() {
+  const TConversionChoices last = ReadConversionChoices(fIniPath);
+  ColoursSlider->setValue(last.Colours);
+  SmoothingSlider->setValue(last.Smoothing);
+  AutoEnhance->setChecked(last.AutoEnhance);
+  PreviewBox->setChecked(last.Preview);
+  // From now on every change is kept for the next start.
+  auto remember = [this] {
+    WriteConversionChoices(fIniPath, {ColoursSlider->value(), SmoothingSlider->value(), AutoEnhance->isChecked(),
+                                      PreviewBox->isChecked()});
+  };
+  for (QSlider* slider : {ColoursSlider, SmoothingSlider}) connect(slider, &QSlider::valueChanged, this, remember);
+  for (QCheckBox* box : {AutoEnhance, PreviewBox}) connect(box, &QCheckBox::toggled, this, remember);
 }
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* event) {

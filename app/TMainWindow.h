@@ -9,6 +9,7 @@
 #include <random>
 
 #include "app/EditorState.h"
+#include "app/OutputReport.h"
 #include "app/SaveChangesPrompt.h"
 #include "app/StatusLine.h"
 
@@ -34,6 +35,7 @@ namespace murolux::app {
 
 class TBackgroundWork;
 class TCanvasView;
+class THelpWindow;
 struct TLoadedPicture;
 class TLayerPanel;
 class TLivePreview;
@@ -60,6 +62,9 @@ class TMainWindow : public QMainWindow {
   std::function<TSaveChangesAnswer(const QString& name)> AskSaveChanges;
   // Runs the save dialog and returns the chosen name (empty: cancelled); tests replace it.
   std::function<QString()> AskSaveFileName;
+
+  // Opens a folder in the desktop's file manager; tests replace it.
+  std::function<void(const QString& folder)> OpenFolder;
 
   // Asked when the window is closed during long work: true cancels the work
   // (the window closes once it has stopped), false waits. Tests replace it.
@@ -139,16 +144,19 @@ class TMainWindow : public QMainWindow {
   void SelectNoneClick();
   void SelectInvertClick();
   void AboutClick();
+  // Shows the user guide's window, made on first use.
+  void HelpClick();
   // Asks the long work under way to stop; what it changed is put back.
   void CancelWork();
   // What the view reports.
-  void CanvasZoomIn(double newZoom);
-  void CanvasZoomOut(double newZoom);
+  void CanvasUserZoomed();
   void CanvasProgress(int percent);
   void CanvasImageChange();
   void RefreshLayerViewer();
 
   void FormCreate();
+  // Sets the option bar as the last run left it, and keeps each change from now on.
+  void RestoreConversionChoices();
   void BuildToolBar();
   void BuildOptionsPanel();
   void BuildCentralArea();
@@ -208,7 +216,8 @@ class TMainWindow : public QMainWindow {
   // Whether a conversion made the document's reduced layer (layer 1).
   bool HasConversion() const;
   void WriteStatusLine(TStatusFormat format);
-  void WriteStatusLine(TStatusFormat format, double zoom);
+  // Says what an output did, with the Open Folder button when it has a folder.
+  void ShowReport(const TOutputReport& report);
 
   // The controls, each with an accessible name.
   QToolBar* TopBar = nullptr;
@@ -228,13 +237,16 @@ class TMainWindow : public QMainWindow {
   TCanvasView* Canvas = nullptr;
   QWidget* SidePanel = nullptr;
   TLayerPanel* LayersPanel = nullptr;
+  QWidget* StatusRow = nullptr;  // the status line and what the last output did
   QLabel* StatusBar = nullptr;
+  QLabel* OutputMessage = nullptr;  // "Saved poster.pdf: 7 pages"
+  QToolButton* OpenFolderButton = nullptr;  // opens the folder of the last output
   QWidget* ProgressPanel = nullptr;
   QProgressBar* ProgressBar = nullptr;
   QLabel* ProgressText = nullptr;         // what the progress panel says is under way
   QPushButton* CancelButton = nullptr;    // on the progress panel; Escape does the same
   QMenu* CanvasMenu = nullptr;
-  QAction* CanvasAboutItem = nullptr;  // the canvas menu's one item that acts without a document
+  QMenu *SelectMenu = nullptr, *RotateMenu = nullptr;  // in the menu bar and the canvas menu
   QAction* KeepColourProfilesItem = nullptr;  // open files without converting them to sRGB
   // Menu items that are greyed while they cannot act.
   QAction *CloseItem = nullptr, *SaveItem = nullptr, *SaveAsItem = nullptr, *ExportStencilsItem = nullptr,
@@ -253,12 +265,14 @@ class TMainWindow : public QMainWindow {
   TEditorState fState;
   QTimer* fContrastTimer = nullptr;  // ends a Contrast step made by keys
   bool fContrastStepOpen = false;
+  QString fReportedFolder;  // what Open Folder opens
   QString fStatusBeforeTip;  // the status line a status tip covers; null when none does
   std::unique_ptr<TDocument> fOutputDocument;
   TLivePreview* fLivePreview = nullptr;  // owned by the view
   std::unique_ptr<QPrinter> fPrinter;  // shared by Printer Setup and Print Preview
   std::mt19937 fRandom;
   TBackgroundWork* fWork = nullptr;
+  THelpWindow* fHelp = nullptr;  // owned by the window
   bool fCloseAfterWork = false;  // the user chose to cancel the work and close
 };
 

@@ -169,8 +169,6 @@ void TMainWindow::ShowState() {
                      FitItem, ActualPixelsItem})
     a->setEnabled(doc);
   for (QAction* a : {CutItem, ClearItem, CropItem, SelectNoneItem}) a->setEnabled(selected);
-  for (QAction* a : CanvasMenu->actions())
-    if (a != CanvasAboutItem) a->setEnabled(doc);
   RevertItem->setEnabled(doc && !fState.FileName.isEmpty() && (Modified() || converted));
   ExportStencilsItem->setEnabled(HasConversion());
   LayersPanel->UpdateCommandStates();
@@ -178,9 +176,10 @@ void TMainWindow::ShowState() {
   const TImageProc& proc = view.Proc();
   auto name = [](QAction* item, bool can, const std::string& caption) {
     item->setEnabled(can);
-    const QString tip = can ? item->text() + " " + QString::fromStdString(caption) : item->text();
-    item->setToolTip(tip);
-    item->setStatusTip(can ? tip : QString());
+    const QString text = can ? item->objectName() + " " + QString::fromStdString(caption) : item->objectName();
+    item->setText(text);
+    item->setToolTip(text);
+    item->setStatusTip(can ? text : QString());
   };
   name(UndoItem, proc.CanUndo(), proc.UndoCaptions(0));
   name(RedoItem, proc.CanRedo(), proc.RedoCaptions(0));

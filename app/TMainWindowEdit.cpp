@@ -131,12 +131,11 @@ void TMainWindow::CanvasSizeClick() {
   RunUndoable(QStringLiteral("Canvas Size"), [&] {
     TWaitCursor wait;
     const int w = dialog.WidthBox->value(), h = dialog.HeightBox->value();
-    // Every layer moves with the bottom one; the new area is the ground below and clear above.
+    // Every layer moves with the bottom one; the new area is transparent, as in other editors.
     const TPoint at = CanvasOffset(base.Width(), base.Height(), w, h, dialog.ChosenAnchor());
     SelectNone(view);
-    ForEachLayer([&](int index, TIEBitmap& image) {
-      const std::optional<TColor> fill = index == 0 ? std::optional<TColor>(view.Background()) : std::nullopt;
-      if (!PlaceOnCanvas(image, w, h, at.x, at.y, fill))
+    ForEachLayer([&](int, TIEBitmap& image) {
+      if (!PlaceOnCanvas(image, w, h, at.x, at.y, std::nullopt))
         throw std::runtime_error("The new size is beyond the size limit");
     });
   });
@@ -144,12 +143,15 @@ void TMainWindow::CanvasSizeClick() {
 
 void TMainWindow::RotateArbitraryClick() {
   TRotateDialog dialog(this);
-  if (dialog.exec() != QDialog::Accepted || dialog.Angle->value() == 0) return;
-  RunUndoable(QStringLiteral("Rotate %1°").arg(dialog.Angle->value()), [&] {
+  if (dialog.exec() != QDialog::Accepted || dialog.EngineAngle() == 0) return;
+  RunUndoable(QStringLiteral("Rotate ") + dialog.TurnCaption(), [&] {
     SelectNone(Canvas->Document());
     ForEachTransformedLayer([&] {
-      Canvas->Document().Proc().Rotate(dialog.Angle->value(), dialog.Antialias->isChecked(),
-                                       TIEAntialiasMode::ierBilinear);
+      // The corners the turn opens are transparent: the layer gets an alpha channel (opaque) first.
+      TDocument& view = Canvas->Document();
+      view.Proc().SaveUndoLayer(view.LayersCurrent());
+      view.IEBitmap()->AlphaChannel();
+      view.Proc().Rotate(dialog.EngineAngle(), dialog.Antialias->isChecked(), TIEAntialiasMode::ierBilinear);
     });
   });
 }

@@ -1,14 +1,20 @@
 // Flattened output: Save, Print, Print Preview, Printer Setup and Copy deliver the
 // picture as the user sees it, flattened onto white in the hidden output view.
 
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QToolButton>
 
 #include "app/BackgroundWork.h"
 #include "app/BitmapImage.h"
 #include "app/Clipboard.h"
+#include "app/OutputFolders.h"
 #include "app/TMainWindow.h"
 #include "app/TCanvasView.h"
 #include "app/TPrintPosterDialog.h"
@@ -98,7 +104,12 @@ bool TMainWindow::SaveToFile(const QString& fileName) {
   }
   io.SetOnProgress(relay);
   Canvas->setFocus();
-  if (saved) return true;  // a cancel that came after the last row changes nothing
+  if (saved) {  // a cancel that came after the last row changes nothing
+    const TIEBitmap& picture = *fOutputDocument->IEBitmap();
+    RememberOutputFolder(fIniPath, TOutputKind::Picture, QFileInfo(fileName).absolutePath());
+    ShowReport(SavedPicture(fileName, picture.Width(), picture.Height()));
+    return true;
+  }
   if (saved.Cancelled() || Work().CancelRequested()) return false;  // the document stays modified
   ShowError(QStringLiteral("Save"), QStringLiteral("Cannot save \"%1\": %2")
                                         .arg(fileName, QString::fromStdString(saved.Message())));
@@ -115,7 +126,8 @@ void TMainWindow::PrintPreviewClick() {
     preview.setWindowTitle(QStringLiteral("Print Preview"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [&picture](QPrinter* printer) { PrintPicture(*printer, picture); });
-    preview.exec();
+    // The preview's own Print button prints and closes it accepted.
+    if (preview.exec() == QDialog::Accepted) ShowReport(Printed(*fPrinter, 1));
   });
 }
 
@@ -127,6 +139,7 @@ void TMainWindow::PrintClick() {
     if (dialog.exec() != QDialog::Accepted) return;
     FlattenToOutputDocument();
     PrintPicture(*fPrinter, ToQImage(*fOutputDocument->IEBitmap()));
+    ShowReport(Printed(*fPrinter, 1));
   });
 }
 
@@ -137,6 +150,12 @@ void TMainWindow::PrintPosterClick() {
     if (picture.isNull()) return;
     if (!fPrinter) fPrinter = std::make_unique<QPrinter>();
     TPrintPosterDialog dialog(picture, *fPrinter, this);
+    dialog.PdfStartPath = OutputPath(fIniPath, TOutputKind::PosterPdf, fState.FileName, QStringLiteral("-poster.pdf"));
+    connect(&dialog, &TPrintPosterDialog::PdfSaved, this, [this](const QString& fileName, int pages) {
+      RememberOutputFolder(fIniPath, TOutputKind::PosterPdf, QFileInfo(fileName).absolutePath());
+      ShowReport(SavedPages(fileName, pages));
+    });
+    connect(&dialog, &TPrintPosterDialog::Printed, this, [this](int pages) { ShowReport(Printed(*fPrinter, pages)); });
     dialog.exec();
   });
 }
@@ -144,7 +163,17 @@ void TMainWindow::PrintPosterClick() {
 void TMainWindow::PrinterSetupClick() {
   if (!fPrinter) fPrinter = std::make_unique<QPrinter>();
   QPrintDialog dialog(fPrinter.get(), this);
+  dialog.setWindowTitle(QStringLiteral("Printer Setup"));
+  // The choices are for later prints: the button keeps them, it prints nothing.
+  if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+    if (QPushButton* keep = buttons->button(QDialogButtonBox::Ok)) keep->setText(QStringLiteral("OK"));
   dialog.exec();
+}
+
+void TMainWindow::ShowReport(const TOutputReport& report) {
+  OutputMessage->setText(report.Message);
+  fReportedFolder = report.Folder;
+  OpenFolderButton->setVisible(!report.Folder.isEmpty());
 }
 
 void TMainWindow::CopyBtnClick() {

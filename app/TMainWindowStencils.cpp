@@ -1,11 +1,11 @@
 // Vector output of a converted document: Export Stencils and the poster
 // offered by Save as SVG.
 
-#include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QToolButton>
 
+#include "app/OutputFolders.h"
 #include "app/TMainWindow.h"
 #include "app/TCanvasView.h"
 #include "app/TStencilDialog.h"
@@ -29,10 +29,14 @@ bool TMainWindow::SavePosterSvgFile(const QString& fileName) {
     ProgressBar->hide();
   }
   Canvas->setFocus();
-  if (!saved)
+  if (!saved) {
     ShowError(QStringLiteral("Save"),
               QStringLiteral("Cannot save \"%1\": %2").arg(fileName, QString::fromStdString(saved.Message())));
-  return bool(saved);
+    return false;
+  }
+  RememberOutputFolder(fIniPath, TOutputKind::Picture, QFileInfo(fileName).absolutePath());
+  ShowReport(SavedFile(fileName));
+  return true;
 }
 
 void TMainWindow::ExportStencilsClick() {
@@ -47,10 +51,13 @@ void TMainWindow::ExportStencilsClick() {
         return;
       }
     }
-    const QFileInfo file(CurrentFileName());
-    const QString folder = file.fileName().isEmpty() ? QString() : file.dir().filePath(file.completeBaseName() + "-stencils");
-    TStencilDialog dialog(std::move(separations), view.DpiX(), view.DpiY(), folder, this);
-    dialog.exec();
+    TStencilDialog dialog(std::move(separations), view.DpiX(), view.DpiY(),
+                          OutputPath(fIniPath, TOutputKind::Stencils, CurrentFileName(), QStringLiteral("-stencils")),
+                          this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // The folder that holds the sets is where the next one goes.
+    RememberOutputFolder(fIniPath, TOutputKind::Stencils, QFileInfo(dialog.Folder()).absolutePath());
+    ShowReport(ExportedStencils(dialog.Folder(), dialog.ExportedSheets()));
   });
 }
 

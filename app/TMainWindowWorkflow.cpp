@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "app/Clipboard.h"
+#include "app/HelpWindow.h"
 #include "app/LayerPanel.h"
 #include "app/LivePreview.h"
 #include "app/OpenDialog.h"
@@ -18,6 +19,7 @@
 #include "app/TMainWindow.h"
 #include "app/TCanvasView.h"
 #include "app/WaitCursor.h"
+#include "app/ZoomStops.h"
 #include "document/TDocument.h"
 #include "layers/ViewSelection.h"
 #include "proc/PosterConversion.h"
@@ -67,15 +69,13 @@ void TMainWindow::PlaceProgressPanel() {
   ProgressPanel->raise();
 }
 
-void TMainWindow::WriteStatusLine(TStatusFormat format) { WriteStatusLine(format, Canvas->Zoom()); }
-
-void TMainWindow::WriteStatusLine(TStatusFormat format, double zoom) {
+void TMainWindow::WriteStatusLine(TStatusFormat format) {
   const TDocument& view = Canvas->Document();
   const TIEBitmap* image = view.IEBitmap();
   // A new picture has no file yet: it goes by "Untitled", as in the title.
   StatusBar->setText(FormatStatusLine(format, fState.FileName.isEmpty() ? QStringLiteral("Untitled") : fState.FileName,
                                       image ? image->Width() : 0,
-                                      image ? image->Height() : 0, view.DpiX(), zoom));
+                                      image ? image->Height() : 0, view.DpiX(), Canvas->Zoom()));
 }
 
 void TMainWindow::ApplyZoomRule() {
@@ -205,17 +205,17 @@ void TMainWindow::RandomButtonClick() {
 }
 
 void TMainWindow::ZoomInButtonClick() {
-  Canvas->SetZoom(Canvas->Zoom() + 10);
+  Canvas->ZoomCentred(ZoomStepIn(Canvas->Zoom()));
   WriteStatusLine(TStatusFormat::Long);
 }
 
 void TMainWindow::ZoomOutButtonClick() {
-  Canvas->SetZoom(Canvas->Zoom() - 10);
+  Canvas->ZoomCentred(ZoomStepOut(Canvas->Zoom()));
   WriteStatusLine(TStatusFormat::Long);
 }
 
 void TMainWindow::Zoom100ButtonClick() {
-  Canvas->SetZoom(100);
+  Canvas->ZoomCentred(100);
   WriteStatusLine(TStatusFormat::Long);
 }
 
@@ -224,12 +224,7 @@ void TMainWindow::ZoomFitButtonClick() {
   WriteStatusLine(TStatusFormat::Long);
 }
 
-// The view stops at its largest zoom: the line shows what it will apply.
-void TMainWindow::CanvasZoomIn(double newZoom) {
-  WriteStatusLine(TStatusFormat::Short, std::min(newZoom, kMaxZoom));
-}
-
-void TMainWindow::CanvasZoomOut(double newZoom) { WriteStatusLine(TStatusFormat::Short, newZoom); }
+void TMainWindow::CanvasUserZoomed() { WriteStatusLine(TStatusFormat::Short); }
 
 void TMainWindow::CanvasProgress(int percent) {
   ProgressBar->setValue(percent);
@@ -329,6 +324,13 @@ void TMainWindow::PasteBtnClick() {
 void TMainWindow::AboutClick() {
   TAboutBox box(this);
   box.exec();
+}
+
+void TMainWindow::HelpClick() {
+  if (!fHelp) fHelp = new THelpWindow(this);
+  fHelp->show();
+  fHelp->raise();
+  fHelp->activateWindow();
 }
 
 void TMainWindow::RefreshLayerViewer() { LayersPanel->RefreshLayerViewer(); }

@@ -236,11 +236,11 @@ void TPrintPosterDialog::PrintClick() {
   }
   QProgressDialog progress(QStringLiteral("Printing ..."), QStringLiteral("Cancel"), 0, 100, this);
   progress.setWindowModality(Qt::WindowModal);
-  PaintPosterPages(fPrinter, painter, fPicture, fLayout, PageOptions(), [&](int done, int total) {
+  const bool complete = PaintPosterPages(fPrinter, painter, fPicture, fLayout, PageOptions(), [&](int done, int total) {
     progress.setValue(done * 100 / total);
     return !progress.wasCanceled();
   });
-  painter.end();
+  if (painter.end() && complete) emit Printed(PosterPageCount(fLayout, PageOptions()));
 }
 
 bool TPrintPosterDialog::SavePdfTo(const QString& fileName) {
@@ -253,11 +253,12 @@ bool TPrintPosterDialog::SavePdfTo(const QString& fileName) {
   });
   if (!saved && !progress.wasCanceled())
     QMessageBox::warning(this, windowTitle(), QStringLiteral("Cannot save \"%1\": %2").arg(fileName, error));
+  if (saved) emit PdfSaved(fileName, PosterPageCount(fLayout, PageOptions()));
   return saved;
 }
 
 void TPrintPosterDialog::SavePdfClick() {
-  const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Save Poster PDF"), QString(),
+  const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Save Poster PDF"), PdfStartPath,
                                                         QStringLiteral("PDF Files (*.pdf)"));
   if (fileName.isEmpty()) return;
   SavePdfTo(fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? fileName

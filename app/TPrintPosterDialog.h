@@ -40,6 +40,13 @@ class TPrintPosterDialog : public QDialog {
   QCheckBox *Marks, *Overview;
   QLabel *Summary, *Warning;
   QPushButton *PrintButton, *SavePdfButton;
+  // Where the Save PDF dialog starts: a folder and a file name.
+  QString PdfStartPath;
+
+ signals:
+  void PdfSaved(const QString& fileName, int pages);
+  // The pages went to the printer (or the file it prints to).
+  void Printed(int pages);
 
  private:
   TTilingRequest Request() const;

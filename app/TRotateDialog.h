@@ -1,11 +1,12 @@
 #pragma once
-// Image > Rotate Canvas > Arbitrary..: an angle in degrees (counter-clockwise
-// positive, as the engine turns) and antialiasing.
+// Image > Rotate Canvas > Arbitrary...: an angle in degrees, the way it turns
+// (clockwise or counter-clockwise, named, not left to a sign) and antialiasing.
 
 #include <QDialog>
 
 class QCheckBox;
 class QDoubleSpinBox;
+class QRadioButton;
 
 namespace murolux::app {
 
@@ -14,7 +15,13 @@ class TRotateDialog : public QDialog {
  public:
   explicit TRotateDialog(QWidget* parent = nullptr);
 
+  // The chosen turn as the engine takes it: counter-clockwise positive.
+  double EngineAngle() const;
+  // "30° CW", for the undo step's name.
+  QString TurnCaption() const;
+
   QDoubleSpinBox* Angle = nullptr;
+  QRadioButton *Clockwise = nullptr, *CounterClockwise = nullptr;
   QCheckBox* Antialias = nullptr;
 };
 

@@ -208,6 +208,7 @@ bool TStencilDialog::Export() {
                                            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                                          });
   ExportProgress->hide();
+  fExportedSheets = written ? int(sheets.size()) : 0;
   if (!written)
     ShowError(QStringLiteral("Export Stencils"),
               QStringLiteral("Cannot export the stencils: %1").arg(QString::fromStdString(written.Message())));

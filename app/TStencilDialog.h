@@ -29,6 +29,8 @@ class TStencilDialog : public QDialog {
   QString Folder() const;
   // Writes the set with the progress bar; false after showing why.
   bool Export();
+  // The sheets the last Export wrote.
+  int ExportedSheets() const { return fExportedSheets; }
 
   // Shows an error to the user; tests replace it to capture messages.
   std::function<void(const QString& title, const QString& text)> ShowError;
@@ -50,6 +52,7 @@ class TStencilDialog : public QDialog {
  private:
   TSeparations fSeparations;
   int fDpiX, fDpiY;
+  int fExportedSheets = 0;
 };
 
 }  // namespace murolux::app

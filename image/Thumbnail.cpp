@@ -6,11 +6,14 @@
 #include <thread>
 #include <vector>
 
+#include "image/Checkerboard.h"
+
 namespace murolux {
 
 namespace {
 
 constexpr int kMaxSamplesPerAxis = 4;
+constexpr int kCheckerCell = 4;  // thumbnail pixels
 
 // The source positions sampled for each of count destination pixels along an
 // axis of length source: samples per pixel, evenly spread over its span.
@@ -26,7 +29,8 @@ int SamplesPerAxis(int source, int count) { return std::clamp(source / count, 1,
 
 }  // namespace
 
-void MakeThumbnail(const TIEBitmap& Source, int MaxWidth, int MaxHeight, TIEBitmap& Dest) {
+void MakeThumbnail(const TIEBitmap& Source, int MaxWidth, int MaxHeight, TIEBitmap& Dest,
+                   TThumbnailBackdrop Backdrop) {
   Dest.FreeImage(true);
   if (Source.IsEmpty() || MaxWidth < 1 || MaxHeight < 1) return;
   const int sw = Source.Width(), sh = Source.Height();
@@ -72,9 +76,11 @@ void MakeThumbnail(const TIEBitmap& Source, int MaxWidth, int MaxHeight, TIEBitm
             const int sx = xs[size_t(x) * kx + i];
             const TRGB c = sourceRow ? sourceRow[sx] : Source.PixelRGB(sx, sy);
             if (alphaRow) {
-              // Over white: c * a + 255 * (255 - a), kept scaled by 255 until the end.
-              const uint32_t a = alphaRow[sx], white = 255 * (255 - a);
-              s[0] += c.b * a + white, s[1] += c.g * a + white, s[2] += c.r * a + white;
+              // Over the backdrop: c * a + grey * (255 - a), kept scaled by 255 until the end.
+              const uint32_t a = alphaRow[sx];
+              const uint32_t grey = Backdrop == TThumbnailBackdrop::White ? 255 : CheckerboardGrey(x, y, kCheckerCell);
+              const uint32_t under = grey * (255 - a);
+              s[0] += c.b * a + under, s[1] += c.g * a + under, s[2] += c.r * a + under;
             } else {
               s[0] += c.b * 255u, s[1] += c.g * 255u, s[2] += c.r * 255u;
             }

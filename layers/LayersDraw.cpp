@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "image/Checkerboard.h"
 #include "image/Limits.h"
 #include "layers/RenderToTIEBitmap.h"
 #include "layers/TLayerStack.h"
@@ -21,6 +22,8 @@ struct TLayerStack::TDrawGeometry {
 };
 
 namespace {
+
+constexpr int kCheckerboardCell = 8;  // screen pixels, whatever the zoom
 
 struct TSpan {
   int64_t Dst = 0, DstLen = 0;  // destination start and length
@@ -263,6 +266,13 @@ void TLayerStack::PaintTo(TIEBitmap& Screen) {
   g.OriginX = OffsetX();
   g.OriginY = OffsetY();
   g.Zoomed = fZoom != 100;
+  if (fCheckerboard) {
+    const int64_t right = g.OriginX + int64_t(std::floor(fMaxLayerWidth * g.Scale));
+    const int64_t bottom = g.OriginY + int64_t(std::floor(fMaxLayerHeight * g.Scale));
+    FillCheckerboard(Screen, TRect{int(g.OriginX), int(g.OriginY), int(std::min<int64_t>(right, INT32_MAX)),
+                                   int(std::min<int64_t>(bottom, INT32_MAX))},
+                     kCheckerboardCell);
+  }
   DrawLayers(Screen, g);
 }
 

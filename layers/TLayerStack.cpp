@@ -284,14 +284,6 @@ void TLayerStack::Fit() {
                    double(fViewHeight - 2 * margin) * 100 / fMaxLayerHeight));
 }
 
-void TLayerStack::WheelZoom(bool ZoomIn) {
-  const double step = std::max(1.0, std::nearbyint(fZoom * 0.08));
-  const double z = ZoomIn ? fZoom + step : fZoom - step;
-  if (ZoomIn && fOnZoomIn) fOnZoomIn(z);
-  if (!ZoomIn && fOnZoomOut) fOnZoomOut(z);
-  SetZoom(z);
-}
-
 void TLayerStack::SetViewSize(int Width, int Height) {
   fViewWidth = std::max(Width, 0);
   fViewHeight = std::max(Height, 0);

@@ -75,6 +75,9 @@ class TLayerStack {
   void SetBackground(TColor v);  // repaints and raises OnImageChange
   TIEBackgroundStyle BackgroundStyle() const { return fBackgroundStyle; }
   void SetBackgroundStyle(TIEBackgroundStyle v);
+  // PaintTo shows the document's transparent parts on a grey checkerboard, not on the background.
+  bool Checkerboard() const { return fCheckerboard; }
+  void SetCheckerboard(bool v) { fCheckerboard = v; }
   bool EnableAlphaChannel() const { return fEnableAlphaChannel; }
   void SetEnableAlphaChannel(bool v) { fEnableAlphaChannel = v; }
   TResampleFilter ZoomFilter() const { return fZoomFilter; }
@@ -97,8 +100,6 @@ class TLayerStack {
   void SetZoom(double v);
   // The largest zoom at which the document fits in the view less a margin.
   void Fit();
-  // One wheel notch: 8 % of the zoom, rounded, at least 1; raises OnZoomIn or OnZoomOut first.
-  void WheelZoom(bool ZoomIn);
   // The view's own size in pixels, set by the widget.
   int Width() const { return fViewWidth; }
   int Height() const { return fViewHeight; }
@@ -165,9 +166,6 @@ class TLayerStack {
   void SetOnProgress(std::function<void(int)> v) { fOnProgress = std::move(v); }
   const std::function<void()>& OnFinishWork() const { return fOnFinishWork; }
   void SetOnFinishWork(std::function<void()> v) { fOnFinishWork = std::move(v); }
-  // Raised by WheelZoom with the new zoom before it is applied.
-  void SetOnZoomIn(std::function<void(double)> v) { fOnZoomIn = std::move(v); }
-  void SetOnZoomOut(std::function<void(double)> v) { fOnZoomOut = std::move(v); }
 
  private:
   struct TDrawGeometry;  // scale and origin of one drawing of the stack
@@ -193,6 +191,7 @@ class TLayerStack {
   int fMaxLayerWidth = 0, fMaxLayerHeight = 0;
   TColor fBackGround = clWhite;
   TIEBackgroundStyle fBackgroundStyle = TIEBackgroundStyle::iebsSolid;
+  bool fCheckerboard = false;
   bool fEnableAlphaChannel = true;
   TResampleFilter fZoomFilter = TResampleFilter::rfNone;
   int fMinBitmapSize = 2;
@@ -214,7 +213,6 @@ class TLayerStack {
   std::function<void(int)> fOnProgress;
   std::function<void(int)> fOnLayerChanging;
   std::function<void()> fOnFinishWork;
-  std::function<void(double)> fOnZoomIn, fOnZoomOut;
 };
 
 }  // namespace murolux

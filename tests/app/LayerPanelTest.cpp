@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QLineEdit>
+#include <QTest>
 
 #include "MainWindowFixture.h"
 #include "app/LayerPanel.h"
@@ -30,6 +32,7 @@ class LayerPanelTest : public MainWindowTest {
     ASSERT_EQ(Document().LayersCount(), 3);
   }
 
+  // The names as the list shows them, top to bottom.
   std::string Captions() {
     std::string s;
     for (int i = 0; i < Strip().count(); ++i) s += Strip().item(i)->text().toStdString() + ";";
@@ -46,10 +49,10 @@ class LayerPanelTest : public MainWindowTest {
            ValueLabel("Layer Opacity").text().toStdString();
   }
 
-  // A click on a thumbnail with the given keys held, as the user makes it.
+  // A click on a layer's thumbnail with the given keys held, as the user makes it.
   void ClickThumbnail(int index, Qt::KeyboardModifiers keys = Qt::NoModifier) {
     QWidget* viewport = Strip().viewport();
-    const QPointF at = Strip().visualItemRect(Strip().item(index)).center();
+    const QPointF at = Strip().visualItemRect(Strip().LayerItem(index)).center();
     const QPointF global = viewport->mapToGlobal(at);
     QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, keys);
     QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, keys);
@@ -74,7 +77,7 @@ TEST_F(LayerPanelTest, ControlsCarryTheirCaptionsHintsAndBlendModes) {
       {"Add New", "Add New", "Add Blank Layer"},   {"Copy", "Copy", "Copy Layer"},
       {"Import", "Import", "Import Image Layer"},  {"Export", "Export", "Export Layer"},
       {"Delete", "Delete", "Delete Layer"},        {"Move Up", "", "Move Layer"},
-      {"Move Down", "", "Move Layer"},             {"Merge", "Merge", "Merge Selected"},
+      {"Move Down", "", "Move Layer"},             {"Merge", "Merge", "Merge the selected layers, or the current one into the one below"},
       {"Flatten", "Flatten", "Flatten Image"}};
   for (const auto& [name, caption, hint] : buttons) {
     const QPushButton& button = Control<QPushButton>(name);
@@ -95,11 +98,15 @@ TEST_F(LayerPanelTest, ControlsCarryTheirCaptionsHintsAndBlendModes) {
   EXPECT_EQ(modes.itemText(2), "Sub (Difference)");
   EXPECT_EQ(modes.itemText(int(TIERenderOperation::ielStamp)), "Stamp");
   EXPECT_EQ(modes.itemText(37), "Luminosity");
-  EXPECT_EQ(Strip().size(), QSize(128, 265));
-  // The side panel holds the layer panel and shows it.
+  // The side panel holds the layer panel and shows it; the list fills its height.
   EXPECT_TRUE(Control<QWidget>("Side Panel").isAncestorOf(&p));
   MenuItem("Window", "View Sidebar").trigger();
   EXPECT_TRUE(p.isVisible());
+  EXPECT_EQ(Strip().width(), 128);
+  const int before = Strip().height();
+  Window->resize(Window->width(), Window->height() + 200);
+  QApplication::processEvents();
+  EXPECT_EQ(Strip().height(), before + 200);
 }
 
 TEST_F(LayerPanelTest, AddNewGivesAWhiteTransparentLayerThatChangesNothingOnScreen) {
@@ -118,18 +125,27 @@ TEST_F(LayerPanelTest, AddNewGivesAWhiteTransparentLayerThatChangesNothingOnScre
     for (int x = 0; x < 640; ++x) allClear &= added.AlphaChannelIfAny()->Pixel8(x, y) == 0;
   EXPECT_TRUE(allClear);
   EXPECT_EQ(Composite(), before);
-  EXPECT_EQ(Captions(), "Layer 0;Layer 1;");
+  EXPECT_EQ(Captions(), "Layer 1;Layer 0;");
   EXPECT_EQ(StripSelection(), std::vector<int>{1});
   EXPECT_EQ(Controls(), "255/visible/Normal/Layer Opacity : 255");
 }
 
 TEST_F(LayerPanelTest, StripShowsReducedCopiesAndFollowsClicks) {
   Convert(90);
-  EXPECT_EQ(Captions(), "Layer 0;Layer 1;Layer 2;");
+  MenuItem("Window", "View Sidebar").trigger();
+  EXPECT_EQ(Captions(), "Layer 2;Layer 1;Layer 0;");
+  // The top of the stack first, current and highlighted; all three in view.
+  EXPECT_EQ(Strip().currentRow(), 0);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(Strip().viewport()->rect().contains(Strip().visualItemRect(Strip().LayerItem(i)))) << i;
+  const QImage shown = Strip().viewport()->grab().toImage();
+  const QColor highlight = Strip().palette().color(QPalette::Highlight);
+  EXPECT_EQ(shown.pixelColor(Strip().visualItemRect(Strip().LayerItem(2)).topLeft() + QPoint(2, 2)), highlight);
+  EXPECT_NE(shown.pixelColor(Strip().visualItemRect(Strip().LayerItem(1)).topLeft() + QPoint(2, 2)), highlight);
   EXPECT_EQ(StripSelection(), std::vector<int>{2});
   EXPECT_EQ(Controls(), "90/visible/Stamp/Layer Opacity : 90");
   // The photograph is smaller than the box: its thumbnail is its own pixels.
-  const QImage thumb = Strip().item(0)->data(Qt::DecorationRole).value<QPixmap>().toImage();
+  const QImage thumb = Strip().LayerItem(0)->data(Qt::DecorationRole).value<QPixmap>().toImage();
   ASSERT_EQ(thumb.size(), QSize(40, 30));
   const TRGB corner = Document().Layers(0)->Bitmap()->PixelRGB(39, 29);
   EXPECT_EQ(thumb.pixelColor(39, 29), QColor(corner.r, corner.g, corner.b));
@@ -161,7 +177,7 @@ TEST_F(LayerPanelTest, CopyOfTheStampLayerIsNormalAndOpaque) {
   EXPECT_EQ(copy.Operation(), TIERenderOperation::ielNormal);
   EXPECT_EQ(copy.Transparency(), 255);
   EXPECT_EQ(Document().LayersCurrent(), 3);
-  EXPECT_EQ(Captions(), "Layer 0;Layer 1;Layer 2;Layer 3;");
+  EXPECT_EQ(Captions(), "Layer 3;Layer 2;Layer 1;Layer 0;");
   EXPECT_EQ(Controls(), "255/visible/Normal/Layer Opacity : 255");
   // The copy covers everything: the picture is its pixels.
   EXPECT_EQ(Composite(), stamp);
@@ -182,39 +198,96 @@ TEST_F(LayerPanelTest, DeleteSparesLayerZeroAndMovesStayInTheStack) {
   EXPECT_EQ(Document().LayersCount(), 2);
   EXPECT_EQ(Pixels(0), l0);
 
-  Panel().LayerUpBtnClick();  // layer 0 cannot go further
+  // Up and down the list, which shows the top of the stack first; a layer keeps its name.
+  Panel().LayerDownBtnClick();  // layer 0 cannot go further
   EXPECT_EQ(Pixels(0), l0);
-  Panel().LayerDownBtnClick();
+  Panel().LayerUpBtnClick();
   EXPECT_EQ(Pixels(1), l0);
   EXPECT_EQ(Pixels(0), l1);
   EXPECT_EQ(Document().LayersCurrent(), 1);
-  EXPECT_FALSE(MenuItem("Layer", "Move Down").isEnabled());
-  Panel().LayerDownBtnClick();  // the top cannot go further
+  EXPECT_EQ(Captions(), "Layer 0;Layer 1;");
+  EXPECT_EQ(Strip().currentRow(), 0);
+  EXPECT_FALSE(MenuItem("Layer", "Move Up").isEnabled());
+  Panel().LayerUpBtnClick();  // the top cannot go further
   EXPECT_EQ(Pixels(1), l0);
-  Panel().LayerUpBtnClick();
+  Panel().LayerDownBtnClick();
   EXPECT_EQ(Pixels(0), l0);
   EXPECT_EQ(Document().LayersCurrent(), 0);
   EXPECT_EQ(StripSelection(), std::vector<int>{0});
+  EXPECT_EQ(Captions(), "Layer 1;Layer 0;");
 }
 
-TEST_F(LayerPanelTest, MergeOfLayersOneAndTwoLeavesTheirStampComposite) {
+TEST_F(LayerPanelTest, NamesAreGivenOnceAndRenamedByDoubleClick) {
+  Convert(60);
+  Panel().LayerAddBtnClick();
+  Panel().LayerCopyBtnClick();
+  EXPECT_EQ(Captions(), "Layer 4;Layer 3;Layer 2;Layer 1;Layer 0;");
+  ClickThumbnail(1);
+  Panel().LayerDeleteBtnClick();
+  Panel().LayerAddBtnClick();  // the highest number in use, plus one
+  EXPECT_EQ(Captions(), "Layer 5;Layer 4;Layer 3;Layer 2;Layer 0;");
+
+  // A double click edits the name; the new one is a step of its own.
+  MenuItem("Window", "View Sidebar").trigger();
+  QApplication::processEvents();
+  QWidget* viewport = Strip().viewport();
+  const QPoint on = Strip().visualItemRect(Strip().LayerItem(1)).center();
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, on);  // a double click's first half
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, on);
+  auto* editor = Strip().findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "Shadows");
+  QTest::keyClick(editor, Qt::Key_Return);
+  // The editor commits through the event queue, and the rename follows through it.
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(Document().Layers(1)->Name(), "Shadows");
+  EXPECT_EQ(Captions(), "Layer 5;Layer 4;Layer 3;Shadows;Layer 0;");
+  EXPECT_EQ(Document().Proc().UndoCaptions(0), "Rename Layer");
+  Window->UndoBtnClick();
+  EXPECT_EQ(Captions(), "Layer 5;Layer 4;Layer 3;Layer 2;Layer 0;");
+  Window->RedoBtnClick();
+  EXPECT_EQ(Document().Layers(1)->Name(), "Shadows");
+
+  // An empty name keeps the old one and makes no step.
+  const int steps = Document().Proc().UndoCount();
+  Strip().LayerItem(2)->setText("  ");
+  QApplication::processEvents();
+  EXPECT_EQ(Document().Layers(2)->Name(), "Layer 3");
+  EXPECT_EQ(Strip().LayerItem(2)->text(), "Layer 3");
+  EXPECT_EQ(Document().Proc().UndoCount(), steps);
+}
+
+TEST_F(LayerPanelTest, MergeTakesTheCurrentLayerDownOrTheChosenSet) {
   Convert(100);
   TIEBitmap expected;
   Document().LayersMergeTo(1, 2, expected);
   const auto l0 = Pixels(0);
-  Panel().LayerMergeBtnClick();  // one thumbnail selected: nothing happens
-  EXPECT_EQ(Document().LayersCount(), 3);
-  ClickThumbnail(1);
-  ClickThumbnail(2, Qt::ControlModifier);
+  // Layer 2 current, no other chosen: it merges into the one below.
   EXPECT_TRUE(MenuItem("Layer", "Merge Layers").isEnabled());
-  MenuItem("Layer", "Merge Layers").trigger();
+  Panel().LayerMergeBtnClick();
   ASSERT_EQ(Document().LayersCount(), 2);
   EXPECT_EQ(Pixels(1), expected.SaveRAWToBuffer());
   EXPECT_EQ(Pixels(0), l0);
   EXPECT_EQ(Document().Layers(1)->Operation(), TIERenderOperation::ielNormal);
   EXPECT_EQ(Document().Layers(1)->Transparency(), 255);
-  EXPECT_EQ(Captions(), "Layer 0;Layer 1;");
+  EXPECT_EQ(Captions(), "Layer 1;Layer 0;");
   EXPECT_EQ(StripSelection(), std::vector<int>{1});
+  ClickThumbnail(0);
+  EXPECT_FALSE(MenuItem("Layer", "Merge Layers").isEnabled());  // nothing below the bottom
+
+  // A set chosen with Ctrl: layers 0 and 2 of four, the one between kept.
+  Window->UndoBtnClick();
+  Panel().LayerAddBtnClick();
+  ASSERT_EQ(Document().LayersCount(), 4);
+  const auto l1 = Pixels(1);
+  ClickThumbnail(0);
+  ClickThumbnail(2, Qt::ControlModifier);
+  MenuItem("Layer", "Merge Layers").trigger();
+  ASSERT_EQ(Document().LayersCount(), 3);
+  EXPECT_EQ(Pixels(1), l1);
+  EXPECT_EQ(Captions(), "Layer 3;Layer 1;Layer 0;");
 }
 
 TEST_F(LayerPanelTest, FlattenWithContrastZeroShowsLayerOne) {
@@ -248,7 +321,7 @@ TEST_F(LayerPanelTest, ImportAddsACroppedLayerOrSaysWhyItCannot) {
   ASSERT_TRUE(Window->OpenFile(MakePicture("base.ppm", 40, 30)));
   const QString other = MakePicture("other.ppm", 12, 9);
   Panel().ChooseImportFile = [&] { return other; };
-  MenuItem("Layer", "Import Layer").trigger();
+  MenuItem("Layer", "Import Layer...").trigger();
   ASSERT_EQ(Document().LayersCount(), 2);
   const TIELayer& layer = *Document().Layers(1);
   EXPECT_EQ(layer.Bitmap()->Width(), 12);
@@ -256,7 +329,7 @@ TEST_F(LayerPanelTest, ImportAddsACroppedLayerOrSaysWhyItCannot) {
   EXPECT_FALSE(layer.Locked());
   EXPECT_EQ(layer.PosX(), 0);
   EXPECT_EQ(Window->CurrentFileName(), other);
-  EXPECT_EQ(Captions(), "Layer 0;Layer 1;");
+  EXPECT_EQ(Captions(), "Layer 1;Layer 0;");
 
   QFile broken(Dir.filePath("broken.png"));
   ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
@@ -283,7 +356,7 @@ TEST_F(LayerPanelTest, ExportWritesOnlyTheCurrentLayerWithItsAlpha) {
   for (const char* name : {"layer.png", "layer.tga"}) {
     SCOPED_TRACE(name);
     const QString file = Dir.filePath(QString::fromLatin1(name));
-    Panel().ChooseExportFile = [&] { return file; };
+    Panel().ChooseExportFile = [&](const QString&) { return file; };
     Panel().LayerExportBtnClick();
     TLoadedPicture back = LoadPicture(file, false, nullptr);
     ASSERT_TRUE(back.Bitmap) << back.Error.toStdString();
@@ -294,7 +367,7 @@ TEST_F(LayerPanelTest, ExportWritesOnlyTheCurrentLayerWithItsAlpha) {
     EXPECT_EQ(back.Bitmap->PixelRGB(30, 5), (TRGB{255, 255, 255}));
   }
 
-  Panel().ChooseExportFile = [&] { return Dir.filePath("no/such/folder/x.png"); };
+  Panel().ChooseExportFile = [&](const QString&) { return Dir.filePath("no/such/folder/x.png"); };
   Panel().LayerExportBtnClick();
   EXPECT_EQ(Errors.size(), 1);
 }
@@ -312,7 +385,7 @@ TEST_F(LayerPanelTest, LayerMenuRunsTheCommandsAndGreysWhatCannotAct) {
   };
   EXPECT_EQ(enabled(), "000000000");  // no document yet
   Convert(60);
-  EXPECT_EQ(enabled(), "111111001");  // top layer current, one thumbnail selected
+  EXPECT_EQ(enabled(), "111110111");  // top layer current: it goes down, or merges down
   layerMenu->actions().front()->trigger();  // New Layer
   EXPECT_EQ(Document().LayersCount(), 4);
   MenuItem("Layer", "Flatten Image").trigger();
@@ -359,8 +432,8 @@ TEST_F(LayerUndoTest, EveryLayerCommandIsOneStepBackAndForth) {
       {"Copy", {}, [&] { Panel().LayerCopyBtnClick(); }},
       {"Import", {}, [&] { Panel().LayerImportBtnClick(); }},
       {"Delete", {}, [&] { Panel().LayerDeleteBtnClick(); }},
-      {"Move Up", {}, [&] { Panel().LayerUpBtnClick(); }},
-      {"Move Down", {1}, [&] { Panel().LayerDownBtnClick(); }},
+      {"Move Up", {1}, [&] { Panel().LayerUpBtnClick(); }},
+      {"Move Down", {}, [&] { Panel().LayerDownBtnClick(); }},
       {"Merge", {1, 2}, [&] { Panel().LayerMergeBtnClick(); }},
       {"Flatten", {}, [&] { Panel().LayersFlattenBtnClick(); }},
       {"Visible", {}, [&] { Control<QCheckBox>("Layer Visible").click(); }},

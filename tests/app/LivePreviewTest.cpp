@@ -4,7 +4,6 @@
 #include <cmath>
 #include <QLabel>
 #include <QSet>
-#include <QSettings>
 #include <QThread>
 
 #include "MainWindowFixture.h"
@@ -87,10 +86,11 @@ TEST_F(LivePreviewTest, FollowsTheSettingsWithoutTouchingTheDocument) {
   ASSERT_TRUE(WaitUntilShown(2));
   EXPECT_EQ(ShownDocument(), CorePreview(TPosterOptions{4, 6, 0, true}));
 
-  // Zooming out works the preview out again at the new size.
+  // Zooming out works the preview out again at the new size (two stops: 50 %).
+  Window->ZoomOutButtonClick();
   Window->ZoomOutButtonClick();
   ASSERT_TRUE(WaitUntilShown(3));
-  EXPECT_EQ(Canvas().Overlay().size(), QSize(270, 180));
+  EXPECT_EQ(Canvas().Overlay().size(), QSize(150, 100));
   EXPECT_EQ(ShownDocument(), CorePreview(TPosterOptions{4, 6, 0, true}));
   Window->Zoom100ButtonClick();
   ASSERT_TRUE(WaitUntilShown(4));
@@ -155,29 +155,6 @@ TEST_F(LivePreviewTest, SliderValuesShowWithTheSliders) {
   Window->UndoBtnClick();
   EXPECT_EQ(ValueLabel("Contrast").text(), QString::number(Control<QSlider>("Contrast").value()));
   EXPECT_EQ(Control<QCheckBox>("Preview").accessibleName(), "Preview");
-}
-
-TEST(LivePreviewSetting, KeptInTheSettingsFile) {
-  TestApp();
-  QTemporaryDir dir;
-  const QString ini = dir.filePath("Velqor/Murolux.ini");
-  auto preview = [](TMainWindow& window) -> QCheckBox& { return Control<QCheckBox>(window, "Preview"); };
-  {
-    TMainWindow first(ini);
-    EXPECT_FALSE(preview(first).isChecked());
-  }
-  {
-    TMainWindow second(ini);
-    preview(second).setChecked(true);
-  }
-  EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value("Main/Preview").toInt(), 1);
-  {
-    TMainWindow again(ini);
-    EXPECT_TRUE(preview(again).isChecked());
-    preview(again).setChecked(false);
-  }
-  TMainWindow last(ini);
-  EXPECT_FALSE(preview(last).isChecked());
 }
 
 }  // namespace

@@ -36,20 +36,21 @@ TEST_F(MainWindowTest, MenusListEveryItemWithItsShortcut) {
   std::vector<std::string> menus;
   for (QAction* a : Window->menuBar()->actions()) menus.push_back(MenuText(a->menu()));
   const std::vector<std::string> expected = {
-      "&File: New[Ctrl+N] Open[Ctrl+O] - Close[Ctrl+W] Save[Ctrl+S] Save As...[Ctrl+Alt+S] Export Stencils... Revert "
-      "Keep Colour Profiles - Printer Setup Print Preview Print[Ctrl+P] Print Poster... - Exit[Ctrl+Q]",
-      "Edit: Undo[Ctrl+Z] Redo[Ctrl+R] - Cut[Ctrl+X] Copy[Ctrl+C] Paste[Ctrl+V] Clear",
-      "Image: Adjust Image Size Canvas Size Rotate Canvas Crop",
-      "Layer: New Layer Copy Layer Import Layer Export Layer Delete Layer - Move Up Move Down - "
+      "&File: New[Ctrl+N] Open...[Ctrl+O] - Close[Ctrl+W] Save[Ctrl+S] Save As...[Ctrl+Alt+S] Export Stencils... "
+      "Revert Keep Colour Profiles - Printer Setup... Print Preview Print...[Ctrl+P] Print Poster... - Exit[Ctrl+Q]",
+      "Edit: Undo[Ctrl+Z] Redo[Ctrl+Shift+Z] - Cut[Ctrl+X] Copy[Ctrl+C] Paste[Ctrl+V] Clear[Del]",
+      "Image: Adjust Image Size... Canvas Size... Rotate Canvas Crop",
+      "Layer: New Layer Copy Layer Import Layer... Export Layer... Delete Layer - Move Up Move Down - "
       "Merge Layers Flatten Image",
       "Select: All[Ctrl+A] None[Ctrl+D] Invert[Ctrl+I]",
       "Filter: Effects...",
       "View: Zoom In[Ctrl++] Zoom Out[Ctrl+-] Fit on Screen[Ctrl+0] Actual Pixels[Ctrl+1]",
       "Window: View Toolbar View Sidebar View Statusbar",
-      "Help: About"};
+      "Help: Murolux Help[F1] - About Murolux"};
   EXPECT_EQ(menus, expected);
   EXPECT_EQ(MenuText(&Control<QMenu>("Picture Menu")),
-            ": Rotate 90 CW Rotate 90 CCW Rotate 180 - Flip Horizontal Flip Vertical - About Murolux");
+            ": Undo[Ctrl+Z] Redo[Ctrl+Shift+Z] - Cut[Ctrl+X] Copy[Ctrl+C] Paste[Ctrl+V] Clear[Del] - Select - "
+            "Zoom In[Ctrl++] Zoom Out[Ctrl+-] Fit on Screen[Ctrl+0] Actual Pixels[Ctrl+1] - Rotate Canvas");
 }
 
 // Assistive tools, and the tests, find each control by its name.

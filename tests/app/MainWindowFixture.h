@@ -18,9 +18,12 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "QtTestApp.h"
+#include "WindowControls.h"
 #include "app/TMainWindow.h"
 #include "app/TCanvasView.h"
 #include "document/TDocument.h"
@@ -29,19 +32,6 @@
 
 namespace murolux::app {
 
-// The one control of type W inside window with this accessible name.
-template <class W>
-W& Control(QWidget& window, const QString& accessibleName) {
-  W* found = nullptr;
-  for (W* w : window.findChildren<W*>()) {
-    if (w->accessibleName() != accessibleName) continue;
-    if (found) throw std::logic_error("two controls are named " + accessibleName.toStdString());
-    found = w;
-  }
-  if (!found) throw std::logic_error("no control is named " + accessibleName.toStdString());
-  return *found;
-}
-
 // The label that shows a slider's value, named "Caption : value".
 inline QLabel& ValueLabel(QWidget& window, const QString& caption) {
   for (QLabel* label : window.findChildren<QLabel*>())
@@ -49,31 +39,25 @@ inline QLabel& ValueLabel(QWidget& window, const QString& caption) {
   throw std::logic_error("no value label for " + caption.toStdString());
 }
 
-// A menu bar item by its menu's title (without the & mark) and its text, in
-// that menu or its submenus.
-inline QAction* FindMenuItem(const QMenu& menu, const QString& text) {
-  for (QAction* a : menu.actions()) {
-    if (a->menu()) {
-      if (QAction* inner = FindMenuItem(*a->menu(), text)) return inner;
-    } else if (a->text() == text) {
-      return a;
-    }
-  }
-  return nullptr;
-}
-
-inline QAction& MenuItem(QMainWindow& window, const QString& menuTitle, const QString& text) {
-  for (QAction* top : window.menuBar()->actions())
-    if (top->menu() && top->text().remove('&') == menuTitle)
-      if (QAction* item = FindMenuItem(*top->menu(), text)) return *item;
-  throw std::logic_error("no menu item " + menuTitle.toStdString() + " > " + text.toStdString());
+// Answers the dialog a command is about to open.
+template <class Dialog>
+void WhenShown(const std::function<void(Dialog&)>& fill) {
+  QTimer::singleShot(0, [fill] {
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    fill(*dialog);
+    dialog->accept();
+  });
 }
 
 class MainWindowTest : public ::testing::Test {
  protected:
+  // No settings file unless a test asks for one.
+  virtual QString SettingsFile() { return {}; }
+
   void SetUp() override {
     TestApp();
-    Window = std::make_unique<TMainWindow>(QString());  // no settings file
+    Window = std::make_unique<TMainWindow>(SettingsFile());
     Window->ShowError = [this](const QString&, const QString& text) { Errors << text; };
     // Unsaved changes are dropped unless a test answers otherwise; each question is noted.
     Window->AskSaveChanges = [this](const QString& name) {

@@ -7,7 +7,9 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
+#include <QTest>
 #include <QWheelEvent>
+#include <tuple>
 
 #include "MainWindowFixture.h"
 
@@ -95,43 +97,116 @@ TEST_F(MainWindowTest, ZoomRuleFitsOnlyPicturesTallerThanTheView) {
   EXPECT_TRUE(Window->StatusLine().text().startsWith("tall.ppm : 40 x "));
 }
 
-TEST_F(MainWindowTest, ZoomButtonsWriteTheLongFormatAndStopAtTheBottom) {
+TEST_F(MainWindowTest, ZoomKeysAndButtonsGoThroughTheStopsAndWriteTheLongFormat) {
   ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 64, 48)));
-  const QString dpi = QString::number(Document().DpiX());
+  const QString line = "  pic.ppm : 64 x 48 pixels : " + QString::number(Document().DpiX()) + " dpi : %1%";
   Window->ZoomInButtonClick();
-  EXPECT_EQ(Window->StatusLine().text(), "  pic.ppm : 64 x 48 pixels : " + dpi + " dpi : 110%");
-  Canvas().SetZoom(5);
+  EXPECT_EQ(Window->StatusLine().text(), line.arg(150));
+  // The keys a user presses, through the window's shortcuts; Ctrl+= where + needs Shift.
+  QWidget& canvas = Canvas();
+  const std::vector<std::tuple<QKeyCombination, double, int>> keys = {
+      {Qt::ControlModifier | Qt::Key_Plus, 200, 200},      {Qt::ControlModifier | Qt::Key_Equal, 300, 300},
+      {Qt::ControlModifier | Qt::Key_Minus, 200, 200},     {Qt::ControlModifier | Qt::Key_1, 100, 100},
+      {Qt::ControlModifier | Qt::Key_Minus, 200.0 / 3, 67}, {Qt::ControlModifier | Qt::Key_Minus, 50, 50}};
+  for (const auto& [key, zoom, shown] : keys) {
+    QTest::keyClick(&canvas, key.key(), key.keyboardModifiers());
+    EXPECT_DOUBLE_EQ(Canvas().Zoom(), zoom) << QKeySequence(key).toString().toStdString();
+    EXPECT_EQ(Window->StatusLine().text(), line.arg(shown));
+  }
+  // Fit lands between stops; the next step goes to the stop beyond it.
+  QTest::keyClick(&canvas, Qt::Key_0, Qt::ControlModifier);
+  const double fitted = Canvas().Zoom();
+  ASSERT_GT(fitted, 800);
+  Canvas().SetZoom(100);
+  Window->ZoomFitButtonClick();
+  EXPECT_EQ(Canvas().Zoom(), fitted);
+  Window->ZoomInButtonClick();
+  EXPECT_GT(Canvas().Zoom(), fitted);
+  // At the smallest stop Zoom Out leaves the zoom, and the line still shows it.
+  Canvas().SetZoom(100.0 / 64);
   Window->ZoomOutButtonClick();
-  EXPECT_EQ(Canvas().Zoom(), 5);
-  EXPECT_EQ(Window->StatusLine().text(), "  pic.ppm : 64 x 48 pixels : " + dpi + " dpi : 5%");
+  EXPECT_EQ(Canvas().Zoom(), 100.0 / 64);
+  EXPECT_EQ(Window->StatusLine().text(), line.arg(2));
 }
 
-TEST_F(MainWindowTest, WheelZoomWritesTheShortFormatWithTheNewZoom) {
-  ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 64, 48)));
-  QWidget* viewport = Canvas().viewport();
-  const QPointF at(10, 10);
-  QWheelEvent towards(at, viewport->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-  QApplication::sendEvent(viewport, &towards);
-  EXPECT_EQ(Canvas().Zoom(), 108);
-  EXPECT_TRUE(Window->StatusLine().text().endsWith(" dpi : 108%"));
-  EXPECT_FALSE(Window->StatusLine().text().startsWith(" "));
-  QWheelEvent away(at, viewport->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                   Qt::NoScrollPhase, false);
-  QApplication::sendEvent(viewport, &away);
-  EXPECT_EQ(Canvas().Zoom(), 99);  // 108 less Round(8.64)
-  // A fine-grained wheel: two half notches make one.
-  for (int i = 0; i < 2; ++i) {
-    QWheelEvent half(at, viewport->mapToGlobal(at), {}, QPoint(0, -60), Qt::NoButton, Qt::NoModifier,
-                     Qt::NoScrollPhase, false);
-    QApplication::sendEvent(viewport, &half);
+class WheelTest : public MainWindowTest {
+ protected:
+  // A wheel turn over the view at `at`; positive y turns away from the user.
+  void Turn(QPoint angle, Qt::KeyboardModifiers keys, QPointF at = QPointF(100, 80)) {
+    QWidget* viewport = Canvas().viewport();
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), {}, angle, Qt::NoButton, keys, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
   }
-  EXPECT_EQ(Canvas().Zoom(), 107);  // 99 plus Round(7.92)
+  // The document point under view point `at`.
+  QPointF DocumentPointAt(QPointF at) {
+    const double scale = Canvas().Zoom() / 100;
+    return (at - QPointF(Document().OffsetX(), Document().OffsetY())) / scale;
+  }
+};
+
+TEST_F(WheelTest, ThePlainWheelScrollsAndShiftTurnsItSideways) {
+  const int viewW = Document().Width(), viewH = Document().Height();
+  ASSERT_TRUE(Window->OpenFile(MakePicture("big.ppm", viewW + 400, viewH + 400)));
+  Canvas().SetZoom(100);
+  const int x = Document().ViewX(), y = Document().ViewY();
+  Turn(QPoint(0, -120), Qt::NoModifier);  // towards the user: down the picture
+  EXPECT_EQ(Canvas().Zoom(), 100);
+  EXPECT_GT(Document().ViewY(), y);
+  EXPECT_EQ(Document().ViewX(), x);
+  const int down = Document().ViewY();
+  Turn(QPoint(0, 120), Qt::NoModifier);
+  EXPECT_EQ(Document().ViewY(), y);
+  Turn(QPoint(0, -120), Qt::ShiftModifier);
+  EXPECT_GT(Document().ViewX(), x);
+  EXPECT_EQ(Document().ViewX() - x, down - y);  // by the same steps, not a page
+  EXPECT_EQ(Document().ViewY(), y);
+  EXPECT_EQ(Canvas().Zoom(), 100);
+}
+
+TEST_F(WheelTest, CtrlWheelZoomsThroughTheStopsAroundThePointer) {
+  ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 600, 450)));
+  Canvas().SetZoom(100);
+  Turn(QPoint(0, 120), Qt::ControlModifier);  // away from the user: in
+  EXPECT_EQ(Canvas().Zoom(), 150);
+  EXPECT_TRUE(Window->StatusLine().text().endsWith(" dpi : 150%"));
+  EXPECT_FALSE(Window->StatusLine().text().startsWith(" "));
+  const QPointF at(130, 90);
+  const QPointF under = DocumentPointAt(at);
+  Turn(QPoint(0, 120), Qt::ControlModifier, at);
+  EXPECT_EQ(Canvas().Zoom(), 200);
+  // The picture is now larger than the view: the point stays under the pointer.
+  ASSERT_GT(600 * 2, Document().Width());
+  ASSERT_GT(450 * 2, Document().Height());
+  const QPointF still = DocumentPointAt(at);
+  EXPECT_NEAR(still.x(), under.x(), 1);
+  EXPECT_NEAR(still.y(), under.y(), 1);
+  Turn(QPoint(0, -120), Qt::ControlModifier, at);
+  EXPECT_EQ(Canvas().Zoom(), 150);
+  // A fine-grained wheel: two half notches make one.
+  Turn(QPoint(0, -60), Qt::ControlModifier);
+  EXPECT_EQ(Canvas().Zoom(), 150);
+  Turn(QPoint(0, -60), Qt::ControlModifier);
+  EXPECT_EQ(Canvas().Zoom(), 100);
   // At the largest zoom a notch in changes nothing, and the line says so.
   Canvas().SetZoom(kMaxZoom);
-  QApplication::sendEvent(viewport, &towards);
+  Turn(QPoint(0, 120), Qt::ControlModifier);
   EXPECT_EQ(Canvas().Zoom(), kMaxZoom);
   EXPECT_TRUE(Window->StatusLine().text().endsWith(" dpi : 6400%")) << Window->StatusLine().text().toStdString();
+}
+
+TEST_F(WheelTest, APinchZoomsSmoothlyAroundTheFingers) {
+  ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 400, 300)));
+  Canvas().SetZoom(300);  // larger than the view both ways
+  const QPointF at(150, 120);
+  const QPointF under = DocumentPointAt(at);
+  QWidget* viewport = Canvas().viewport();
+  QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                            viewport->mapToGlobal(at), 0.1, QPointF());
+  QApplication::sendEvent(viewport, &pinch);
+  EXPECT_DOUBLE_EQ(Canvas().Zoom(), 330);
+  EXPECT_TRUE(Window->StatusLine().text().endsWith(" dpi : 330%"));
+  EXPECT_NEAR(DocumentPointAt(at).x(), under.x(), 1);
+  EXPECT_NEAR(DocumentPointAt(at).y(), under.y(), 1);
 }
 
 TEST_F(MainWindowTest, ScrollBarsMoveTheVisibleArea) {
@@ -141,7 +216,7 @@ TEST_F(MainWindowTest, ScrollBarsMoveTheVisibleArea) {
   ASSERT_GE(bar->maximum(), 200);
   bar->setValue(150);
   EXPECT_EQ(Document().ViewX(), 150);
-  Window->ZoomOutButtonClick();  // 90 %: less to scroll
+  Window->ZoomOutButtonClick();  // 66.7 %: less to scroll
   EXPECT_LT(bar->maximum(), 200);
   EXPECT_LE(Document().ViewX(), bar->maximum());
 }

@@ -8,6 +8,7 @@
 #include <QDoubleSpinBox>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include "MainWindowFixture.h"
@@ -22,17 +23,6 @@
 
 namespace murolux::app {
 namespace {
-
-// Answers the dialog a command is about to open.
-template <class Dialog>
-void WhenShown(const std::function<void(Dialog&)>& fill) {
-  QTimer::singleShot(0, [fill] {
-    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    fill(*dialog);
-    dialog->accept();
-  });
-}
 
 struct TCommand {
   const char* Caption;  // the step's name
@@ -73,7 +63,7 @@ const TCommand kCommands[] = {
        });
        f.CanvasSizeClick();
      }},
-    {"Rotate 30°", true,
+    {"Rotate 30° CW", true,
      [](TMainWindow& f) {
        WhenShown<TRotateDialog>([](TRotateDialog& d) { d.Angle->setValue(30); });
        f.RotateArbitraryClick();
@@ -105,12 +95,14 @@ TEST_F(MainWindowTest, EveryCommandIsOneStepUndoneAndRedoneWhole) {
     ASSERT_NE(after, before);
     EXPECT_EQ(proc.UndoCount(), steps + 1);
     EXPECT_TRUE(MenuItem("Edit", "Undo").isEnabled());
-    EXPECT_EQ(MenuItem("Edit", "Undo").text(), "Undo");
+    EXPECT_EQ(MenuItem("Edit", "Undo").text(), QStringLiteral("Undo ") + c.Caption);
     EXPECT_EQ(MenuItem("Edit", "Undo").toolTip(), QStringLiteral("Undo ") + c.Caption);
     EXPECT_FALSE(MenuItem("Edit", "Redo").isEnabled());
+    EXPECT_EQ(MenuItem("Edit", "Redo").text(), "Redo");
 
     Window->UndoBtnClick();
     EXPECT_EQ(DocumentOf(*Window), before);
+    EXPECT_EQ(MenuItem("Edit", "Redo").text(), QStringLiteral("Redo ") + c.Caption);
     EXPECT_EQ(MenuItem("Edit", "Redo").toolTip(), QStringLiteral("Redo ") + c.Caption);
     Window->RedoBtnClick();
     EXPECT_EQ(DocumentOf(*Window), after);
@@ -131,6 +123,60 @@ TEST_F(MainWindowTest, UndoOfTheConversionReturnsToThePhotoWithItsControls) {
   Window->RedoBtnClick();
   EXPECT_EQ(StateOf(*Window), kConverted);
   EXPECT_EQ(Document().LayersCount(), 3);
+}
+
+// The keys a user of another editor reaches for, through the window's shortcuts.
+TEST_F(MainWindowTest, UndoAndRedoKeysOfEveryHabit) {
+  ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 30, 20)));
+  const std::string photo = DocumentOf(*Window);
+  Window->StartButtonClick();
+  const std::string converted = DocumentOf(*Window);
+  QWidget& canvas = Canvas();
+  for (QKeyCombination redo : {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z, Qt::ControlModifier | Qt::Key_Y,
+                               Qt::ControlModifier | Qt::Key_R}) {
+    SCOPED_TRACE(QKeySequence(redo).toString().toStdString());
+    QTest::keyClick(&canvas, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(DocumentOf(*Window), photo);
+    QTest::keyClick(&canvas, redo.key(), redo.keyboardModifiers());
+    EXPECT_EQ(DocumentOf(*Window), converted);
+  }
+}
+
+TEST_F(MainWindowTest, DeleteClearsTheSelection) {
+  ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 30, 20)));
+  Window->StartButtonClick();
+  Window->SelectRectangle(QRect(2, 3, 10, 6));
+  QTest::keyClick(&Canvas(), Qt::Key_Delete);
+  EXPECT_EQ(Document().Proc().UndoCaptions(0), "Clear");
+  // The stamp layer above the photo goes clear inside the selection only.
+  const TIEBitmap* alpha = Document().Layers(2)->Bitmap()->AlphaChannelIfAny();
+  ASSERT_NE(alpha, nullptr);
+  EXPECT_EQ(alpha->Pixel8(5, 5), 0);
+  EXPECT_EQ(alpha->Pixel8(20, 15), 255);
+}
+
+// A drag selects the pixels between its ends, at any zoom; a click selects none.
+TEST_F(MainWindowTest, ADragSelectsAsManyPixelsAsItSpans) {
+  ASSERT_TRUE(Window->OpenFile(MakePicture("pic.ppm", 400, 300)));
+  QWidget* viewport = Canvas().viewport();
+  auto drag = [&](QPointF from, QPointF to) {
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from.toPoint());
+    QTest::mouseMove(viewport, to.toPoint());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to.toPoint());
+  };
+  for (double zoom : {100.0, 200.0}) {
+    SCOPED_TRACE(zoom);
+    Canvas().SetZoom(zoom);
+    const QPointF origin(Document().OffsetX(), Document().OffsetY());
+    const double scale = zoom / 100;
+    drag(origin + QPointF(10, 20) * scale, origin + QPointF(210, 170) * scale);
+    ASSERT_TRUE(Document().Selected());
+    const TIEMask& mask = *Document().SelectionMask();
+    EXPECT_EQ(QRect(QPoint(mask.X1(), mask.Y1()), QPoint(mask.X2(), mask.Y2())), QRect(10, 20, 200, 150));
+  }
+  const QPoint somewhere(Document().OffsetX() + 40, Document().OffsetY() + 40);
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, somewhere);
+  EXPECT_FALSE(Document().Selected());
 }
 
 TEST_F(MainWindowTest, ABurstOfContrastKeysIsOneStepEndedByThePause) {

@@ -64,7 +64,7 @@ TEST(SaveDialog, JpegFirstDefaultSuffixAndAdvancedEditsTheParameters) {
     pngSuffix = dialog->defaultSuffix();
     dialog->reject();
   });
-  EXPECT_TRUE(RunSaveDialog(nullptr, params).isEmpty());  // cancelled
+  EXPECT_TRUE(RunSaveDialog(nullptr, params, QString()).isEmpty());  // cancelled
   ASSERT_EQ(filters.size(), 9);
   EXPECT_EQ(selected, filters.front());
   EXPECT_EQ(selected, "JPEG Bitmap (JPG) (*.jpg)");

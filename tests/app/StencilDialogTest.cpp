@@ -141,7 +141,7 @@ TEST(StencilSaveDialog, TheSaveDialogOffersSvgAfterTheImageFormats) {
     suffix = dialog->defaultSuffix();
     dialog->reject();
   });
-  RunSaveDialog(nullptr, params, {QStringLiteral("Scalable Vector Graphics (*.svg)")});
+  RunSaveDialog(nullptr, params, QString(), {QStringLiteral("Scalable Vector Graphics (*.svg)")});
   ASSERT_EQ(filters.size(), 10);  // the nine image formats, then SVG
   EXPECT_EQ(filters.back(), "Scalable Vector Graphics (*.svg)");
   EXPECT_EQ(suffix, "svg");

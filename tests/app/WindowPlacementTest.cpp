@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include "QtTestApp.h"
+#include "app/SettingsFile.h"
 #include "app/TMainWindow.h"
 
 namespace murolux::app {
@@ -93,13 +95,28 @@ TEST_F(WindowPlacementTest, MaximizedWindowWritesItsRestoredRectangle) {
   EXPECT_EQ(ini.value("Main/Height").toInt(), 400);
 }
 
+TEST(FirstPlacement, SeventyPercentCentredAndNeverBelowTheMinimum) {
+  struct Case {
+    QRect available;
+    QRect expected;
+  } cases[] = {
+      {QRect(0, 0, 1920, 1080), QRect(288, 162, 1344, 756)},
+      {QRect(0, 27, 1366, 741), QRect(205, 138, 956, 519)},  // under a top panel
+      {QRect(1920, 0, 2560, 1440), QRect(2304, 216, 1792, 1008)},  // the second screen
+      {QRect(0, 0, 800, 600), QRect(79, 69, 642, 462)},  // a small screen: the minimum
+  };
+  for (const Case& c : cases) EXPECT_EQ(FirstPlacement(c.available, QSize(642, 462)), c.expected) << c.available.width();
+}
+
 TEST_F(WindowPlacementTest, TheMainWindowReadsAtStartAndWritesAtClose) {
   {
     TMainWindow first(Ini());
     first.show();
-    // No file yet: the starting size of the client area, under the menu bar.
-    EXPECT_EQ(first.width(), 642);
-    EXPECT_EQ(first.height() - first.menuBar()->height(), 462);
+    // No file yet: a good part of the screen, centred.
+    const QRect screen = first.screen()->availableGeometry();
+    EXPECT_GE(first.width(), screen.width() * 7 / 10);
+    EXPECT_GE(first.height(), screen.height() * 7 / 10);
+    EXPECT_LE((first.geometry().center() - screen.center()).manhattanLength(), 2);
     first.setGeometry(60, 70, 800, 560);
     first.close();
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "image/Checkerboard.h"
 #include "image/TIEBitmap.h"
 #include "image/Thumbnail.h"
 
@@ -67,7 +68,7 @@ TEST(Thumbnail, LargeReductionsAverageEveryBlock) {
   }
 }
 
-TEST(Thumbnail, AlphaIsLaidOverWhiteAndPalettesAreRead) {
+TEST(Thumbnail, AlphaIsLaidOverTheBackdropAndPalettesAreRead) {
   TIEBitmap layer(200, 100, TIEPixelFormat::ie24RGB), thumb;
   layer.Fill(0);  // black
   TIEBitmap& alpha = *layer.AlphaChannel();
@@ -77,6 +78,14 @@ TEST(Thumbnail, AlphaIsLaidOverWhiteAndPalettesAreRead) {
   EXPECT_EQ(thumb.Pixel24(2, 5), (TRGB{255, 255, 255}));
   // 255 * (255 - 128) / 255 = 127.
   EXPECT_EQ(thumb.Pixel24(17, 5), (TRGB{127, 127, 127}));
+
+  // On the checkerboard instead: 4-pixel squares of the two greys, half covered at 128.
+  MakeThumbnail(layer, 20, 10, thumb, TThumbnailBackdrop::Checkerboard);
+  EXPECT_EQ(thumb.Pixel24(1, 1), (TRGB{kCheckerLight, kCheckerLight, kCheckerLight}));
+  EXPECT_EQ(thumb.Pixel24(5, 1), (TRGB{kCheckerDark, kCheckerDark, kCheckerDark}));
+  EXPECT_EQ(thumb.Pixel24(5, 5), (TRGB{kCheckerLight, kCheckerLight, kCheckerLight}));
+  const uint8_t halfDark = uint8_t((kCheckerDark * 127 + 127) / 255);
+  EXPECT_EQ(thumb.Pixel24(13, 1), (TRGB{halfDark, halfDark, halfDark}));
 
   TIEBitmap indexed(50, 50, TIEPixelFormat::ie8p);
   indexed.SetPalette(3, TRGB{10, 20, 30});

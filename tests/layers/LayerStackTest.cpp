@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "image/Checkerboard.h"
 #include "image/TIEMask.h"
 #include "layers/RenderToTIEBitmap.h"
 #include "layers/TLayerStack.h"
@@ -243,21 +244,13 @@ TEST(ViewDisplay, ZoomIsBounded) {
   EXPECT_LE(view->Zoom() / 100 * (1 << 20), double(1 << 30));
 }
 
-TEST(ViewDisplay, FitAndWheel) {
+TEST(ViewDisplay, FitCentresTheShorterSide) {
   auto view = ViewWithLayers(1, 400, 100);
   view->SetViewSize(200, 200);
   view->Fit();
   EXPECT_EQ(view->Zoom(), 50);
   EXPECT_EQ(view->OffsetX(), 0);
   EXPECT_EQ(view->OffsetY(), 75);
-  double announced = 0;
-  view->SetOnZoomIn([&](double z) { announced = z; });
-  view->WheelZoom(true);
-  EXPECT_EQ(announced, 54);  // 8 % of 50
-  EXPECT_EQ(view->Zoom(), 54);
-  view->SetZoom(5);
-  view->WheelZoom(false);
-  EXPECT_EQ(view->Zoom(), 4);  // at least one percent
 }
 
 TEST(ViewDisplay, PaintToDrawsTheZoomedDocument) {
@@ -274,6 +267,29 @@ TEST(ViewDisplay, PaintToDrawsTheZoomedDocument) {
   EXPECT_EQ(screen.Pixel24(1, 3), TColor2TRGB(clWhite));
   EXPECT_EQ(screen.Pixel24(0, 0), TColor2TRGB(kGrey));
   EXPECT_EQ(screen.Pixel24(9, 9), TColor2TRGB(kGrey));
+}
+
+TEST(ViewDisplay, TransparentPartsShowTheCheckerboardInsideTheDocumentOnly) {
+  auto view = ViewWithLayers(1, 40, 20);
+  TIEBitmap& alpha = *view->IEBitmap()->AlphaChannel();
+  alpha.FillRect(20, 0, 39, 19, 0);  // the right half clear
+  view->SetViewSize(60, 30);
+  view->SetCheckerboard(true);
+  TIEBitmap screen;
+  view->PaintTo(screen);
+  // 40 x 20 centred: origin (10, 5); the squares count from there, 8 screen pixels each.
+  auto grey = [](uint8_t v) { return TRGB{v, v, v}; };
+  const TRGB opaque = screen.Pixel24(15, 10);
+  EXPECT_GE(opaque.r, 254);  // the layer's own white where it is opaque
+  EXPECT_EQ(screen.Pixel24(30, 5), grey(kCheckerLight));   // square (2, 0)
+  EXPECT_EQ(screen.Pixel24(38, 5), grey(kCheckerDark));    // square (3, 0)
+  EXPECT_EQ(screen.Pixel24(38, 13), grey(kCheckerLight));  // square (3, 1)
+  EXPECT_EQ(screen.Pixel24(5, 5), TColor2TRGB(kGrey));     // around the document: the background
+  EXPECT_EQ(screen.Pixel24(55, 12), TColor2TRGB(kGrey));
+  view->SetCheckerboard(false);
+  view->PaintTo(screen);
+  EXPECT_EQ(screen.Pixel24(30, 5), TColor2TRGB(kGrey));
+  EXPECT_EQ(screen.Pixel24(15, 10), opaque);
 }
 
 
