@@ -81,8 +81,10 @@ void TLivePreview::Request() {
   TJob job;
   job.Generation = ++fGeneration;
   job.Photo = fPhoto;
-  job.MaxWidth = std::max(1, int(std::ceil(w)));
-  job.MaxHeight = std::max(1, int(std::ceil(h)));
+  // Rounded as the view rounds the document's place, so that at a zoom such as
+  // 66.7 % the picture fits it exactly and is not smoothed.
+  job.MaxWidth = std::max(1, int(std::lround(w)));
+  job.MaxHeight = std::max(1, int(std::lround(h)));
   job.Options = fOptions;
   {
     const std::lock_guard lock(fMutex);

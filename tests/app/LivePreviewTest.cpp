@@ -47,7 +47,7 @@ class LivePreviewTest : public MainWindowTest {
   QImage CorePreview(const TPosterOptions& options) {
     const double scale = Canvas().Zoom() / 100.0;
     TIEBitmap poster;
-    EXPECT_TRUE(MakePosterPreview(*Document().IEBitmap(), int(std::ceil(300 * scale)), int(std::ceil(200 * scale)),
+    EXPECT_TRUE(MakePosterPreview(*Document().IEBitmap(), int(std::lround(300 * scale)), int(std::lround(200 * scale)),
                                   options, poster));
     return ToQImage(poster).convertToFormat(QImage::Format_RGB32);
   }
@@ -86,11 +86,10 @@ TEST_F(LivePreviewTest, FollowsTheSettingsWithoutTouchingTheDocument) {
   ASSERT_TRUE(WaitUntilShown(2));
   EXPECT_EQ(ShownDocument(), CorePreview(TPosterOptions{4, 6, 0, true}));
 
-  // Zooming out works the preview out again at the new size (two stops: 50 %).
-  Window->ZoomOutButtonClick();
+  // Zooming out works the preview out again at the new size: 66.7 %.
   Window->ZoomOutButtonClick();
   ASSERT_TRUE(WaitUntilShown(3));
-  EXPECT_EQ(Canvas().Overlay().size(), QSize(150, 100));
+  EXPECT_EQ(Canvas().Overlay().size(), QSize(200, 133));
   EXPECT_EQ(ShownDocument(), CorePreview(TPosterOptions{4, 6, 0, true}));
   Window->Zoom100ButtonClick();
   ASSERT_TRUE(WaitUntilShown(4));
