@@ -24,7 +24,8 @@ bool TBackgroundWork::Run(const std::function<void()>& work) {
       error = std::current_exception();
     }
     // Queued behind the last progress report, so the window sees that first.
-    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
   });
   loop.exec();
   worker.join();
@@ -45,7 +46,8 @@ void TBackgroundWork::Progress(int percent) {
 
 void TBackgroundWork::PostProgress(int percent) {
   if (fLastPercent.exchange(percent) == percent) return;
-  QMetaObject::invokeMethod(this, [this, percent] { emit ProgressChanged(percent); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, percent] { emit ProgressChanged(percent); }, Qt::QueuedConnection);
 }
 
 }  // namespace murolux::app

@@ -12,8 +12,7 @@ namespace {
 
 // Row by row, since the bitmap's rows need not be contiguous.
 void CopyRowsOut(const TIEBitmap& source, QImage& dest, int bytesPerRow) {
-  for (int y = 0; y < source.Height(); ++y)
-    std::memcpy(dest.scanLine(y), source.Scanline(y), size_t(bytesPerRow));
+  for (int y = 0; y < source.Height(); ++y) std::memcpy(dest.scanLine(y), source.Scanline(y), size_t(bytesPerRow));
 }
 
 void CopyRowsIn(const QImage& source, TIEBitmap& dest, int bytesPerRow) {
@@ -29,8 +28,7 @@ QImage ToQImage(const TIEBitmap& bitmap) {
   std::unique_ptr<TIEBitmap> converted;
   if (bitmap.PixelFormat() != TIEPixelFormat::ie24RGB) {
     converted = std::make_unique<TIEBitmap>(bitmap.Width(), bitmap.Height(), TIEPixelFormat::ie24RGB);
-    if (converted->IsEmpty() || !converted->CopyAndConvertFormat(const_cast<TIEBitmap&>(bitmap)))
-      return {};
+    if (converted->IsEmpty() || !converted->CopyAndConvertFormat(const_cast<TIEBitmap&>(bitmap))) return {};
     rgb = converted.get();
   }
   QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_BGR888);

@@ -8,7 +8,7 @@
 namespace murolux {
 class TIEBitmap;
 struct TIEClipboardPicture;
-}
+}  // namespace murolux
 
 namespace murolux::app {
 

@@ -16,10 +16,10 @@ enum class TDocStage { Empty = 0, Loaded = 1, Converted = 2 };
 
 struct TEditorState {
   TDocStage Stage = TDocStage::Empty;
-  QString FileName;                 // empty until a file was opened or saved
-  uint64_t SavedHistoryState = 0;   // the undo engine's position when last opened, made or saved
-  bool Busy = false;                // long work runs off the window's thread
-  TRandomShifts LastRandomShifts;   // what Randomize applied last
+  QString FileName;                // empty until a file was opened or saved
+  uint64_t SavedHistoryState = 0;  // the undo engine's position when last opened, made or saved
+  bool Busy = false;               // long work runs off the window's thread
+  TRandomShifts LastRandomShifts;  // what Randomize applied last
 
   bool HasDocument() const { return Stage != TDocStage::Empty; }
   // Changed since opened, made or saved, with the engine now at historyState.

@@ -65,7 +65,8 @@ std::string SaveDialogFilter() {
     const std::vector<std::string> patterns = Patterns(*format);
     if (patterns.empty()) continue;
     std::string upper = patterns.front().substr(2);
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
     filter += (filter.empty() ? "" : "|") + format->FullName + " (" + upper + ")|" + patterns.front();
   }
   return filter;

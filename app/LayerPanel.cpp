@@ -29,12 +29,44 @@ namespace murolux::app {
 namespace {
 
 // Entry i selects the blend operation of ordinal i; the stereo operations have none.
-const char* const kBlendModeNames[] = {
-    "Normal", "Add (Additive)", "Sub (Difference)", "Div", "Mul", "OR", "AND", "XOR",
-    "MAX (Lighten)", "MIN (Darken)", "Average", "Screen", "Negation", "Exclusion", "Overlay",
-    "HardLight", "SoftLight", "XFader", "ColorEdge", "ColorBurn", "InverseColorDodge",
-    "InverseColorBurn", "SoftDodge", "SoftBurn", "Reflect", "Glow", "Freeze", "Eat", "Subtractive",
-    "Interpolation", "Stamp", "Red", "Green", "Blue", "Hue", "Saturation", "Color", "Luminosity"};
+const char* const kBlendModeNames[] = {"Normal",
+                                       "Add (Additive)",
+                                       "Sub (Difference)",
+                                       "Div",
+                                       "Mul",
+                                       "OR",
+                                       "AND",
+                                       "XOR",
+                                       "MAX (Lighten)",
+                                       "MIN (Darken)",
+                                       "Average",
+                                       "Screen",
+                                       "Negation",
+                                       "Exclusion",
+                                       "Overlay",
+                                       "HardLight",
+                                       "SoftLight",
+                                       "XFader",
+                                       "ColorEdge",
+                                       "ColorBurn",
+                                       "InverseColorDodge",
+                                       "InverseColorBurn",
+                                       "SoftDodge",
+                                       "SoftBurn",
+                                       "Reflect",
+                                       "Glow",
+                                       "Freeze",
+                                       "Eat",
+                                       "Subtractive",
+                                       "Interpolation",
+                                       "Stamp",
+                                       "Red",
+                                       "Green",
+                                       "Blue",
+                                       "Hue",
+                                       "Saturation",
+                                       "Color",
+                                       "Luminosity"};
 
 // Reports a click on the view, after which the panel shows the stack afresh.
 class TClickFilter : public QObject {
@@ -53,8 +85,7 @@ class TClickFilter : public QObject {
 
 }  // namespace
 
-TLayerPanel::TLayerPanel(TCanvasView& canvas, QWidget* parent)
-    : QWidget(parent), fCanvas(canvas) {
+TLayerPanel::TLayerPanel(TCanvasView& canvas, QWidget* parent) : QWidget(parent), fCanvas(canvas) {
   setObjectName(QStringLiteral("LayersPanel"));
   setAccessibleName(QStringLiteral("Layer Panel"));
   BuildControls();
@@ -118,8 +149,9 @@ void TLayerPanel::BuildControls() {
           &TLayerPanel::LayerDeleteBtnClick);
   command(LayerUpBtn, MoveUpItem, "", "Move Layer", "Move Up", &TLayerPanel::LayerUpBtnClick);
   command(LayerDownBtn, MoveDownItem, "", "Move Layer", "Move Down", &TLayerPanel::LayerDownBtnClick);
-  command(LayerMergeBtn, MergeLayersItem, "Merge", "Merge the selected layers, or the current one into the one below",
-          "Merge Layers", &TLayerPanel::LayerMergeBtnClick);
+  command(LayerMergeBtn, MergeLayersItem, "Merge",
+          "Merge the selected layers, or the current one into the one below", "Merge Layers",
+          &TLayerPanel::LayerMergeBtnClick);
   command(LayersFlattenBtn, FlattenImageItem, "Flatten", "Flatten Image", "Flatten Image",
           &TLayerPanel::LayersFlattenBtnClick);
   LayerUpBtn->setIcon(QApplication::style()->standardIcon(QStyle::SP_ArrowUp));
@@ -243,9 +275,7 @@ void TLayerPanel::LayerStripSelect(int idx) {
   UpdateCommandStates();
 }
 
-void TLayerPanel::CanvasClick() {
-  RefreshLayerViewer();
-}
+void TLayerPanel::CanvasClick() { RefreshLayerViewer(); }
 
 // ---------------------------------------------------------------- layer commands
 
@@ -343,8 +373,8 @@ bool TLayerPanel::ExportFile(const QString& fileName) {
   const TResult saved = io.SaveToFile(fileName.toStdString());
   if (!saved) {
     if (ShowError)
-      ShowError(QStringLiteral("Export"), QStringLiteral("Cannot save \"%1\": %2")
-                                              .arg(fileName, QString::fromStdString(saved.Message())));
+      ShowError(QStringLiteral("Export"),
+                QStringLiteral("Cannot save \"%1\": %2").arg(fileName, QString::fromStdString(saved.Message())));
     return false;
   }
   if (LayerExported) LayerExported(QString::fromStdString(fCanvas.Document().CurrentLayer()->Name()), fileName);

@@ -84,8 +84,8 @@ class TLayerPanel : public QWidget {
   // The controls, each with an accessible name.
   TLayerStrip* LayerStrip = nullptr;
   QPushButton *LayerAddBtn = nullptr, *LayerCopyBtn = nullptr, *LayerImportBtn = nullptr,
-              *LayerExportBtn = nullptr, *LayerDeleteBtn = nullptr, *LayerUpBtn = nullptr,
-              *LayerDownBtn = nullptr, *LayerMergeBtn = nullptr, *LayersFlattenBtn = nullptr;
+              *LayerExportBtn = nullptr, *LayerDeleteBtn = nullptr, *LayerUpBtn = nullptr, *LayerDownBtn = nullptr,
+              *LayerMergeBtn = nullptr, *LayersFlattenBtn = nullptr;
   QLabel* OpacityLabel = nullptr;
   QCheckBox* LayerCheckBox = nullptr;
   QSlider* LayerOpacity = nullptr;
@@ -93,8 +93,8 @@ class TLayerPanel : public QWidget {
   QComboBox* LayerModeBox = nullptr;
   // The Layer menu's items, running the same handlers as the buttons.
   QAction *NewLayerItem = nullptr, *CopyLayerItem = nullptr, *ImportLayerItem = nullptr,
-          *ExportLayerItem = nullptr, *DeleteLayerItem = nullptr, *MoveUpItem = nullptr,
-          *MoveDownItem = nullptr, *MergeLayersItem = nullptr, *FlattenImageItem = nullptr;
+          *ExportLayerItem = nullptr, *DeleteLayerItem = nullptr, *MoveUpItem = nullptr, *MoveDownItem = nullptr,
+          *MergeLayersItem = nullptr, *FlattenImageItem = nullptr;
 
   TCanvasView& fCanvas;
   int fDragStartOpacity = 255;  // a drag of the opacity bar is one step, from press to release

@@ -51,7 +51,8 @@ class TThumbnailDelegate : public QStyledItemDelegate {
     painter->restore();
   }
 
-  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex&) const override {
     editor->setGeometry(CaptionRect(option.rect).adjusted(kMargin, 0, -kMargin, 0));
   }
 

@@ -12,10 +12,14 @@ namespace {
 
 QString Key(TOutputKind kind) {
   switch (kind) {
-    case TOutputKind::Picture: return QStringLiteral("Folders/Picture");
-    case TOutputKind::Layer: return QStringLiteral("Folders/Layer");
-    case TOutputKind::PosterPdf: return QStringLiteral("Folders/PosterPdf");
-    case TOutputKind::Stencils: return QStringLiteral("Folders/Stencils");
+    case TOutputKind::Picture:
+      return QStringLiteral("Folders/Picture");
+    case TOutputKind::Layer:
+      return QStringLiteral("Folders/Layer");
+    case TOutputKind::PosterPdf:
+      return QStringLiteral("Folders/PosterPdf");
+    case TOutputKind::Stencils:
+      return QStringLiteral("Folders/Stencils");
   }
   return {};
 }

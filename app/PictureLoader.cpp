@@ -13,10 +13,8 @@ TLoadedPicture LoadPicture(const QString& fileName, bool keepProfile, const std:
   io.Params().KeepInputICCProfile = keepProfile;
   if (progress || cancelled)
     io.SetOnProgress([&](void*, int percent) {
-      if (cancelled && cancelled())
-        io.Cancel();
-      else if (progress)
-        progress(percent);
+      if (cancelled && cancelled()) io.Cancel();
+      else if (progress) progress(percent);
     });
   const TResult loaded = io.LoadFromFile(fileName.toStdString());
   if (!loaded || bitmap->IsEmpty()) {

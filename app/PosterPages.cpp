@@ -12,10 +12,10 @@ namespace murolux::app {
 
 namespace {
 
-constexpr double kMarkGap = 1;       // mm between the image area and a cut mark
-constexpr double kMarkLength = 4;    // mm, at most; shorter when the margin is narrow
-constexpr double kLabelHeight = 3;   // mm of margin a label needs above the image area
-constexpr int kPdfResolution = 1200; // device units per inch on the PDF's pages
+constexpr double kMarkGap = 1;        // mm between the image area and a cut mark
+constexpr double kMarkLength = 4;     // mm, at most; shorter when the margin is narrow
+constexpr double kLabelHeight = 3;    // mm of margin a label needs above the image area
+constexpr int kPdfResolution = 1200;  // device units per inch on the PDF's pages
 
 QRectF Mm(double x, double y, double w, double h, double u) { return QRectF(x * u, y * u, w * u, h * u); }
 
@@ -27,7 +27,8 @@ void PaintLabel(QPainter& painter, double u, const TTilingLayout& layout, const 
   const QFontMetricsF metrics(font, painter.device());
   const QRectF box = metrics.boundingRect(text).adjusted(-0.5 * u, 0, 0.5 * u, 0);
   if (layout.Margin >= kLabelHeight) {
-    painter.drawText(QPointF((layout.Margin + kMarkLength + 2 * kMarkGap) * u, (layout.Margin - kMarkGap) * u), text);
+    painter.drawText(QPointF((layout.Margin + kMarkLength + 2 * kMarkGap) * u, (layout.Margin - kMarkGap) * u),
+                     text);
   } else {
     // No margin to write in: a small white tag inside the image area's corner.
     const QPointF at((layout.Margin + 1) * u, (layout.Margin + 1) * u + metrics.ascent());
@@ -122,7 +123,8 @@ int PosterPageCount(const TTilingLayout& layout, const TPosterPageOptions& optio
 }
 
 void SetPosterPageLayout(QPagedPaintDevice& device, const TTilingLayout& layout) {
-  const QSizeF portrait(std::min(layout.SheetWidth, layout.SheetHeight), std::max(layout.SheetWidth, layout.SheetHeight));
+  const QSizeF portrait(std::min(layout.SheetWidth, layout.SheetHeight),
+                        std::max(layout.SheetWidth, layout.SheetHeight));
   const bool landscape = layout.SheetWidth > layout.SheetHeight;
   device.setPageLayout(QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                                    landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));

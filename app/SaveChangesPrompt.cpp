@@ -10,9 +10,12 @@ TSaveChangesAnswer AskSaveChangesBox(QWidget* parent, const QString& name) {
   box.setDefaultButton(QMessageBox::Save);
   box.setEscapeButton(QMessageBox::Cancel);
   switch (box.exec()) {
-    case QMessageBox::Save: return TSaveChangesAnswer::Save;
-    case QMessageBox::Discard: return TSaveChangesAnswer::Discard;
-    default: return TSaveChangesAnswer::Cancel;
+    case QMessageBox::Save:
+      return TSaveChangesAnswer::Save;
+    case QMessageBox::Discard:
+      return TSaveChangesAnswer::Discard;
+    default:
+      return TSaveChangesAnswer::Cancel;
   }
 }
 

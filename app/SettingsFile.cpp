@@ -16,9 +16,7 @@ QString SettingsFilePath() {
   return QDir::cleanPath(base) + QStringLiteral("/Velqor/Murolux.ini");
 }
 
-bool MakeSureFolderExists(const QString& folder) {
-  return !folder.isEmpty() && QDir().mkpath(folder);
-}
+bool MakeSureFolderExists(const QString& folder) { return !folder.isEmpty() && QDir().mkpath(folder); }
 
 int ReadSettingNumber(const QString& iniPath, const QString& key, int fallback) {
   if (iniPath.isEmpty() || !QFileInfo::exists(iniPath)) return fallback;

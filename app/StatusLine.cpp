@@ -6,8 +6,8 @@
 
 namespace murolux::app {
 
-QString FormatStatusLine(TStatusFormat format, const QString& fileName, int width, int height,
-                         int dpi, double zoom) {
+QString FormatStatusLine(TStatusFormat format, const QString& fileName, int width, int height, int dpi,
+                         double zoom) {
   const QString name = fileName.isEmpty() ? QString() : QFileInfo(fileName).fileName();
   const QString text = QStringLiteral("%1 : %2 x %3 pixels : %4 dpi : %5%")
                            .arg(name)

@@ -8,7 +8,7 @@ namespace murolux::app {
 enum class TStatusFormat { Short, Long };
 
 // fileName may carry a folder; only its last component is shown.
-QString FormatStatusLine(TStatusFormat format, const QString& fileName, int width, int height,
-                         int dpi, double zoom);
+QString FormatStatusLine(TStatusFormat format, const QString& fileName, int width, int height, int dpi,
+                         double zoom);
 
 }  // namespace murolux::app

@@ -12,8 +12,9 @@ namespace murolux::app {
 namespace {
 
 QString DetailsHtml() {
-  QString html = QStringLiteral("<p>Version %1</p><p>Turns a photograph into a posterised poster and its stencils.</p>"
-                                "<p>Licence: %2</p><p>Built on:</p><table cellspacing='4'>")
+  QString html = QStringLiteral(
+                     "<p>Version %1</p><p>Turns a photograph into a posterised poster and its stencils.</p>"
+                     "<p>Licence: %2</p><p>Built on:</p><table cellspacing='4'>")
                      .arg(QLatin1String(product::kVersion), QLatin1String(product::kLicence));
   for (const product::TThirdParty& library : product::kThirdParties)
     html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td><td>%3</td></tr>")

@@ -37,9 +37,11 @@ TCanvasSizeDialog::TCanvasSizeDialog(int Width, int Height, QWidget* parent) : Q
     b->setToolTip(QString::fromLatin1(kAnchorNames[i]));
     b->setAccessibleName(QString::fromLatin1(kAnchorNames[i]));
     // The chosen anchor stands out: filled with the highlight colour and marked.
-    b->setStyleSheet(QStringLiteral("QToolButton { background: palette(base); border: 1px solid palette(mid); }"
-                                    "QToolButton:checked { background: palette(highlight); }"));
-    connect(b, &QToolButton::toggled, b, [b](bool chosen) { b->setText(chosen ? QStringLiteral("●") : QString()); });
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { background: palette(base); border: 1px solid palette(mid); }"
+                       "QToolButton:checked { background: palette(highlight); }"));
+    connect(b, &QToolButton::toggled, b,
+            [b](bool chosen) { b->setText(chosen ? QStringLiteral("●") : QString()); });
     Anchors->addButton(b, i);
     grid->addWidget(b, i / 3, i % 3);
   }

@@ -195,8 +195,8 @@ void TCanvasView::RenderScreen() {
     fScreenBitmap = std::make_unique<TIEBitmap>();  // let go of the old memory first
     fScreen = QImage(size, QImage::Format_BGR888);
     if (!fScreen.isNull())
-      fScreenBitmap->EncapsulateMemory(fScreen.bits(), size.width(), size.height(),
-                                       TIEPixelFormat::ie24RGB, true, TIEBitmapOrigin::ieboTOPLEFT);
+      fScreenBitmap->EncapsulateMemory(fScreen.bits(), size.width(), size.height(), TIEPixelFormat::ie24RGB, true,
+                                       TIEBitmapOrigin::ieboTOPLEFT);
   }
   if (fScreen.isNull()) return;
   fDocument->SetViewSize(size.width(), size.height());

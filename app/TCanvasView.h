@@ -90,7 +90,7 @@ class TCanvasView : public QAbstractScrollArea {
   QRect DraggedArea() const;
 
   std::unique_ptr<TDocument> fDocument;
-  QImage fScreen;  // Format_BGR888, the core paints into it through fScreenBitmap
+  QImage fScreen;   // Format_BGR888, the core paints into it through fScreenBitmap
   QImage fDisplay;  // the same picture in the window system's 32-bit layout
   std::unique_ptr<TIEBitmap> fScreenBitmap;
   int fWheelDelta = 0;  // Ctrl+wheel turn not yet amounting to a whole notch

@@ -34,9 +34,8 @@ TColourDialog::TColourDialog(const TIEBitmap& Image, QWidget* parent)
 }
 
 void TColourDialog::UpdatePreview() {
-  fPreview->ShowWith([h = Hue->value(), s = Saturation->value(), l = Luminosity->value()](TImageProc& p) {
-    p.HSLvar(h, s, l);
-  });
+  fPreview->ShowWith(
+      [h = Hue->value(), s = Saturation->value(), l = Luminosity->value()](TImageProc& p) { p.HSLvar(h, s, l); });
 }
 
 }  // namespace murolux::app

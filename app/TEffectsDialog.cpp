@@ -57,11 +57,16 @@ void TEffectsDialog::EffectChanged() {
 std::function<void(TImageProc&)> TEffectsDialog::Operation() const {
   const double v = Value->value();
   switch (Effect->currentIndex()) {
-    case 0: return [v](TImageProc& p) { p.Blur(v); };
-    case 1: return [](TImageProc& p) { p.AutoImageEnhance3(kAutoEnhanceGamma, kAutoEnhanceSaturation); };
-    case 2: return [n = int(v)](TImageProc& p) { p.ConvertTo(n, TIEDitherMethod::ieOrdered); };
-    case 3: return [](TImageProc& p) { p.ConvertToBWOrdered(); };
-    default: return [t = int(v)](TImageProc& p) { p.ConvertToBWThreshold(t); };
+    case 0:
+      return [v](TImageProc& p) { p.Blur(v); };
+    case 1:
+      return [](TImageProc& p) { p.AutoImageEnhance3(kAutoEnhanceGamma, kAutoEnhanceSaturation); };
+    case 2:
+      return [n = int(v)](TImageProc& p) { p.ConvertTo(n, TIEDitherMethod::ieOrdered); };
+    case 3:
+      return [](TImageProc& p) { p.ConvertToBWOrdered(); };
+    default:
+      return [t = int(v)](TImageProc& p) { p.ConvertToBWThreshold(t); };
   }
 }
 

@@ -86,12 +86,9 @@ void TImageSizeDialog::UnitChanged() {
 void TImageSizeDialog::Follow(QSpinBox* changed) {
   if (fFollowing || !KeepAspect->isChecked()) return;
   fFollowing = true;
-  if (Percent())
-    (changed == WidthBox ? HeightBox : WidthBox)->setValue(changed->value());
-  else if (changed == WidthBox)
-    HeightBox->setValue(Scaled(fHeight, double(WidthBox->value()) / fWidth));
-  else
-    WidthBox->setValue(Scaled(fWidth, double(HeightBox->value()) / fHeight));
+  if (Percent()) (changed == WidthBox ? HeightBox : WidthBox)->setValue(changed->value());
+  else if (changed == WidthBox) HeightBox->setValue(Scaled(fHeight, double(WidthBox->value()) / fWidth));
+  else WidthBox->setValue(Scaled(fWidth, double(HeightBox->value()) / fHeight));
   fFollowing = false;
 }
 

@@ -82,14 +82,12 @@ TMainWindow::TMainWindow(const QString& iniPath, QWidget* parent)
       fIniPath(iniPath),
       fOutputDocument(std::make_unique<TDocument>()),
       fRandom(unsigned(std::chrono::steady_clock::now().time_since_epoch().count())) {
-  ShowError = [this](const QString& title, const QString& text) {
-    QMessageBox::critical(this, title, text);
-  };
+  ShowError = [this](const QString& title, const QString& text) { QMessageBox::critical(this, title, text); };
   AskSaveChanges = [this](const QString& name) { return AskSaveChangesBox(this, name); };
   OpenFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
   AskSaveFileName = [this] {
-    const QStringList vector = HasConversion() ? QStringList{QStringLiteral("Scalable Vector Graphics (*.svg)")}
-                                               : QStringList();
+    const QStringList vector =
+        HasConversion() ? QStringList{QStringLiteral("Scalable Vector Graphics (*.svg)")} : QStringList();
     // A poster is offered beside its photo's name, not over it.
     const bool poster = HasConversion() && !QFileInfo(fState.FileName).completeBaseName().endsWith("-poster");
     const QString start = OutputPath(fIniPath, TOutputKind::Picture, fState.FileName,
@@ -123,8 +121,7 @@ void TMainWindow::BuildToolBar() {
   TopBar->setContextMenuPolicy(Qt::PreventContextMenu);
   addToolBar(Qt::TopToolBarArea, TopBar);
 
-  auto add = [this](const char* caption, const char* hint, const QIcon& icon,
-                    void (TMainWindow::*handler)()) {
+  auto add = [this](const char* caption, const char* hint, const QIcon& icon, void (TMainWindow::*handler)()) {
     auto* button = new QToolButton(TopBar);
     button->setText(QString::fromLatin1(caption));
     button->setToolTip(QString::fromLatin1(hint));
@@ -145,7 +142,8 @@ void TMainWindow::BuildToolBar() {
   CopyButton = add("Copy", "Copy to Clipboard", ThemeIcon("edit-copy", Style::SP_FileDialogContentsView),
                    &TMainWindow::CopyBtnClick);
   ZoomInButton = add("In", "Zoom In", ThemeIcon("zoom-in", QStringLiteral("+")), &TMainWindow::ZoomInButtonClick);
-  ZoomOutButton = add("Out", "Zoom Out", ThemeIcon("zoom-out", QStringLiteral("-")), &TMainWindow::ZoomOutButtonClick);
+  ZoomOutButton =
+      add("Out", "Zoom Out", ThemeIcon("zoom-out", QStringLiteral("-")), &TMainWindow::ZoomOutButtonClick);
   Zoom100Button = add("100%", "Zoom 100%", ThemeIcon("zoom-original", QStringLiteral("1:1")),
                       &TMainWindow::Zoom100ButtonClick);
   ZoomFitButton = add("Fit", "Fit to Window", ThemeIcon("zoom-fit-best", QStringLiteral("[ ]")),
@@ -278,7 +276,8 @@ void TMainWindow::BuildCentralArea() {
   StatusRow->setObjectName(QStringLiteral("StatusRow"));
   StatusRow->setFixedHeight(22);
   StatusRow->setAttribute(Qt::WA_StyledBackground);
-  StatusRow->setStyleSheet(QStringLiteral("#StatusRow { background: grey; } QLabel, QToolButton { color: white; }"));
+  StatusRow->setStyleSheet(
+      QStringLiteral("#StatusRow { background: grey; } QLabel, QToolButton { color: white; }"));
   auto* statusColumns = new QHBoxLayout(StatusRow);
   statusColumns->setContentsMargins(4, 0, 2, 0);
   StatusBar = new QLabel(StatusRow);
@@ -345,7 +344,8 @@ void TMainWindow::BuildMainMenu() {
   file->addSeparator();
   on(CloseItem = item(file, "Close", QKeySequence(QStringLiteral("Ctrl+W"))), &TMainWindow::CloseBtnClick);
   on(SaveItem = item(file, "Save", QKeySequence(QStringLiteral("Ctrl+S"))), &TMainWindow::SaveAsBtnClick);
-  on(SaveAsItem = item(file, "Save As...", QKeySequence(QStringLiteral("Ctrl+Alt+S"))), &TMainWindow::SaveAsBtnClick);
+  on(SaveAsItem = item(file, "Save As...", QKeySequence(QStringLiteral("Ctrl+Alt+S"))),
+     &TMainWindow::SaveAsBtnClick);
   on(ExportStencilsItem = item(file, "Export Stencils..."), &TMainWindow::ExportStencilsClick);
   on(RevertItem = item(file, "Revert"), &TMainWindow::RevertButtonClick);
   KeepColourProfilesItem = item(file, "Keep Colour Profiles");
@@ -356,8 +356,7 @@ void TMainWindow::BuildMainMenu() {
   on(PrintItem = item(file, "Print...", QKeySequence(QStringLiteral("Ctrl+P"))), &TMainWindow::PrintClick);
   on(PrintPosterItem = item(file, "Print Poster..."), &TMainWindow::PrintPosterClick);
   file->addSeparator();
-  connect(item(file, "Exit", QKeySequence(QStringLiteral("Ctrl+Q"))), &QAction::triggered, this,
-          &QWidget::close);
+  connect(item(file, "Exit", QKeySequence(QStringLiteral("Ctrl+Q"))), &QAction::triggered, this, &QWidget::close);
 
   QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
   // Their text names the step ("Undo Rotate 90 CW"); the object name stays.
@@ -396,15 +395,18 @@ void TMainWindow::BuildMainMenu() {
   QMenu* select = SelectMenu = bar->addMenu(QStringLiteral("Select"));
   on(SelectAllItem = item(select, "All", QKeySequence(QStringLiteral("Ctrl+A"))), &TMainWindow::SelectAllClick);
   on(SelectNoneItem = item(select, "None", QKeySequence(QStringLiteral("Ctrl+D"))), &TMainWindow::SelectNoneClick);
-  on(SelectInvertItem = item(select, "Invert", QKeySequence(QStringLiteral("Ctrl+I"))), &TMainWindow::SelectInvertClick);
+  on(SelectInvertItem = item(select, "Invert", QKeySequence(QStringLiteral("Ctrl+I"))),
+     &TMainWindow::SelectInvertClick);
   on(EffectsItem = item(bar->addMenu(QStringLiteral("Filter")), "Effects..."), &TMainWindow::EffectsClick);
 
   // Keyboard zoom beside the buttons and the wheel; Ctrl+= too, where + needs Shift.
   QMenu* view = bar->addMenu(QStringLiteral("View"));
   on(ZoomInItem = item(view, "Zoom In", QKeySequence(QStringLiteral("Ctrl++"))), &TMainWindow::ZoomInButtonClick);
   ZoomInItem->setShortcuts({QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))});
-  on(ZoomOutItem = item(view, "Zoom Out", QKeySequence(QStringLiteral("Ctrl+-"))), &TMainWindow::ZoomOutButtonClick);
-  on(FitItem = item(view, "Fit on Screen", QKeySequence(QStringLiteral("Ctrl+0"))), &TMainWindow::ZoomFitButtonClick);
+  on(ZoomOutItem = item(view, "Zoom Out", QKeySequence(QStringLiteral("Ctrl+-"))),
+     &TMainWindow::ZoomOutButtonClick);
+  on(FitItem = item(view, "Fit on Screen", QKeySequence(QStringLiteral("Ctrl+0"))),
+     &TMainWindow::ZoomFitButtonClick);
   on(ActualPixelsItem = item(view, "Actual Pixels", QKeySequence(QStringLiteral("Ctrl+1"))),
      &TMainWindow::Zoom100ButtonClick);
 

@@ -221,15 +221,13 @@ class TMainWindow : public QMainWindow {
 
   // The controls, each with an accessible name.
   QToolBar* TopBar = nullptr;
-  QToolButton *OpenButton = nullptr, *SaveButton = nullptr, *PrintButton = nullptr,
-              *CopyButton = nullptr, *ZoomInButton = nullptr, *ZoomOutButton = nullptr,
-              *Zoom100Button = nullptr, *ZoomFitButton = nullptr, *RevertButton = nullptr,
-              *StartButton = nullptr;
+  QToolButton *OpenButton = nullptr, *SaveButton = nullptr, *PrintButton = nullptr, *CopyButton = nullptr,
+              *ZoomInButton = nullptr, *ZoomOutButton = nullptr, *Zoom100Button = nullptr,
+              *ZoomFitButton = nullptr, *RevertButton = nullptr, *StartButton = nullptr;
   QWidget* OptionsPanel = nullptr;
   QCheckBox* AutoEnhance = nullptr;
   QCheckBox* PreviewBox = nullptr;  // shows the conversion's result live before it is started
-  QLabel *ColoursText = nullptr, *SmoothingText = nullptr, *ContrastText = nullptr,
-         *RandomText = nullptr;
+  QLabel *ColoursText = nullptr, *SmoothingText = nullptr, *ContrastText = nullptr, *RandomText = nullptr;
   // The sliders' values, under their ends.
   QLabel *ColoursValue = nullptr, *SmoothingValue = nullptr, *ContrastValue = nullptr;
   QSlider *ColoursSlider = nullptr, *SmoothingSlider = nullptr, *ContrastSlider = nullptr;
@@ -239,37 +237,36 @@ class TMainWindow : public QMainWindow {
   TLayerPanel* LayersPanel = nullptr;
   QWidget* StatusRow = nullptr;  // the status line and what the last output did
   QLabel* StatusBar = nullptr;
-  QLabel* OutputMessage = nullptr;  // "Saved poster.pdf: 7 pages"
+  QLabel* OutputMessage = nullptr;          // "Saved poster.pdf: 7 pages"
   QToolButton* OpenFolderButton = nullptr;  // opens the folder of the last output
   QWidget* ProgressPanel = nullptr;
   QProgressBar* ProgressBar = nullptr;
-  QLabel* ProgressText = nullptr;         // what the progress panel says is under way
-  QPushButton* CancelButton = nullptr;    // on the progress panel; Escape does the same
+  QLabel* ProgressText = nullptr;       // what the progress panel says is under way
+  QPushButton* CancelButton = nullptr;  // on the progress panel; Escape does the same
   QMenu* CanvasMenu = nullptr;
   QMenu *SelectMenu = nullptr, *RotateMenu = nullptr;  // in the menu bar and the canvas menu
-  QAction* KeepColourProfilesItem = nullptr;  // open files without converting them to sRGB
+  QAction* KeepColourProfilesItem = nullptr;           // open files without converting them to sRGB
   // Menu items that are greyed while they cannot act.
   QAction *CloseItem = nullptr, *SaveItem = nullptr, *SaveAsItem = nullptr, *ExportStencilsItem = nullptr,
           *RevertItem = nullptr, *PrintPreviewItem = nullptr, *PrintItem = nullptr, *PrintPosterItem = nullptr;
-  QAction *UndoItem = nullptr, *RedoItem = nullptr, *CutItem = nullptr, *CopyItem = nullptr,
-          *PasteItem = nullptr, *ClearItem = nullptr;
+  QAction *UndoItem = nullptr, *RedoItem = nullptr, *CutItem = nullptr, *CopyItem = nullptr, *PasteItem = nullptr,
+          *ClearItem = nullptr;
   QAction *ColourItem = nullptr, *GrayscaleItem = nullptr, *InvertItem = nullptr, *ImageSizeItem = nullptr,
           *CanvasSizeItem = nullptr, *Rotate180Item = nullptr, *Rotate90cwItem = nullptr,
           *Rotate90ccwItem = nullptr, *RotateArbitraryItem = nullptr, *FlipHorizontalItem = nullptr,
           *FlipVerticalItem = nullptr, *CropItem = nullptr;
-  QAction *SelectAllItem = nullptr, *SelectNoneItem = nullptr, *SelectInvertItem = nullptr,
-          *EffectsItem = nullptr;
+  QAction *SelectAllItem = nullptr, *SelectNoneItem = nullptr, *SelectInvertItem = nullptr, *EffectsItem = nullptr;
   QAction *ZoomInItem = nullptr, *ZoomOutItem = nullptr, *FitItem = nullptr, *ActualPixelsItem = nullptr;
 
   QString fIniPath;
   TEditorState fState;
   QTimer* fContrastTimer = nullptr;  // ends a Contrast step made by keys
   bool fContrastStepOpen = false;
-  QString fReportedFolder;  // what Open Folder opens
+  QString fReportedFolder;   // what Open Folder opens
   QString fStatusBeforeTip;  // the status line a status tip covers; null when none does
   std::unique_ptr<TDocument> fOutputDocument;
   TLivePreview* fLivePreview = nullptr;  // owned by the view
-  std::unique_ptr<QPrinter> fPrinter;  // shared by Printer Setup and Print Preview
+  std::unique_ptr<QPrinter> fPrinter;    // shared by Printer Setup and Print Preview
   std::mt19937 fRandom;
   TBackgroundWork* fWork = nullptr;
   THelpWindow* fHelp = nullptr;  // owned by the window

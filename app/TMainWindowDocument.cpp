@@ -84,9 +84,12 @@ bool TMainWindow::ConfirmDiscard() {
   EndContrastStep();
   if (!Modified()) return true;
   switch (AskSaveChanges(fState.DocumentName())) {
-    case TSaveChangesAnswer::Save: return SaveDocument();
-    case TSaveChangesAnswer::Discard: return true;
-    case TSaveChangesAnswer::Cancel: break;
+    case TSaveChangesAnswer::Save:
+      return SaveDocument();
+    case TSaveChangesAnswer::Discard:
+      return true;
+    case TSaveChangesAnswer::Cancel:
+      break;
   }
   return false;
 }
@@ -154,19 +157,40 @@ void TMainWindow::ShowState() {
                                                     ZoomOutButton, Zoom100Button, ZoomFitButton})
     w->setEnabled(doc);
   // The conversion's settings before it, the stamp layer's after it.
-  for (QWidget* w : std::initializer_list<QWidget*>{StartButton, AutoEnhance, ColoursText, ColoursSlider, ColoursValue,
-                                                    SmoothingText, SmoothingSlider, SmoothingValue})
+  for (QWidget* w : std::initializer_list<QWidget*>{StartButton, AutoEnhance, ColoursText, ColoursSlider,
+                                                    ColoursValue, SmoothingText, SmoothingSlider, SmoothingValue})
     w->setEnabled(loaded);
   for (QWidget* w : std::initializer_list<QWidget*>{RevertButton, ContrastText, ContrastSlider, ContrastValue,
                                                     RandomText, RandomButton})
     w->setEnabled(converted);
   StartButton->setText(converted ? QStringLiteral("Conversion Done") : QStringLiteral("Start Conversion"));
 
-  for (QAction* a : {CloseItem, SaveItem, SaveAsItem, PrintPreviewItem, PrintItem, PrintPosterItem, CopyItem, PasteItem,
-                     ColourItem, GrayscaleItem, InvertItem, ImageSizeItem, CanvasSizeItem, Rotate180Item,
-                     Rotate90cwItem, Rotate90ccwItem, RotateArbitraryItem, FlipHorizontalItem,
-                     FlipVerticalItem, SelectAllItem, SelectInvertItem, EffectsItem, ZoomInItem, ZoomOutItem,
-                     FitItem, ActualPixelsItem})
+  for (QAction* a : {CloseItem,
+                     SaveItem,
+                     SaveAsItem,
+                     PrintPreviewItem,
+                     PrintItem,
+                     PrintPosterItem,
+                     CopyItem,
+                     PasteItem,
+                     ColourItem,
+                     GrayscaleItem,
+                     InvertItem,
+                     ImageSizeItem,
+                     CanvasSizeItem,
+                     Rotate180Item,
+                     Rotate90cwItem,
+                     Rotate90ccwItem,
+                     RotateArbitraryItem,
+                     FlipHorizontalItem,
+                     FlipVerticalItem,
+                     SelectAllItem,
+                     SelectInvertItem,
+                     EffectsItem,
+                     ZoomInItem,
+                     ZoomOutItem,
+                     FitItem,
+                     ActualPixelsItem})
     a->setEnabled(doc);
   for (QAction* a : {CutItem, ClearItem, CropItem, SelectNoneItem}) a->setEnabled(selected);
   RevertItem->setEnabled(doc && !fState.FileName.isEmpty() && (Modified() || converted));
@@ -191,7 +215,7 @@ void TMainWindow::ShowState() {
 
 void TMainWindow::UpdateCommands() {
   ShowState();
-  ShowSliderValues();  // a stage's Contrast is set without the slider's signals
+  ShowSliderValues();       // a stage's Contrast is set without the slider's signals
   UpdateLivePreview(true);  // after any command: the photograph may have changed
 }
 

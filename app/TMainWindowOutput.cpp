@@ -84,10 +84,8 @@ bool TMainWindow::SaveToFile(const QString& fileName) {
   // so a cancel leaves no file.
   const TIEProgressEvent relay = io.OnProgress();
   io.SetOnProgress([this, &io](void*, int percent) {
-    if (Work().CancelRequested())
-      io.Cancel();
-    else
-      Work().PostProgress(percent);
+    if (Work().CancelRequested()) io.Cancel();
+    else Work().PostProgress(percent);
   });
   TResult saved = TResult::Cancel();  // a cancel during the flatten skips the save
   try {
@@ -111,8 +109,8 @@ bool TMainWindow::SaveToFile(const QString& fileName) {
     return true;
   }
   if (saved.Cancelled() || Work().CancelRequested()) return false;  // the document stays modified
-  ShowError(QStringLiteral("Save"), QStringLiteral("Cannot save \"%1\": %2")
-                                        .arg(fileName, QString::fromStdString(saved.Message())));
+  ShowError(QStringLiteral("Save"),
+            QStringLiteral("Cannot save \"%1\": %2").arg(fileName, QString::fromStdString(saved.Message())));
   return false;
 }
 
@@ -150,12 +148,14 @@ void TMainWindow::PrintPosterClick() {
     if (picture.isNull()) return;
     if (!fPrinter) fPrinter = std::make_unique<QPrinter>();
     TPrintPosterDialog dialog(picture, *fPrinter, this);
-    dialog.PdfStartPath = OutputPath(fIniPath, TOutputKind::PosterPdf, fState.FileName, QStringLiteral("-poster.pdf"));
+    dialog.PdfStartPath =
+        OutputPath(fIniPath, TOutputKind::PosterPdf, fState.FileName, QStringLiteral("-poster.pdf"));
     connect(&dialog, &TPrintPosterDialog::PdfSaved, this, [this](const QString& fileName, int pages) {
       RememberOutputFolder(fIniPath, TOutputKind::PosterPdf, QFileInfo(fileName).absolutePath());
       ShowReport(SavedPages(fileName, pages));
     });
-    connect(&dialog, &TPrintPosterDialog::Printed, this, [this](int pages) { ShowReport(Printed(*fPrinter, pages)); });
+    connect(&dialog, &TPrintPosterDialog::Printed, this,
+            [this](int pages) { ShowReport(Printed(*fPrinter, pages)); });
     dialog.exec();
   });
 }

@@ -28,8 +28,7 @@ void TMainWindow::UpdateLivePreview(bool photoMayHaveChanged) {
   const TIEBitmap* photo = Canvas->Document().IEBitmap();
   if (PreviewBox->isChecked() && fState.Stage == TDocStage::Loaded && photo && !photo->IsEmpty())
     fLivePreview->Show(*photo, PosterOptions(), photoMayHaveChanged);
-  else
-    fLivePreview->Stop();
+  else fLivePreview->Stop();
 }
 
 void TMainWindow::ShowSliderValues() {

@@ -51,9 +51,9 @@ void TMainWindow::ExportStencilsClick() {
         return;
       }
     }
-    TStencilDialog dialog(std::move(separations), view.DpiX(), view.DpiY(),
-                          OutputPath(fIniPath, TOutputKind::Stencils, CurrentFileName(), QStringLiteral("-stencils")),
-                          this);
+    TStencilDialog dialog(
+        std::move(separations), view.DpiX(), view.DpiY(),
+        OutputPath(fIniPath, TOutputKind::Stencils, CurrentFileName(), QStringLiteral("-stencils")), this);
     if (dialog.exec() != QDialog::Accepted) return;
     // The folder that holds the sets is where the next one goes.
     RememberOutputFolder(fIniPath, TOutputKind::Stencils, QFileInfo(dialog.Folder()).absolutePath());

@@ -29,7 +29,9 @@ namespace {
 class TDocumentOnWorker {
  public:
   TDocumentOnWorker(TCanvasView& widget, TBackgroundWork& work)
-      : fWidget(widget), fImageChange(widget.Document().OnImageChange()), fProgress(widget.Document().OnProgress()) {
+      : fWidget(widget),
+        fImageChange(widget.Document().OnImageChange()),
+        fProgress(widget.Document().OnProgress()) {
     TDocument& view = fWidget.Document();
     fWidget.SetPaintFrozen(true);
     view.LockUpdate();

@@ -73,17 +73,19 @@ void TMainWindow::WriteStatusLine(TStatusFormat format) {
   const TDocument& view = Canvas->Document();
   const TIEBitmap* image = view.IEBitmap();
   // A new picture has no file yet: it goes by "Untitled", as in the title.
-  StatusBar->setText(FormatStatusLine(format, fState.FileName.isEmpty() ? QStringLiteral("Untitled") : fState.FileName,
-                                      image ? image->Width() : 0,
-                                      image ? image->Height() : 0, view.DpiX(), Canvas->Zoom()));
+  StatusBar->setText(
+      FormatStatusLine(format, fState.FileName.isEmpty() ? QStringLiteral("Untitled") : fState.FileName,
+                       image ? image->Width() : 0, image ? image->Height() : 0, view.DpiX(), Canvas->Zoom()));
 }
 
 void TMainWindow::ApplyZoomRule() {
   const TIEBitmap* image = Canvas->Document().IEBitmap();
   const int w = image ? image->Width() : 0, h = image ? image->Height() : 0;
   const TDocument& view = Canvas->Document();
-  if (view.Width() < w) Canvas->Fit(); else Canvas->SetZoom(100);
-  if (view.Height() < h) Canvas->Fit(); else Canvas->SetZoom(100);
+  if (view.Width() < w) Canvas->Fit();
+  else Canvas->SetZoom(100);
+  if (view.Height() < h) Canvas->Fit();
+  else Canvas->SetZoom(100);
 }
 
 void TMainWindow::OpenBtnClick() {
@@ -99,8 +101,7 @@ bool TMainWindow::OpenFile(const QString& fileName) {
     TLoadedPicture picture;
     if (!LoadInBackground(fileName, picture)) return;  // cancelled: the document stays
     if (!picture.Bitmap) {
-      ShowError(QStringLiteral("Open"),
-                QStringLiteral("Cannot open \"%1\": %2").arg(fileName, picture.Error));
+      ShowError(QStringLiteral("Open"), QStringLiteral("Cannot open \"%1\": %2").arg(fileName, picture.Error));
       return;
     }
     EndContrastStep();
@@ -314,8 +315,7 @@ void TMainWindow::PasteBtnClick() {
     TDocument& view = Canvas->Document();
     if (std::unique_ptr<TIEBitmap> pasted = BitmapFromClipboard())
       view.LayersAdd(std::move(pasted));  // a new top layer at (0, 0), current
-    else
-      view.LayersCreateFromSelection();
+    else view.LayersCreateFromSelection();
     view.Update();
     RefreshLayerViewer();
   });

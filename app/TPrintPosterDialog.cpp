@@ -48,7 +48,8 @@ class TPosterGridPreview : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     for (const TSheet& s : fLayout->Sheets) {
       const QRectF cell(target.left() + fLayout->ColumnStart(s.Column) * scale,
-                        target.top() + fLayout->RowStart(s.Row) * scale, s.ImageWidth * scale, s.ImageHeight * scale);
+                        target.top() + fLayout->RowStart(s.Row) * scale, s.ImageWidth * scale,
+                        s.ImageHeight * scale);
       painter.setPen(QPen(QColor(255, 255, 255, 200), 3));
       painter.drawRect(cell);
       painter.setPen(QPen(Qt::black, 1));
@@ -107,7 +108,8 @@ TPrintPosterDialog::TPrintPosterDialog(const QImage& picture, QPrinter& printer,
   CustomWidth = Length(210, 50, 2000, QStringLiteral(" mm"), QStringLiteral("Paper width"));
   CustomHeight = Length(297, 50, 2000, QStringLiteral(" mm"), QStringLiteral("Paper height"));
   Orientation = new QComboBox;
-  Orientation->addItems({QStringLiteral("Fewest sheets"), QStringLiteral("Portrait"), QStringLiteral("Landscape")});
+  Orientation->addItems(
+      {QStringLiteral("Fewest sheets"), QStringLiteral("Portrait"), QStringLiteral("Landscape")});
   Orientation->setAccessibleName(QStringLiteral("Orientation"));
   Margin = Length(5, 0, 50, QStringLiteral(" mm"), QStringLiteral("Margin"));
   Overlap = Length(10, 0, 100, QStringLiteral(" mm"), QStringLiteral("Overlap"));
@@ -236,10 +238,11 @@ void TPrintPosterDialog::PrintClick() {
   }
   QProgressDialog progress(QStringLiteral("Printing ..."), QStringLiteral("Cancel"), 0, 100, this);
   progress.setWindowModality(Qt::WindowModal);
-  const bool complete = PaintPosterPages(fPrinter, painter, fPicture, fLayout, PageOptions(), [&](int done, int total) {
-    progress.setValue(done * 100 / total);
-    return !progress.wasCanceled();
-  });
+  const bool complete =
+      PaintPosterPages(fPrinter, painter, fPicture, fLayout, PageOptions(), [&](int done, int total) {
+        progress.setValue(done * 100 / total);
+        return !progress.wasCanceled();
+      });
   if (painter.end() && complete) emit Printed(PosterPageCount(fLayout, PageOptions()));
 }
 
@@ -262,7 +265,7 @@ void TPrintPosterDialog::SavePdfClick() {
                                                         QStringLiteral("PDF Files (*.pdf)"));
   if (fileName.isEmpty()) return;
   SavePdfTo(fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? fileName
-                                                                            : fileName + QStringLiteral(".pdf"));
+                                                                           : fileName + QStringLiteral(".pdf"));
 }
 
 }  // namespace murolux::app

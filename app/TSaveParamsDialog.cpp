@@ -18,8 +18,7 @@ bool TSaveParamsDialog::HasPage(int fileType) {
   return false;
 }
 
-TSaveParamsDialog::TSaveParamsDialog(int fileType, TIOParamsVals& params, QWidget* parent)
-    : QDialog(parent) {
+TSaveParamsDialog::TSaveParamsDialog(int fileType, TIOParamsVals& params, QWidget* parent) : QDialog(parent) {
   const TIEFileFormatInfo* format = IEFileFormatByType(fileType);
   setWindowTitle(format ? QString::fromStdString(format->FullName) : QStringLiteral("Parameters"));
   auto* form = new QFormLayout(this);

@@ -37,7 +37,8 @@ QImage SheetPicture(const TBitMask& sheet, const TIslands& islands) {
     for (uint32_t i = m.RowStart[size_t(y)]; i < m.RowStart[size_t(y) + 1]; ++i)
       if (islands.IslandOf[m.Region[i]] >= 0)
         for (int x = m.Runs[i].X0; x < m.Runs[i].X1; ++x) marked.Set(x, y);
-  const double scale = std::min({1.0, double(kPreviewWidth) / sheet.Width(), double(kPreviewHeight) / sheet.Height()});
+  const double scale =
+      std::min({1.0, double(kPreviewWidth) / sheet.Width(), double(kPreviewHeight) / sheet.Height()});
   const int w = std::max(1, int(sheet.Width() * scale)), h = std::max(1, int(sheet.Height() * scale));
   QImage picture(w, h, QImage::Format_RGB32);
   for (int y = 0; y < h; ++y) {
@@ -59,7 +60,8 @@ T* Named(T* control, const QString& name) {
 
 }  // namespace
 
-TStencilDialog::TStencilDialog(TSeparations Separations, int DpiX, int DpiY, const QString& Folder, QWidget* parent)
+TStencilDialog::TStencilDialog(TSeparations Separations, int DpiX, int DpiY, const QString& Folder,
+                               QWidget* parent)
     : QDialog(parent), fSeparations(std::move(Separations)), fDpiX(DpiX), fDpiY(DpiY) {
   ShowError = [this](const QString& title, const QString& text) { QMessageBox::critical(this, title, text); };
   setWindowTitle(QStringLiteral("Export Stencils"));
@@ -135,8 +137,8 @@ TStencilDialog::TStencilDialog(TSeparations Separations, int DpiX, int DpiY, con
   columns->addLayout(form);
   columns->addLayout(previewColumn, 1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
-  ExportButton = Named(buttons->addButton(QStringLiteral("Export"), QDialogButtonBox::AcceptRole),
-                       QStringLiteral("Export"));
+  ExportButton =
+      Named(buttons->addButton(QStringLiteral("Export"), QDialogButtonBox::AcceptRole), QStringLiteral("Export"));
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(columns, 1);
   layout->addWidget(ExportProgress);

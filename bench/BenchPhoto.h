@@ -22,9 +22,10 @@ inline const TIEBitmap& BenchPhoto() {
         seed = seed * 1664525u + 1013904223u;
         const int grain = int(seed >> 29) - 4;
         const double v = std::sin(x * 0.003) * std::cos(y * 0.004);
-        row[x] = TRGB{uint8_t(std::clamp(int(128 + 100 * v) + grain, 0, 255)),
-                      uint8_t(std::clamp(int((x + y) * 255 / (kBenchPhotoWidth + kBenchPhotoHeight)) + grain, 0, 255)),
-                      uint8_t(std::clamp(int(128 - 90 * v) + grain, 0, 255))};
+        row[x] =
+            TRGB{uint8_t(std::clamp(int(128 + 100 * v) + grain, 0, 255)),
+                 uint8_t(std::clamp(int((x + y) * 255 / (kBenchPhotoWidth + kBenchPhotoHeight)) + grain, 0, 255)),
+                 uint8_t(std::clamp(int(128 - 90 * v) + grain, 0, 255))};
       }
     }
     return bmp;

@@ -27,8 +27,9 @@ TIEBitmap& Picture6000x4000() {
       for (int x = 0; x < picture.Width(); ++x) {
         grain = grain * 1664525u + 1013904223u;
         const int g = int(grain >> 28) - 8;
-        row[x] = TRGB{uint8_t(std::clamp((x / 24 + y / 16) % 200 + g, 0, 255)),
-                      uint8_t(std::clamp(y * 255 / 4000 + g, 0, 255)), uint8_t(std::clamp(x * 255 / 6000 + g, 0, 255))};
+        row[x] =
+            TRGB{uint8_t(std::clamp((x / 24 + y / 16) % 200 + g, 0, 255)),
+                 uint8_t(std::clamp(y * 255 / 4000 + g, 0, 255)), uint8_t(std::clamp(x * 255 / 6000 + g, 0, 255))};
       }
     }
     return true;
@@ -107,7 +108,8 @@ void BM_BlurPairLine16VNNI(benchmark::State& state) {
   const TBlurKernel kernel = MakeBlurKernel(16);
   std::vector<uint32_t> weightPairs;
   for (int k = -kernel.HalfWidth; k <= kernel.HalfWidth; k += 2)
-    weightPairs.push_back(uint32_t(kernel.Weight(k)) | (k < kernel.HalfWidth ? uint32_t(kernel.Weight(k + 1)) << 16 : 0));
+    weightPairs.push_back(uint32_t(kernel.Weight(k)) |
+                          (k < kernel.HalfWidth ? uint32_t(kernel.Weight(k + 1)) << 16 : 0));
   const int n = 18000;
   std::vector<uint32_t> pairs(size_t(n) + 3 * 2 * weightPairs.size(), 100u | 100u << 16);
   std::vector<uint8_t> out(static_cast<size_t>(n));

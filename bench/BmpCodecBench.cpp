@@ -34,8 +34,8 @@ const TIEBitmap& Picture() {
       for (int x = 0; x < kWidth; ++x) {
         seed = seed * 1664525u + 1013904223u;
         const int grain = int(seed >> 30);
-        row[x] = TRGB{uint8_t((x / 24 + grain) & 255), uint8_t((y / 16 + grain) & 255),
-                      uint8_t(((x + y) / 40) & 255)};
+        row[x] =
+            TRGB{uint8_t((x / 24 + grain) & 255), uint8_t((y / 16 + grain) & 255), uint8_t(((x + y) / 40) & 255)};
       }
     }
     return bmp;

@@ -57,8 +57,8 @@ TImageIO& Front() {
 
 const std::string& FilePath() {
   static const std::string path = [] {
-    const std::string p = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                          "/murolux_gif_bench.gif";
+    const std::string p =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/murolux_gif_bench.gif";
     std::ofstream out(p, std::ios::binary);
     RequireWritten(Front().SaveToStreamGIF(out));
     return p;
@@ -127,15 +127,17 @@ void BM_GifEncodeGiflib(benchmark::State& state) {
   for (auto _ : state) {
     std::string out;
     int error = 0;
-    GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* data, int n) {
-      static_cast<std::string*>(g->UserData)->append(reinterpret_cast<const char*>(data), size_t(n));
-      return n;
-    }, &error);
+    GifFileType* gif = EGifOpen(
+        &out,
+        [](GifFileType* g, const GifByteType* data, int n) {
+          static_cast<std::string*>(g->UserData)->append(reinterpret_cast<const char*>(data), size_t(n));
+          return n;
+        },
+        &error);
     ColorMapObject* map = GifMakeMapObject(256, colors.data());
     EGifPutScreenDesc(gif, kWidth, kHeight, 8, 0, map);
     EGifPutImageDesc(gif, 0, 0, kWidth, kHeight, false, nullptr);
-    for (int y = 0; y < kHeight; ++y)
-      EGifPutLine(gif, const_cast<GifPixelType*>(image.Scanline(y)), kWidth);
+    for (int y = 0; y < kHeight; ++y) EGifPutLine(gif, const_cast<GifPixelType*>(image.Scanline(y)), kWidth);
     EGifCloseFile(gif, &error);
     GifFreeMapObject(map);
     benchmark::DoNotOptimize(out.size());

@@ -36,8 +36,8 @@ TResult Save(TImageIO& io, std::ostream& out, TFormat format, bool rle) {
 // The benchmark image saved once per format and compression in the temporary folder.
 std::string FilePath(TFormat format, bool rle) {
   const char* tmp = std::getenv("TMPDIR");
-  const std::string path = std::string(tmp ? tmp : "/tmp") + "/murolux_pcxtga_bench" +
-                           (rle ? "_rle" : "_raw") + (format == kTga ? ".tga" : ".pcx");
+  const std::string path = std::string(tmp ? tmp : "/tmp") + "/murolux_pcxtga_bench" + (rle ? "_rle" : "_raw") +
+                           (format == kTga ? ".tga" : ".pcx");
   static bool saved[2][2] = {};
   if (!saved[format][rle]) {
     TImageIO io;
@@ -96,7 +96,9 @@ void BM_TgaEncodeStb(benchmark::State& state) {
   for (auto _ : state) {
     std::string out;
     stbi_write_tga_to_func(
-        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size_t(size)); },
+        [](void* context, void* data, int size) {
+          static_cast<std::string*>(context)->append(static_cast<char*>(data), size_t(size));
+        },
         &out, photo.Width(), photo.Height(), 3, pixels.data());
     benchmark::DoNotOptimize(out.size());
   }

@@ -151,7 +151,8 @@ void BM_TiffWriteLibtiff(benchmark::State& state) {
     TIFF* tif = OpenLibtiffWriter(file, kBenchPhotoWidth, kBenchPhotoHeight, 8, 3, PHOTOMETRIC_RGB, scheme.Tag);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     // The same layout as ours: 512 KiB strips (one strip for Deflate), predictor with LZW.
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, scheme.Tag == COMPRESSION_ADOBE_DEFLATE ? kBenchPhotoHeight : 524288 / (kBenchPhotoWidth * 3));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
+                 scheme.Tag == COMPRESSION_ADOBE_DEFLATE ? kBenchPhotoHeight : 524288 / (kBenchPhotoWidth * 3));
     if (scheme.Tag == COMPRESSION_LZW) TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     for (int y = 0; y < kBenchPhotoHeight; ++y) {
       const TRGB* px = reinterpret_cast<const TRGB*>(photo.Scanline(y));
@@ -178,7 +179,8 @@ const TIEBitmap& FaxPage() {
     const TIEBitmap& photo = BenchPhoto();
     for (int y = 0; y < kPageHeight; ++y)
       for (int x = 0; x < kPageWidth; ++x)
-        bmp->SetPixelBit(x, y, photo.Pixel24(x * kBenchPhotoWidth / kPageWidth, y * kBenchPhotoHeight / kPageHeight).b > 60);
+        bmp->SetPixelBit(
+            x, y, photo.Pixel24(x * kBenchPhotoWidth / kPageWidth, y * kBenchPhotoHeight / kPageHeight).b > 60);
     return bmp;
   }();
   return *page;
@@ -195,7 +197,8 @@ std::string SaveFaxOurs(TImageIO& io) {
 
 const std::string& FaxPath() {
   static const std::string path = [] {
-    const std::string p = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/murolux_tiff_bench_g4.tif";
+    const std::string p =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/murolux_tiff_bench_g4.tif";
     TImageIO io;
     io.IEBitmap()->Assign(FaxPage());
     const std::string data = SaveFaxOurs(io);
@@ -248,7 +251,8 @@ void BM_TiffG4WriteLibtiff(benchmark::State& state) {
   std::vector<uint8_t> row(rowBytes);
   for (auto _ : state) {
     TMemoryFile file;
-    TIFF* tif = OpenLibtiffWriter(file, kPageWidth, kPageHeight, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
+    TIFF* tif =
+        OpenLibtiffWriter(file, kPageWidth, kPageHeight, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 524288 / int(rowBytes));
     for (int y = 0; y < kPageHeight; ++y) {
       const uint8_t* src = page.Scanline(y);

@@ -23,13 +23,8 @@ int RunTile(const std::vector<std::string>& args);
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
-      {"info", RunInfo},
-      {"copy", RunCopy},
-      {"convert", RunConvert},
-      {"edit", RunEdit},
-      {"compose", RunCompose},
-      {"stencil", RunStencil},
-      {"tile", RunTile},
+      {"info", RunInfo},       {"copy", RunCopy},       {"convert", RunConvert}, {"edit", RunEdit},
+      {"compose", RunCompose}, {"stencil", RunStencil}, {"tile", RunTile},
   };
   return commands;
 }

@@ -27,7 +27,8 @@ int RunCopy(const std::vector<std::string>& args) {
     } else if (a == "--frame" || a == "--page") {  // one image index for both
       const auto v = i + 1 < args.size() ? ParseInteger(args[++i], 0, INT32_MAX) : std::nullopt;
       if (!v) {
-        std::fprintf(stderr, "murolux: copy: %s needs a %s number from 0\n", a.c_str(), a == "--frame" ? "frame" : "page");
+        std::fprintf(stderr, "murolux: copy: %s needs a %s number from 0\n", a.c_str(),
+                     a == "--frame" ? "frame" : "page");
         return kExitUsage;
       }
       frame = *v;

@@ -32,11 +32,11 @@ std::vector<std::string> SplitList(const std::string& text);
 
 // The filters resize= names.
 const std::pair<const char*, TResampleFilter> kFilters[] = {
-    {"nearest", TResampleFilter::rfNearest},      {"triangle", TResampleFilter::rfTriangle},
-    {"hermite", TResampleFilter::rfHermite},    {"bell", TResampleFilter::rfBell},
-    {"bspline", TResampleFilter::rfBSpline},    {"lanczos3", TResampleFilter::rfLanczos3},
-    {"mitchell", TResampleFilter::rfMitchell},  {"linear", TResampleFilter::rfLinear},
-    {"bilinear", TResampleFilter::rfBilinear},  {"bicubic", TResampleFilter::rfBicubic}};
+    {"nearest", TResampleFilter::rfNearest},   {"triangle", TResampleFilter::rfTriangle},
+    {"hermite", TResampleFilter::rfHermite},   {"bell", TResampleFilter::rfBell},
+    {"bspline", TResampleFilter::rfBSpline},   {"lanczos3", TResampleFilter::rfLanczos3},
+    {"mitchell", TResampleFilter::rfMitchell}, {"linear", TResampleFilter::rfLinear},
+    {"bilinear", TResampleFilter::rfBilinear}, {"bicubic", TResampleFilter::rfBicubic}};
 
 // The anchors canvas= names, in the order of TCanvasAnchor.
 const char* const kAnchors[] = {"tl", "t", "tr", "l", "c", "r", "bl", "b", "br"};
@@ -111,7 +111,8 @@ std::optional<TStep> ParseOp(const std::string& op) {
       const std::vector<std::string> parts = SplitList(value);
       const auto g = parts.size() == 2 ? ParseNumber(parts[0], 0.01, 100) : std::nullopt;
       const auto s = parts.size() == 2 ? ParseInteger(parts[1], 0, 1000) : std::nullopt;
-      if (!g || !s) return fail("enhance=GAMMA,SATURATION needs GAMMA from 0.01 to 100 and SATURATION from 0 to 1000");
+      if (!g || !s)
+        return fail("enhance=GAMMA,SATURATION needs GAMMA from 0.01 to 100 and SATURATION from 0 to 1000");
       gamma = *g;
       saturation = int(*s);
     }
@@ -129,7 +130,8 @@ std::optional<TStep> ParseOp(const std::string& op) {
     const size_t colon = value.find(':');
     const bool aa = colon != std::string::npos && value.substr(colon + 1) == "aa";
     const auto angle = ParseNumber(value.substr(0, colon), -36000, 36000);
-    if (!angle || (colon != std::string::npos && !aa)) return fail("rotate=ANGLE[:aa] needs an angle from -36000 to 36000");
+    if (!angle || (colon != std::string::npos && !aa))
+      return fail("rotate=ANGLE[:aa] needs an angle from -36000 to 36000");
     return [a = *angle, aa](TImageProc& p) { p.Rotate(a, aa, TIEAntialiasMode::ierBilinear); };
   }
   if (name == "flip") {
@@ -149,8 +151,9 @@ std::optional<TStep> ParseOp(const std::string& op) {
         if (value.substr(colon + 1) == filterName) filter = f;
     }
     if (!size || !filter)
-      return fail("resize=WxH[:FILTER] needs W and H from 1 to 65535 and a filter: nearest, triangle, hermite, "
-                  "bell, bspline, lanczos3, mitchell, linear, bilinear, bicubic");
+      return fail(
+          "resize=WxH[:FILTER] needs W and H from 1 to 65535 and a filter: nearest, triangle, hermite, "
+          "bell, bspline, lanczos3, mitchell, linear, bilinear, bicubic");
     // GCC 12 takes the optional for possibly empty here; the check above has returned when it is.
     MUROLUX_GCC_FALSE_POSITIVE_BEGIN("-Wmaybe-uninitialized")
     return [size = *size, filter = *filter](TImageProc& p) {
@@ -169,7 +172,8 @@ std::optional<TStep> ParseOp(const std::string& op) {
         if (value.substr(colon + 1) == kAnchors[i]) anchor = TCanvasAnchor(i);
     }
     if (!size || !anchor)
-      return fail("canvas=WxH[:ANCHOR] needs W and H from 1 to 65535 and an anchor: tl, t, tr, l, c, r, bl, b, br");
+      return fail(
+          "canvas=WxH[:ANCHOR] needs W and H from 1 to 65535 and an anchor: tl, t, tr, l, c, r, bl, b, br");
     // The new area takes the background, white, as on the editor's bottom layer.
     // GCC 12 takes the optional for possibly empty here; the check above has returned when it is.
     MUROLUX_GCC_FALSE_POSITIVE_BEGIN("-Wmaybe-uninitialized")
@@ -196,8 +200,9 @@ std::optional<TStep> ParseOp(const std::string& op) {
         throw std::runtime_error("select: the rectangle is not inside the image");
     };
   }
-  return fail("unknown operation (blur=, colours=, bw=, enhance, hsl=, rotate=, flip=, gray, invert, resize=, "
-              "canvas=, crop=, select=)");
+  return fail(
+      "unknown operation (blur=, colours=, bw=, enhance, hsl=, rotate=, flip=, gray, invert, resize=, "
+      "canvas=, crop=, select=)");
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ int RunInfo(const std::vector<std::string>& args) {
 
   std::string out = "{\n";
   for (size_t i = 0; i < members.size(); ++i)
-    out += "  " + JsonString(members[i].first) + ": " + members[i].second +
-           (i + 1 < members.size() ? ",\n" : "\n");
+    out +=
+        "  " + JsonString(members[i].first) + ": " + members[i].second + (i + 1 < members.size() ? ",\n" : "\n");
   out += "}\n";
   std::fputs(out.c_str(), stdout);
   return kExitOk;

@@ -58,7 +58,9 @@ std::optional<double> TakeNumber(const char* command, const TNumberOption& optio
                                  const std::vector<std::string>& args, size_t& i) {
   std::optional<double> v;
   if (i + 1 < args.size()) v = ParseNumber(args[++i], option.Lo, option.Hi);
-  if (!v) std::fprintf(stderr, "murolux: %s: %s needs a number from %g to %g\n", command, option.Name, option.Lo, option.Hi);
+  if (!v)
+    std::fprintf(stderr, "murolux: %s: %s needs a number from %g to %g\n", command, option.Name, option.Lo,
+                 option.Hi);
   return v;
 }
 

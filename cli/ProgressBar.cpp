@@ -11,7 +11,8 @@ namespace {
 constexpr int kBarWidth = 30;
 }
 
-TProgressBar::TProgressBar(std::string Command) : fEnabled(isatty(STDERR_FILENO) != 0), fCommand(std::move(Command)) {}
+TProgressBar::TProgressBar(std::string Command)
+    : fEnabled(isatty(STDERR_FILENO) != 0), fCommand(std::move(Command)) {}
 
 TProgressBar::~TProgressBar() {
   if (fDrawn) std::fputc('\n', stderr);

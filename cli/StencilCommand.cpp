@@ -74,13 +74,14 @@ TOptionParse ParseStencilOption(const std::vector<std::string>& args, size_t& i,
     return TOptionParse::Taken;
   }
   if (a == "--layering")
-    return choice(TakeChoice(args, i, {std::pair{"exact", TStencilLayering::Exact}, {"overlap", TStencilLayering::Overlap}},
+    return choice(TakeChoice(args, i,
+                             {std::pair{"exact", TStencilLayering::Exact}, {"overlap", TStencilLayering::Overlap}},
                              o.Layering));
   if (a == "--format")
-    return choice(TakeChoice(args, i,
-                             {std::pair{"svg", TStencilFormat::Svg}, {"png", TStencilFormat::Png},
-                              {"both", TStencilFormat::Both}},
-                             o.Format));
+    return choice(TakeChoice(
+        args, i,
+        {std::pair{"svg", TStencilFormat::Svg}, {"png", TStencilFormat::Png}, {"both", TStencilFormat::Both}},
+        o.Format));
   return TOptionParse::NotOurs;
 }
 

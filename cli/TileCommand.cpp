@@ -169,8 +169,7 @@ namespace murolux::cli {
 
 // The PDF pages are drawn with Qt: a build without the GUI cannot tile.
 int RunTile(const std::vector<std::string>& /*args*/) {
-  std::fprintf(stderr,
-               "murolux: tile needs the GUI build: this murolux was built without Qt (MUROLUX_GUI=OFF)\n");
+  std::fprintf(stderr, "murolux: tile needs the GUI build: this murolux was built without Qt (MUROLUX_GUI=OFF)\n");
   return kExitUsage;
 }
 

@@ -21,22 +21,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t srcLen = size - 3;
   std::vector<uint8_t> out(outLen);
   switch (which) {
-    case 0: LzwDecode(src, srcLen, out.data(), outLen); break;
-    case 1: InflateStrip(src, srcLen, out.data(), outLen); break;
-    case 3: case 4: case 5: case 6: {
+    case 0:
+      LzwDecode(src, srcLen, out.data(), outLen);
+      break;
+    case 1:
+      InflateStrip(src, srcLen, out.data(), outLen);
+      break;
+    case 3:
+    case 4:
+    case 5:
+    case 6: {
       // Fax rows of a width from the length's low bits, exactly as many bytes as they need.
       const int width = int(outLen % 2000) + 1;
       const size_t rowBytes = (size_t(width) + 7) / 8;
       const int rows = int(outLen / 2000) % 16 + 1;
       std::vector<uint8_t> page(rowBytes * size_t(rows));
-      const tiff::TFaxCoding coding = which == 3 ? tiff::TFaxCoding::ModifiedHuffman
+      const tiff::TFaxCoding coding = which == 3   ? tiff::TFaxCoding::ModifiedHuffman
                                       : which == 6 ? tiff::TFaxCoding::Group4
                                                    : tiff::TFaxCoding::Group3;
       FaxDecode(coding, which == 5, src, srcLen, width, rows, page.data(), rowBytes);
       break;
     }
-    case 7: LzmaDecodeStrip(src, srcLen, out.data(), outLen); break;
-    case 8: ZstdDecodeStrip(src, srcLen, out.data(), outLen); break;
+    case 7:
+      LzmaDecodeStrip(src, srcLen, out.data(), outLen);
+      break;
+    case 8:
+      ZstdDecodeStrip(src, srcLen, out.data(), outLen);
+      break;
     case 9: {
       // A block of (low byte + 1) x (high byte + 1) pixels, RGBA when the
       // first byte's tens are odd, in rows exactly as long as they need.

@@ -23,11 +23,10 @@ struct TBGRA {
 static_assert(sizeof(TBGRA) == 4);
 
 // Ordered-dither matrix, indexed [x mod 8][y mod 8]; levels 0..63.
-constexpr uint8_t kDither[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
-    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
-    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+constexpr uint8_t kDither[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                   {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                   {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                   {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
 
 // The gray rule with the weights read once per conversion, so row loops do not
 // fetch the module settings for every pixel.
@@ -132,8 +131,7 @@ void ThresholdAtAverage(const TIEBitmap& src, TIEBitmap& dst, L Level) {
 
 // Threshold at the gray level of the average colour (each channel averaged).
 template <class S, class C>
-void ThresholdAtAverageColour(const TIEBitmap& src, TIEBitmap& dst, const TGrayRule& gray,
-                              C ColourOf) {
+void ThresholdAtAverageColour(const TIEBitmap& src, TIEBitmap& dst, const TGrayRule& gray, C ColourOf) {
   int64_t r = 0, g = 0, b = 0;
   const int w = src.Width();
   for (int y = 0; y < src.Height(); ++y) {
@@ -177,13 +175,26 @@ TStep From1g(const TIEBitmap& src, TIEBitmap& dst) {
       UnpackBits<uint8_t>(src, dst, 0, 1);
       return TStep::Done;
     }
-    case ie8g: UnpackBits<uint8_t>(src, dst, 0, 255); return TStep::Done;
-    case ie16g: UnpackBits<uint16_t>(src, dst, 0, 65535); return TStep::Done;
-    case ie24RGB: UnpackBits(src, dst, Gray24(0), Gray24(255)); return TStep::Done;
-    case ie32f: UnpackBits(src, dst, 0.0f, 1.0f); return TStep::Done;
-    case ie48RGB: UnpackBits(src, dst, Gray48(0), Gray48(65535)); return TStep::Done;
-    case ie32RGB: UnpackBits(src, dst, Gray32(0), Gray32(255)); return TStep::Done;
-    default: return TStep::ViaRGB;
+    case ie8g:
+      UnpackBits<uint8_t>(src, dst, 0, 255);
+      return TStep::Done;
+    case ie16g:
+      UnpackBits<uint16_t>(src, dst, 0, 65535);
+      return TStep::Done;
+    case ie24RGB:
+      UnpackBits(src, dst, Gray24(0), Gray24(255));
+      return TStep::Done;
+    case ie32f:
+      UnpackBits(src, dst, 0.0f, 1.0f);
+      return TStep::Done;
+    case ie48RGB:
+      UnpackBits(src, dst, Gray48(0), Gray48(65535));
+      return TStep::Done;
+    case ie32RGB:
+      UnpackBits(src, dst, Gray32(0), Gray32(255));
+      return TStep::Done;
+    default:
+      return TStep::ViaRGB;
   }
 }
 
@@ -194,8 +205,7 @@ TStep From8p(const TIEBitmap& src, TIEBitmap& dst, const TGrayRule& gray) {
     case ie1g:
       if (dst.DefaultDitherMethod() == TIEDitherMethod::ieOrdered)
         DitherOrdered<uint8_t>(src, dst, [&](uint8_t i) { return gray(pal[i]) >> 2; });
-      else
-        ThresholdAtAverageColour<uint8_t>(src, dst, gray, colour);
+      else ThresholdAtAverageColour<uint8_t>(src, dst, gray, colour);
       return TStep::Done;
     case ie8g: {
       uint8_t lut[256];
@@ -209,7 +219,9 @@ TStep From8p(const TIEBitmap& src, TIEBitmap& dst, const TGrayRule& gray) {
       MapRows<uint8_t, uint16_t>(src, dst, [&](uint8_t i) { return lut[i]; });
       return TStep::Done;
     }
-    case ie24RGB: MapRows<uint8_t, TRGB>(src, dst, colour); return TStep::Done;
+    case ie24RGB:
+      MapRows<uint8_t, TRGB>(src, dst, colour);
+      return TStep::Done;
     case ie32RGB:
       MapRows<uint8_t, TBGRA>(src, dst, [&](uint8_t i) { return Opaque32(pal[i]); });
       return TStep::Done;
@@ -224,7 +236,8 @@ TStep From8p(const TIEBitmap& src, TIEBitmap& dst, const TGrayRule& gray) {
         return TRGB48{uint16_t(pal[i].r * 257), uint16_t(pal[i].g * 257), uint16_t(pal[i].b * 257)};
       });
       return TStep::Done;
-    default: return TStep::ViaRGB;
+    default:
+      return TStep::ViaRGB;
   }
 }
 
@@ -233,26 +246,29 @@ TStep From8g(const TIEBitmap& src, TIEBitmap& dst) {
     case ie1g:
       if (dst.DefaultDitherMethod() == TIEDitherMethod::ieOrdered)
         DitherOrdered<uint8_t>(src, dst, [](uint8_t v) { return v >> 2; });
-      else
-        ThresholdAtAverage<int64_t, uint8_t>(src, dst, [](uint8_t v) { return v; });
+      else ThresholdAtAverage<int64_t, uint8_t>(src, dst, [](uint8_t v) { return v; });
       return TStep::Done;
     case ie8p:
       SetGrayPalette(dst);
-      for (int y = 0; y < src.Height(); ++y)
-        std::memcpy(dst.Scanline(y), src.Scanline(y), size_t(src.Width()));
+      for (int y = 0; y < src.Height(); ++y) std::memcpy(dst.Scanline(y), src.Scanline(y), size_t(src.Width()));
       return TStep::Done;
     case ie16g:
       MapRows<uint8_t, uint16_t>(src, dst, [](uint8_t v) { return uint16_t(v * 257); });
       return TStep::Done;
-    case ie24RGB: MapRows<uint8_t, TRGB>(src, dst, Gray24); return TStep::Done;
-    case ie32RGB: MapRows<uint8_t, TBGRA>(src, dst, Gray32); return TStep::Done;
+    case ie24RGB:
+      MapRows<uint8_t, TRGB>(src, dst, Gray24);
+      return TStep::Done;
+    case ie32RGB:
+      MapRows<uint8_t, TBGRA>(src, dst, Gray32);
+      return TStep::Done;
     case ie32f:
       MapRows<uint8_t, float>(src, dst, [](uint8_t v) { return v / 255.0f; });
       return TStep::Done;
     case ie48RGB:
       MapRows<uint8_t, TRGB48>(src, dst, [](uint8_t v) { return Gray48(uint16_t(v * 257)); });
       return TStep::Done;
-    default: return TStep::ViaRGB;
+    default:
+      return TStep::ViaRGB;
   }
 }
 
@@ -281,14 +297,15 @@ TStep From16g(const TIEBitmap& src, TIEBitmap& dst) {
     case ie1g:
       if (dst.DefaultDitherMethod() == TIEDitherMethod::ieOrdered)
         DitherOrdered<uint16_t>(src, dst, [](uint16_t w) { return w >> 10; });
-      else
-        ThresholdAtAverage<int64_t, uint16_t>(src, dst, [](uint16_t w) { return w; });
+      else ThresholdAtAverage<int64_t, uint16_t>(src, dst, [](uint16_t w) { return w; });
       return TStep::Done;
     case ie8p:
       SetGrayPalette(dst);
       MapRows<uint16_t, uint8_t>(src, dst, high);
       return TStep::Done;
-    case ie8g: MapRows<uint16_t, uint8_t>(src, dst, high); return TStep::Done;
+    case ie8g:
+      MapRows<uint16_t, uint8_t>(src, dst, high);
+      return TStep::Done;
     case ie24RGB: {
       const TGrayWindow window(dst);
       MapRows<uint16_t, TRGB>(src, dst, [&](uint16_t w) { return Gray24(window(w)); });
@@ -297,11 +314,14 @@ TStep From16g(const TIEBitmap& src, TIEBitmap& dst) {
     case ie32f:
       MapRows<uint16_t, float>(src, dst, [](uint16_t w) { return w / 65535.0f; });
       return TStep::Done;
-    case ie48RGB: MapRows<uint16_t, TRGB48>(src, dst, Gray48); return TStep::Done;
+    case ie48RGB:
+      MapRows<uint16_t, TRGB48>(src, dst, Gray48);
+      return TStep::Done;
     case ie32RGB:
       MapRows<uint16_t, TBGRA>(src, dst, [&](uint16_t w) { return Gray32(high(w)); });
       return TStep::Done;
-    default: return TStep::ViaRGB;
+    default:
+      return TStep::ViaRGB;
   }
 }
 
@@ -320,26 +340,35 @@ TStep From24RGB(const TIEBitmap& src, TIEBitmap& dst, const TGrayRule& gray) {
     case ie1g:
       if (dst.DefaultDitherMethod() == TIEDitherMethod::ieOrdered)
         DitherOrdered<TRGB>(src, dst, [&](TRGB c) { return gray(c) >> 2; });
-      else
-        ThresholdAtAverageColour<TRGB>(src, dst, gray, [](TRGB c) { return c; });
+      else ThresholdAtAverageColour<TRGB>(src, dst, gray, [](TRGB c) { return c; });
       return TStep::Done;
-    case ie8p: return QuantizeToPalette(src, dst);
+    case ie8p:
+      return QuantizeToPalette(src, dst);
     case ie8g:
       MapRows<TRGB, uint8_t>(src, dst, [&](TRGB c) { return uint8_t(gray(c)); });
       return TStep::Done;
     case ie16g:
       MapRows<TRGB, uint16_t>(src, dst, [](TRGB c) { return uint16_t(Gray16Of(c)); });
       return TStep::Done;
-    case ie32f: MapRows<TRGB, float>(src, dst, GrayFloatOf); return TStep::Done;
-    case ieCMYK: MapRows<TRGB, TCMYK>(src, dst, IERGB2CMYK); return TStep::Done;
+    case ie32f:
+      MapRows<TRGB, float>(src, dst, GrayFloatOf);
+      return TStep::Done;
+    case ieCMYK:
+      MapRows<TRGB, TCMYK>(src, dst, IERGB2CMYK);
+      return TStep::Done;
     case ie48RGB:
       MapRows<TRGB, TRGB48>(src, dst, [](TRGB c) {
         return TRGB48{uint16_t(c.r * 257), uint16_t(c.g * 257), uint16_t(c.b * 257)};
       });
       return TStep::Done;
-    case ieCIELab: MapRows<TRGB, TCIELab>(src, dst, IERGB2CIELab); return TStep::Done;
-    case ie32RGB: MapRows<TRGB, TBGRA>(src, dst, Opaque32); return TStep::Done;
-    default: return TStep::ViaRGB;
+    case ieCIELab:
+      MapRows<TRGB, TCIELab>(src, dst, IERGB2CIELab);
+      return TStep::Done;
+    case ie32RGB:
+      MapRows<TRGB, TBGRA>(src, dst, Opaque32);
+      return TStep::Done;
+    default:
+      return TStep::ViaRGB;
   }
 }
 
@@ -348,15 +377,18 @@ TStep From32f(const TIEBitmap& src, TIEBitmap& dst) {
     case ie1g:
       if (dst.DefaultDitherMethod() == TIEDitherMethod::ieOrdered)
         DitherOrdered<float>(src, dst, [](float f) { return FloatTo8(f) >> 2; });
-      else
-        ThresholdAtAverage<double, float>(src, dst, UnitClamped);
+      else ThresholdAtAverage<double, float>(src, dst, UnitClamped);
       return TStep::Done;
     case ie8p:
       SetGrayPalette(dst);
       MapRows<float, uint8_t>(src, dst, FloatTo8);
       return TStep::Done;
-    case ie8g: MapRows<float, uint8_t>(src, dst, FloatTo8); return TStep::Done;
-    case ie16g: MapRows<float, uint16_t>(src, dst, FloatTo16); return TStep::Done;
+    case ie8g:
+      MapRows<float, uint8_t>(src, dst, FloatTo8);
+      return TStep::Done;
+    case ie16g:
+      MapRows<float, uint16_t>(src, dst, FloatTo16);
+      return TStep::Done;
     case ie24RGB:
       MapRows<float, TRGB>(src, dst, [](float f) { return Gray24(FloatTo8(f)); });
       return TStep::Done;
@@ -366,14 +398,13 @@ TStep From32f(const TIEBitmap& src, TIEBitmap& dst) {
     case ie32RGB:
       MapRows<float, TBGRA>(src, dst, [](float f) { return Gray32(FloatTo8(f)); });
       return TStep::Done;
-    default: return TStep::ViaRGB;
+    default:
+      return TStep::ViaRGB;
   }
 }
 
 TStep From48RGB(const TIEBitmap& src, TIEBitmap& dst, const TGrayRule& gray) {
-  auto high = [](TRGB48 c) {
-    return TRGB{uint8_t(c.b >> 8), uint8_t(c.g >> 8), uint8_t(c.r >> 8)};
-  };
+  auto high = [](TRGB48 c) { return TRGB{uint8_t(c.b >> 8), uint8_t(c.g >> 8), uint8_t(c.r >> 8)}; };
   switch (dst.PixelFormat()) {
     case ie1g:
       if (dst.DefaultDitherMethod() != TIEDitherMethod::ieOrdered) return TStep::ViaRGB;
@@ -383,41 +414,49 @@ TStep From48RGB(const TIEBitmap& src, TIEBitmap& dst, const TGrayRule& gray) {
       MapRows<TRGB48, uint8_t>(src, dst, [&](TRGB48 c) { return uint8_t(gray(high(c))); });
       return TStep::Done;
     case ie16g:
-      MapRows<TRGB48, uint16_t>(
-          src, dst, [](TRGB48 c) { return uint16_t((c.r * 212 + c.g * 713 + c.b * 75) / 1000); });
+      MapRows<TRGB48, uint16_t>(src, dst,
+                                [](TRGB48 c) { return uint16_t((c.r * 212 + c.g * 713 + c.b * 75) / 1000); });
       return TStep::Done;
-    case ie24RGB: MapRows<TRGB48, TRGB>(src, dst, high); return TStep::Done;
+    case ie24RGB:
+      MapRows<TRGB48, TRGB>(src, dst, high);
+      return TStep::Done;
     case ie32RGB:
       MapRows<TRGB48, TBGRA>(src, dst, [&](TRGB48 c) { return Opaque32(high(c)); });
       return TStep::Done;
     case ie32f:
       // The rule reaches 1.0039 for white; ie32f levels end at 1.
       MapRows<TRGB48, float>(src, dst, [](TRGB48 c) {
-        return std::min(float((c.r * 0.2126 / 256 + c.g * 0.7152 / 256 + c.b * 0.0722 / 256) / 255),
-                        1.0f);
+        return std::min(float((c.r * 0.2126 / 256 + c.g * 0.7152 / 256 + c.b * 0.0722 / 256) / 255), 1.0f);
       });
       return TStep::Done;
-    default: return TStep::ViaRGB;
+    default:
+      return TStep::ViaRGB;
   }
 }
 
 TStep FromCMYK(const TIEBitmap& src, TIEBitmap& dst) {
   switch (dst.PixelFormat()) {
-    case ie24RGB: MapRows<TCMYK, TRGB>(src, dst, IECMYK2RGB); return TStep::Done;
+    case ie24RGB:
+      MapRows<TCMYK, TRGB>(src, dst, IECMYK2RGB);
+      return TStep::Done;
     case ie32RGB:
       MapRows<TCMYK, TBGRA>(src, dst, [](TCMYK c) { return Opaque32(IECMYK2RGB(c)); });
       return TStep::Done;
-    default: return TStep::ViaRGB;
+    default:
+      return TStep::ViaRGB;
   }
 }
 
 TStep FromCIELab(const TIEBitmap& src, TIEBitmap& dst) {
   switch (dst.PixelFormat()) {
-    case ie24RGB: MapRows<TCIELab, TRGB>(src, dst, IECIELab2RGB); return TStep::Done;
+    case ie24RGB:
+      MapRows<TCIELab, TRGB>(src, dst, IECIELab2RGB);
+      return TStep::Done;
     case ie32RGB:
       MapRows<TCIELab, TBGRA>(src, dst, [](TCIELab c) { return Opaque32(IECIELab2RGB(c)); });
       return TStep::Done;
-    default: return TStep::ViaRGB;
+    default:
+      return TStep::ViaRGB;
   }
 }
 
@@ -430,17 +469,28 @@ TStep From32RGB(const TIEBitmap& src, TIEBitmap& dst) {
 TStep ConvertDirect(const TIEBitmap& src, TIEBitmap& dst) {
   const TGrayRule gray;
   switch (src.PixelFormat()) {
-    case ie1g: return From1g(src, dst);
-    case ie8p: return From8p(src, dst, gray);
-    case ie8g: return From8g(src, dst);
-    case ie16g: return From16g(src, dst);
-    case ie24RGB: return From24RGB(src, dst, gray);
-    case ie32f: return From32f(src, dst);
-    case ieCMYK: return FromCMYK(src, dst);
-    case ie48RGB: return From48RGB(src, dst, gray);
-    case ieCIELab: return FromCIELab(src, dst);
-    case ie32RGB: return From32RGB(src, dst);
-    default: return TStep::Failed;
+    case ie1g:
+      return From1g(src, dst);
+    case ie8p:
+      return From8p(src, dst, gray);
+    case ie8g:
+      return From8g(src, dst);
+    case ie16g:
+      return From16g(src, dst);
+    case ie24RGB:
+      return From24RGB(src, dst, gray);
+    case ie32f:
+      return From32f(src, dst);
+    case ieCMYK:
+      return FromCMYK(src, dst);
+    case ie48RGB:
+      return From48RGB(src, dst, gray);
+    case ieCIELab:
+      return FromCIELab(src, dst);
+    case ie32RGB:
+      return From32RGB(src, dst);
+    default:
+      return TStep::Failed;
   }
 }
 

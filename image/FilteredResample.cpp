@@ -56,11 +56,9 @@ double Lanczos3(double x) {
 // Cubic family with parameters B and C.
 double Cubic(double x, double B, double C) {
   x = std::abs(x);
-  if (x < 1)
-    return ((12 - 9 * B - 6 * C) * x * x * x + (-18 + 12 * B + 6 * C) * x * x + (6 - 2 * B)) / 6;
+  if (x < 1) return ((12 - 9 * B - 6 * C) * x * x * x + (-18 + 12 * B + 6 * C) * x * x + (6 - 2 * B)) / 6;
   if (x < 2)
-    return ((-B - 6 * C) * x * x * x + (6 * B + 30 * C) * x * x + (-12 * B - 48 * C) * x +
-            (8 * B + 24 * C)) / 6;
+    return ((-B - 6 * C) * x * x * x + (6 * B + 30 * C) * x * x + (-12 * B - 48 * C) * x + (8 * B + 24 * C)) / 6;
   return 0;
 }
 double Mitchell(double x) { return Cubic(x, 1.0 / 3, 1.0 / 3); }
@@ -68,20 +66,28 @@ double CatmullRom(double x) { return Cubic(x, 0, 0.5); }
 
 TKernel KernelOf(TResampleFilter f) {
   switch (f) {
-    case rfHermite: return {1, Hermite};
-    case rfBell: return {1.5, Bell};
-    case rfBSpline: return {2, BSpline};
-    case rfLanczos3: return {3, Lanczos3};
-    case rfMitchell: return {2, Mitchell};
-    case rfBicubic: return {2, CatmullRom};
-    case rfNearest: return {0.5, Box};
+    case rfHermite:
+      return {1, Hermite};
+    case rfBell:
+      return {1.5, Bell};
+    case rfBSpline:
+      return {2, BSpline};
+    case rfLanczos3:
+      return {3, Lanczos3};
+    case rfMitchell:
+      return {2, Mitchell};
+    case rfBicubic:
+      return {2, CatmullRom};
+    case rfNearest:
+      return {0.5, Box};
     case rfNone:
     case rfTriangle:
     case rfLinear:
     case rfFastLinear:
     case rfBilinear:
     case rfProjectBW:
-    case rfProjectWB: break;
+    case rfProjectWB:
+      break;
   }
   return {1, Triangle};
 }
@@ -120,8 +126,8 @@ std::vector<TContrib> Contributions(int m, int n, TKernel k) {
 }
 
 // Planar samples of the rectangle: channels interleaved per pixel.
-std::vector<double> Resample(const std::vector<double>& in, int w, int h, int channels,
-                             int nw, int nh, TKernel k) {
+std::vector<double> Resample(const std::vector<double>& in, int w, int h, int channels, int nw, int nh,
+                             TKernel k) {
   const auto cx = Contributions(w, nw, k), cy = Contributions(h, nh, k);
   std::vector<double> mid(size_t(nw) * h * channels, 0.0);
   for (int y = 0; y < h; ++y)
@@ -160,8 +166,7 @@ void Project(const TIEBitmap& s, int x, int y, int w, int h, TIEBitmap& out, boo
       span(ox, nw, w, x1, x2);
       bool found = false;  // a pixel of the kept colour in the area
       for (int sy = y1; sy <= y2 && !found; ++sy)
-        for (int sx = x1; sx <= x2 && !found; ++sx)
-          found = s.PixelBit(x + sx, y + sy) != keepBlack;
+        for (int sx = x1; sx <= x2 && !found; ++sx) found = s.PixelBit(x + sx, y + sy) != keepBlack;
       out.SetPixelBit(ox, oy, keepBlack ? !found : found);
     }
   }
@@ -169,9 +174,8 @@ void Project(const TIEBitmap& s, int x, int y, int w, int h, TIEBitmap& out, boo
 
 }  // namespace
 
-std::unique_ptr<TIEBitmap> ResampleRect(const TIEBitmap& Source, int x, int y, int w, int h,
-                                        int NewWidth, int NewHeight, TResampleFilter Filter,
-                                        bool WithAlpha) {
+std::unique_ptr<TIEBitmap> ResampleRect(const TIEBitmap& Source, int x, int y, int w, int h, int NewWidth,
+                                        int NewHeight, TResampleFilter Filter, bool WithAlpha) {
   const TIEPixelFormat pf = Source.PixelFormat();
   if ((pf != ie1g && pf != ie24RGB) || w <= 0 || h <= 0 || NewWidth <= 0 || NewHeight <= 0 ||
       !ImageSizeAllowed(NewWidth, NewHeight))
@@ -209,8 +213,7 @@ std::unique_ptr<TIEBitmap> ResampleRect(const TIEBitmap& Source, int x, int y, i
     TIEBitmap* a = out->AlphaChannel();
     for (int yy = 0; yy < NewHeight; ++yy) {
       uint8_t* row = a->Scanline(yy);
-      for (int xx = 0; xx < NewWidth; ++xx)
-        row[xx] = uint8_t(RoundClamp(res[size_t(yy) * NewWidth + xx], 0, 255));
+      for (int xx = 0; xx < NewWidth; ++xx) row[xx] = uint8_t(RoundClamp(res[size_t(yy) * NewWidth + xx], 0, 255));
     }
     a->SetFull(alpha->Full());
   }

@@ -8,8 +8,7 @@ namespace {
 constexpr std::array<int, kPixelFormatCount> kBits = {0, 1, 8, 8, 16, 24, 32, 32, 48, 24, 32};
 constexpr std::array<int, kPixelFormatCount> kChannels = {0, 1, 1, 1, 1, 3, 1, 4, 3, 3, 4};
 constexpr std::array<std::string_view, kPixelFormatCount> kNames = {
-    "ienull", "ie1g", "ie8p", "ie8g", "ie16g", "ie24RGB",
-    "ie32f", "ieCMYK", "ie48RGB", "ieCIELab", "ie32RGB"};
+    "ienull", "ie1g", "ie8p", "ie8g", "ie16g", "ie24RGB", "ie32f", "ieCMYK", "ie48RGB", "ieCIELab", "ie32RGB"};
 }  // namespace
 
 int BitsPerPixelOf(TIEPixelFormat f) { return kBits[size_t(f)]; }

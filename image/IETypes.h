@@ -50,7 +50,17 @@ constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 
 enum class TIEPixelFormat : uint8_t {
-  ienull, ie1g, ie8p, ie8g, ie16g, ie24RGB, ie32f, ieCMYK, ie48RGB, ieCIELab, ie32RGB
+  ienull,
+  ie1g,
+  ie8p,
+  ie8g,
+  ie16g,
+  ie24RGB,
+  ie32f,
+  ieCMYK,
+  ie48RGB,
+  ieCIELab,
+  ie32RGB
 };
 constexpr int kPixelFormatCount = 11;
 

@@ -46,8 +46,6 @@ int64_t ClampToInt64(double v) {
   return ClampTo<int64_t>(v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
 }
 int32_t TruncClamp(double v, int32_t lo, int32_t hi) { return ClampTo<int32_t>(v, lo, hi); }
-int32_t RoundClamp(double v, int32_t lo, int32_t hi) {
-  return ClampTo<int32_t>(std::nearbyint(v), lo, hi);
-}
+int32_t RoundClamp(double v, int32_t lo, int32_t hi) { return ClampTo<int32_t>(std::nearbyint(v), lo, hi); }
 
 }  // namespace murolux

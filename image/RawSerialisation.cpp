@@ -209,23 +209,20 @@ bool ReadHeader(Source& src, RawHeader& h) {
   h.palette.resize(size_t(n));
   if (n > 0 && !src.Get(h.palette.data(), size_t(n) * sizeof(TRGB))) return false;
   uint8_t format;
-  if (!GetI32(src, h.width) || !GetI32(src, h.height) || !GetU8(src, format) ||
-      format >= kPixelFormatCount || !GetBool(src, h.full))
+  if (!GetI32(src, h.width) || !GetI32(src, h.height) || !GetU8(src, format) || format >= kPixelFormatCount ||
+      !GetBool(src, h.full))
     return false;
   h.format = TIEPixelFormat(format);
-  if (!GetI32(src, h.paletteUsed) || h.paletteUsed < 0 || h.paletteUsed > kMaxPaletteLength)
-    return false;
+  if (!GetI32(src, h.paletteUsed) || h.paletteUsed < 0 || h.paletteUsed > kMaxPaletteLength) return false;
   if (!GetF64(src, h.blackValue) || !GetF64(src, h.whiteValue)) return false;
   for (int32_t& offset : h.channelOffset)
     if (!GetI32(src, offset)) return false;
-  if (!GetBool(src, h.enableChannelOffset) || !GetI32(src, h.contrast) ||
-      !GetI32(src, h.bitAlignment))
+  if (!GetBool(src, h.enableChannelOffset) || !GetI32(src, h.contrast) || !GetI32(src, h.bitAlignment))
     return false;
   if (h.bitAlignment != 8 && h.bitAlignment != 16 && h.bitAlignment != 32) return false;
   if (h.width == 0 && h.height == 0) return true;  // an empty image: no rows
   if (h.format == TIEPixelFormat::ienull || !ImageSizeAllowed(h.width, h.height)) return false;
-  const std::optional<int64_t> rowLen =
-      CheckedRowLen(h.width, BitsPerPixelOf(h.format), h.bitAlignment);
+  const std::optional<int64_t> rowLen = CheckedRowLen(h.width, BitsPerPixelOf(h.format), h.bitAlignment);
   const std::optional<int64_t> pixelBytes = rowLen ? CheckedMul(*rowLen, h.height) : std::nullopt;
   if (!pixelBytes || !Affordable(src, uint64_t(*pixelBytes) + 1)) return false;
   h.rowLen = *rowLen;
@@ -258,8 +255,7 @@ bool ReadImage(Source& src, const RawHeader& h, const TIEBitmap& target, TIEBitm
     const int64_t rowLen = AlphaRowLen(h.width);
     if (!Affordable(src, uint64_t(rowLen) * uint64_t(h.height) + 1)) return false;
     TIEBitmap* alpha = scratch.AlphaChannel();
-    if (!alpha || alpha->Width() != h.width || alpha->Height() != h.height ||
-        alpha->RowLen() < rowLen)
+    if (!alpha || alpha->Width() != h.width || alpha->Height() != h.height || alpha->RowLen() < rowLen)
       return false;
     for (int y = 0; y < h.height; ++y)
       if (!src.Get(alpha->Scanline(y), size_t(rowLen))) return false;
@@ -269,8 +265,7 @@ bool ReadImage(Source& src, const RawHeader& h, const TIEBitmap& target, TIEBitm
   }
   // Renderers index an ie8p palette with any byte: never fewer than 256 entries.
   std::vector<TRGB> palette = h.palette;
-  if (h.format == TIEPixelFormat::ie8p && palette.size() < kIe8pPaletteLength)
-    palette.resize(kIe8pPaletteLength);
+  if (h.format == TIEPixelFormat::ie8p && palette.size() < kIe8pPaletteLength) palette.resize(kIe8pPaletteLength);
   scratch.SetPaletteEntries(palette.data(), int(palette.size()));
   return true;
 }

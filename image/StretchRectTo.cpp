@@ -14,20 +14,17 @@ namespace {
 using enum TIEPixelFormat;
 
 // Source positions in 14-bit fixed point, clamped into the source.
-std::vector<int> FixedPointTable(int first, int last, int origin, int src, int srcSize,
-                                 int64_t step) {
+std::vector<int> FixedPointTable(int first, int last, int origin, int src, int srcSize, int64_t step) {
   std::vector<int> t(static_cast<size_t>(last - first + 1));
   for (int i = first; i <= last; ++i)
-    t[size_t(i - first)] =
-        int(std::clamp<int64_t>(src + ((int64_t(i - origin) * step) >> 14), 0, srcSize - 1));
+    t[size_t(i - first)] = int(std::clamp<int64_t>(src + ((int64_t(i - origin) * step) >> 14), 0, srcSize - 1));
   return t;
 }
 
 }  // namespace
 
-void TIEBitmap::StretchRectTo(TIEBitmap& Dest, int xDst, int yDst, int dxDst, int dyDst,
-                              int xSrc, int ySrc, int dxSrc, int dySrc, TResampleFilter Filter,
-                              int Transparency) {
+void TIEBitmap::StretchRectTo(TIEBitmap& Dest, int xDst, int yDst, int dxDst, int dyDst, int xSrc, int ySrc,
+                              int dxSrc, int dySrc, TResampleFilter Filter, int Transparency) {
   if (&Dest == this || Dest.PixelFormat() != ie24RGB || Dest.IsEmpty() || IsEmpty()) return;
   if (dxDst <= 0 || dyDst <= 0 || dxSrc <= 0 || dySrc <= 0) return;
   Transparency = std::clamp(Transparency, 0, 255);
@@ -37,11 +34,11 @@ void TIEBitmap::StretchRectTo(TIEBitmap& Dest, int xDst, int yDst, int dxDst, in
   const int sw = std::clamp(dxSrc, 1, SW - sx0), sh = std::clamp(dySrc, 1, SH - sy0);
 
   if (Filter != TResampleFilter::rfNone && (dxDst != sw || dyDst != sh)) {
-    std::unique_ptr<TIEBitmap> tmp = ResampleRect(*this, sx0, sy0, sw, sh, dxDst, dyDst, Filter,
-                                                  HasAlphaChannel());
+    std::unique_ptr<TIEBitmap> tmp =
+        ResampleRect(*this, sx0, sy0, sw, sh, dxDst, dyDst, Filter, HasAlphaChannel());
     if (tmp)
-      tmp->StretchRectTo(Dest, xDst, yDst, dxDst, dyDst, 0, 0, dxDst, dyDst,
-                         TResampleFilter::rfNone, Transparency);
+      tmp->StretchRectTo(Dest, xDst, yDst, dxDst, dyDst, 0, 0, dxDst, dyDst, TResampleFilter::rfNone,
+                         Transparency);
     return;
   }
 

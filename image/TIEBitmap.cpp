@@ -67,12 +67,17 @@ void StorePixel(uint8_t* row, int x, const T& v) {
 
 bool IsMaxOfFormat(TIEPixelFormat f, int64_t v, double value) {
   switch (f) {
-    case ie1g: return v != 0;
+    case ie1g:
+      return v != 0;
     case ie8p:
-    case ie8g: return (v & 0xFF) == 255;
-    case ie16g: return (v & 0xFFFF) == 65535;
-    case ie32f: return value == 1.0;
-    default: return (v & 0xFFFFFF) == 0xFFFFFF;
+    case ie8g:
+      return (v & 0xFF) == 255;
+    case ie16g:
+      return (v & 0xFFFF) == 65535;
+    case ie32f:
+      return value == 1.0;
+    default:
+      return (v & 0xFFFFFF) == 0xFFFFFF;
   }
 }
 
@@ -94,8 +99,7 @@ std::unique_ptr<TIEBitmap> TIEBitmap::CreateAsAlphaChannel(int ImageWidth, int I
                                                            TIELocation ImageLocation) {
   auto alpha = std::make_unique<TIEBitmap>();
   alpha->fIsAlpha = true;
-  alpha->fLocation =
-      ImageLocation == TIELocation::ieTBitmap ? TIELocation::ieMemory : ImageLocation;
+  alpha->fLocation = ImageLocation == TIELocation::ieTBitmap ? TIELocation::ieMemory : ImageLocation;
   if (alpha->Allocate(ImageWidth, ImageHeight, ie8g)) alpha->Fill(255);
   return alpha;
 }
@@ -145,14 +149,20 @@ bool TIEBitmap::AllocateNew(int ImageWidth, int ImageHeight, TIEPixelFormat Imag
 }
 
 bool TIEBitmap::AllocateStore(bool zeroed) {
-  if (fWidth <= 0 || fHeight <= 0 || fPixelFormat == ienull || !ImageSizeAllowed(fWidth, fHeight))
-    return false;
+  if (fWidth <= 0 || fHeight <= 0 || fPixelFormat == ienull || !ImageSizeAllowed(fWidth, fHeight)) return false;
   if (fLocation == TIELocation::ieTBitmap) {
     // The platform-bitmap store holds only what such a bitmap can: 1, 8, 24 and 32 bits.
     switch (fPixelFormat) {
-      case ie16g: fPixelFormat = ie8g; break;
-      case ie32f: case ieCMYK: case ie48RGB: case ieCIELab: return false;
-      default: break;
+      case ie16g:
+        fPixelFormat = ie8g;
+        break;
+      case ie32f:
+      case ieCMYK:
+      case ie48RGB:
+      case ieCIELab:
+        return false;
+      default:
+        break;
     }
   }
   if (fPixelFormat == ie8p) fRGBPalette.assign(256, TRGB{});
@@ -210,7 +220,8 @@ bool TIEBitmap::AllocateFragments() {
     bool ok = true;
     for (int64_t i = 0; i < blocks && ok; ++i) {
       void* b = AllocateBlock(fragmentSize);
-      if (b) fFragments.push_back(b); else ok = false;
+      if (b) fFragments.push_back(b);
+      else ok = false;
     }
     if (ok) {
       fRowsPerFragment = int(rowsPerFragment);
@@ -273,7 +284,6 @@ void TIEBitmap::FlipRowsInPlace() {
     std::memcpy(Scanline(z), tmp.data(), tmp.size());
   }
 }
-
 
 void TIEBitmap::SwitchTo(TIEBitmap& Target) {
   if (&Target == this) return;
@@ -460,8 +470,8 @@ void TIEBitmap::SetOrigin(TIEBitmapOrigin v) {
   if (!IsEmpty()) BuildRowTable();
 }
 
-void TIEBitmap::MoveRegion(int x1, int y1, int x2, int y2, int DstX, int DstY,
-                           double BackgroundValue, bool FillSource) {
+void TIEBitmap::MoveRegion(int x1, int y1, int x2, int y2, int DstX, int DstY, double BackgroundValue,
+                           bool FillSource) {
   if (IsEmpty()) return;
   x1 = std::max(x1, 0);
   y1 = std::max(y1, 0);
@@ -486,17 +496,13 @@ void TIEBitmap::Resize(int NewWidth, int NewHeight, double BackgroundValue, doub
   auto shrinkStep = [&](TIEBitmap& b, double bg) {
     if (NewWidth < W) {
       const int d = W - NewWidth;
-      if (HorizAlign == TIEHAlign::iehCenter)
-        b.MoveRegion(d / 2, 0, d / 2 + NewWidth - 1, H - 1, 0, 0, bg, true);
-      else if (HorizAlign == TIEHAlign::iehRight)
-        b.MoveRegion(W - NewWidth, 0, W - 1, H - 1, 0, 0, bg, true);
+      if (HorizAlign == TIEHAlign::iehCenter) b.MoveRegion(d / 2, 0, d / 2 + NewWidth - 1, H - 1, 0, 0, bg, true);
+      else if (HorizAlign == TIEHAlign::iehRight) b.MoveRegion(W - NewWidth, 0, W - 1, H - 1, 0, 0, bg, true);
     }
     if (NewHeight < H) {
       const int d = H - NewHeight;
-      if (VertAlign == TIEVAlign::ievCenter)
-        b.MoveRegion(0, d / 2, W - 1, d / 2 + NewHeight - 1, 0, 0, bg, true);
-      else if (VertAlign == TIEVAlign::ievBottom)
-        b.MoveRegion(0, H - NewHeight, W - 1, H - 1, 0, 0, bg, true);
+      if (VertAlign == TIEVAlign::ievCenter) b.MoveRegion(0, d / 2, W - 1, d / 2 + NewHeight - 1, 0, 0, bg, true);
+      else if (VertAlign == TIEVAlign::ievBottom) b.MoveRegion(0, H - NewHeight, W - 1, H - 1, 0, 0, bg, true);
     }
   };
   auto growStep = [&](TIEBitmap& b, double bg) {
@@ -602,23 +608,32 @@ void TIEBitmap::SetAlphaPixel(int x, int y, uint8_t v) {
 TRGB TIEBitmap::PixelRGB(int x, int y) const {
   auto gray = [](int v) { return TRGB{uint8_t(v), uint8_t(v), uint8_t(v)}; };
   switch (fPixelFormat) {
-    case ie1g: return gray(PixelBit(x, y) ? 255 : 0);
-    case ie8p: return Palette(Pixel8(x, y));
-    case ie8g: return gray(Pixel8(x, y));
-    case ie16g: return gray(Pixel16(x, y) >> 8);
-    case ie24RGB: return Pixel24(x, y);
-    case ie32f: return gray(TruncClamp(double(Pixel32f(x, y)) * 255, 0, 255));
-    case ieCMYK: return IECMYK2RGB(PixelCMYK(x, y));
+    case ie1g:
+      return gray(PixelBit(x, y) ? 255 : 0);
+    case ie8p:
+      return Palette(Pixel8(x, y));
+    case ie8g:
+      return gray(Pixel8(x, y));
+    case ie16g:
+      return gray(Pixel16(x, y) >> 8);
+    case ie24RGB:
+      return Pixel24(x, y);
+    case ie32f:
+      return gray(TruncClamp(double(Pixel32f(x, y)) * 255, 0, 255));
+    case ieCMYK:
+      return IECMYK2RGB(PixelCMYK(x, y));
     case ie48RGB: {
       const TRGB48 p = Pixel48(x, y);
       return TRGB{uint8_t(p.b >> 8), uint8_t(p.g >> 8), uint8_t(p.r >> 8)};
     }
-    case ieCIELab: return IECIELab2RGB(PixelLab(x, y));
+    case ieCIELab:
+      return IECIELab2RGB(PixelLab(x, y));
     case ie32RGB: {
       const uint8_t* p = Scanline(y) + 4 * size_t(x);
       return TRGB{p[0], p[1], p[2]};
     }
-    case ienull: break;
+    case ienull:
+      break;
   }
   return TRGB{};
 }
@@ -660,11 +675,14 @@ void TIEBitmap::FillRow(uint8_t* row, int x1, int x2, double Value, bool& full) 
     case ie1g:
       for (int x = x1; x <= x2; ++x) {
         const uint8_t mask = uint8_t(0x80 >> (x & 7));
-        if (v != 0) row[x >> 3] |= mask; else row[x >> 3] &= uint8_t(~mask);
+        if (v != 0) row[x >> 3] |= mask;
+        else row[x >> 3] &= uint8_t(~mask);
       }
       break;
     case ie8p:
-    case ie8g: std::memset(row + x1, int(v & 0xFF), size_t(x2 - x1 + 1)); break;
+    case ie8g:
+      std::memset(row + x1, int(v & 0xFF), size_t(x2 - x1 + 1));
+      break;
     case ie16g: {
       const uint16_t w = uint16_t(v & 0xFFFF);
       for (int x = x1; x <= x2; ++x) StorePixel(row, x, w);
@@ -699,10 +717,13 @@ void TIEBitmap::FillRow(uint8_t* row, int x1, int x2, double Value, bool& full) 
       // The fourth byte is left as it is.
       for (int x = x1; x <= x2; ++x) {
         uint8_t* p = row + 4 * size_t(x);
-        p[0] = rgb.b; p[1] = rgb.g; p[2] = rgb.r;
+        p[0] = rgb.b;
+        p[1] = rgb.g;
+        p[2] = rgb.r;
       }
       break;
-    case ienull: break;
+    case ienull:
+      break;
   }
 }
 
@@ -800,30 +821,43 @@ void TIEBitmap::AssignImage(const TIEBitmap& Source) {
 namespace {
 // Clips a copy between two images: a negative destination start moves the
 // source start by the same amount; the size is cut to what both can hold.
-bool ClipCopyRect(int srcW, int srcH, int dstW, int dstH, int& sx, int& sy, int& dx, int& dy,
-                  int& w, int& h) {
-  if (dx < 0) { sx -= dx; w += dx; dx = 0; }
-  if (dy < 0) { sy -= dy; h += dy; dy = 0; }
-  if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-  if (sy < 0) { dy -= sy; h += sy; sy = 0; }
+bool ClipCopyRect(int srcW, int srcH, int dstW, int dstH, int& sx, int& sy, int& dx, int& dy, int& w, int& h) {
+  if (dx < 0) {
+    sx -= dx;
+    w += dx;
+    dx = 0;
+  }
+  if (dy < 0) {
+    sy -= dy;
+    h += dy;
+    dy = 0;
+  }
+  if (sx < 0) {
+    dx -= sx;
+    w += sx;
+    sx = 0;
+  }
+  if (sy < 0) {
+    dy -= sy;
+    h += sy;
+    sy = 0;
+  }
   w = std::min({w, srcW - sx, dstW - dx});
   h = std::min({h, srcH - sy, dstH - dy});
   return w > 0 && h > 0;
 }
 }  // namespace
 
-void TIEBitmap::CopyRectTo(TIEBitmap& Dest, int SrcX, int SrcY, int DstX, int DstY,
-                           int RectWidth, int RectHeight) const {
+void TIEBitmap::CopyRectTo(TIEBitmap& Dest, int SrcX, int SrcY, int DstX, int DstY, int RectWidth,
+                           int RectHeight) const {
   if (IsEmpty() || Dest.IsEmpty()) return;
-  if (!ClipCopyRect(fWidth, fHeight, Dest.fWidth, Dest.fHeight, SrcX, SrcY, DstX, DstY,
-                    RectWidth, RectHeight))
+  if (!ClipCopyRect(fWidth, fHeight, Dest.fWidth, Dest.fHeight, SrcX, SrcY, DstX, DstY, RectWidth, RectHeight))
     return;
   const TIEPixelFormat sf = fPixelFormat, df = Dest.fPixelFormat;
   if (sf == df && sf != ie1g) {
     const size_t bpp = size_t(BytesPerPixelOf(sf));
     for (int y = 0; y < RectHeight; ++y)
-      std::memmove(Dest.Scanline(DstY + y) + DstX * bpp, Scanline(SrcY + y) + SrcX * bpp,
-                   RectWidth * bpp);
+      std::memmove(Dest.Scanline(DstY + y) + DstX * bpp, Scanline(SrcY + y) + SrcX * bpp, RectWidth * bpp);
   } else if (sf == ie1g && df == ie1g) {
     std::vector<uint8_t> bits(static_cast<size_t>(RectWidth));
     for (int y = 0; y < RectHeight; ++y) {
@@ -833,7 +867,8 @@ void TIEBitmap::CopyRectTo(TIEBitmap& Dest, int SrcX, int SrcY, int DstX, int Ds
       for (int x = 0; x < RectWidth; ++x) {
         const int dx = DstX + x;
         const uint8_t mask = uint8_t(0x80 >> (dx & 7));
-        if (bits[size_t(x)]) d[dx >> 3] |= mask; else d[dx >> 3] &= uint8_t(~mask);
+        if (bits[size_t(x)]) d[dx >> 3] |= mask;
+        else d[dx >> 3] &= uint8_t(~mask);
       }
     }
   } else if (sf == ie1g && df == ie24RGB) {
@@ -851,13 +886,13 @@ void TIEBitmap::CopyRectTo(TIEBitmap& Dest, int SrcX, int SrcY, int DstX, int Ds
   Dest.fFull = false;
 }
 
-void TIEBitmap::MergeAlphaRectTo(TIEBitmap& Dest, int SrcX, int SrcY, int DstX, int DstY,
-                                 int RectWidth, int RectHeight) {
+void TIEBitmap::MergeAlphaRectTo(TIEBitmap& Dest, int SrcX, int SrcY, int DstX, int DstY, int RectWidth,
+                                 int RectHeight) {
   TIEBitmap* sa = AlphaChannel();
   TIEBitmap* da = Dest.AlphaChannel();
   if (!sa || !da || sa->fPixelFormat != ie8g || da->fPixelFormat != ie8g) return;
-  if (!ClipCopyRect(sa->fWidth, sa->fHeight, da->fWidth, da->fHeight, SrcX, SrcY, DstX, DstY,
-                    RectWidth, RectHeight))
+  if (!ClipCopyRect(sa->fWidth, sa->fHeight, da->fWidth, da->fHeight, SrcX, SrcY, DstX, DstY, RectWidth,
+                    RectHeight))
     return;
   for (int y = 0; y < RectHeight; ++y) {
     const uint8_t* s = sa->Scanline(SrcY + y) + SrcX;
@@ -866,9 +901,8 @@ void TIEBitmap::MergeAlphaRectTo(TIEBitmap& Dest, int SrcX, int SrcY, int DstX, 
   }
 }
 
-bool TIEBitmap::CopyFromMemory(const void* SrcBuffer, int SrcWidth, int SrcHeight,
-                               TIEPixelFormat SrcPixelFormat, TIEBitmapOrigin SrcOrigin,
-                               int SrcRowLen) {
+bool TIEBitmap::CopyFromMemory(const void* SrcBuffer, int SrcWidth, int SrcHeight, TIEPixelFormat SrcPixelFormat,
+                               TIEBitmapOrigin SrcOrigin, int SrcRowLen) {
   if (!SrcBuffer || SrcRowLen <= 0) return false;
   if (!Allocate(SrcWidth, SrcHeight, SrcPixelFormat)) return false;
   const auto* src = static_cast<const uint8_t*>(SrcBuffer);
@@ -881,9 +915,8 @@ bool TIEBitmap::CopyFromMemory(const void* SrcBuffer, int SrcWidth, int SrcHeigh
   return true;
 }
 
-void TIEBitmap::EncapsulateMemory(void* mem, int bmpWidth, int bmpHeight,
-                                  TIEPixelFormat bmpPixelFormat, bool DoFreeImage,
-                                  TIEBitmapOrigin Origin) {
+void TIEBitmap::EncapsulateMemory(void* mem, int bmpWidth, int bmpHeight, TIEPixelFormat bmpPixelFormat,
+                                  bool DoFreeImage, TIEBitmapOrigin Origin) {
   if (DoFreeImage) FreeImage(true);
   if (!mem || !ImageSizeAllowed(bmpWidth, bmpHeight) || bmpPixelFormat == ienull) return;
   const auto rowLen = CheckedRowLen(bmpWidth, BitsPerPixelOf(bmpPixelFormat), fBitAlignment);
@@ -928,8 +961,8 @@ void TIEBitmap::SetAlphaChannel(std::unique_ptr<TIEBitmap> alpha) {
 
 void TIEBitmap::RemoveAlphaChannel(bool Merge, TColor BackgroundColor) {
   if (fIsAlpha || !fAlphaChannel) return;
-  if (Merge && fPixelFormat == ie24RGB && fAlphaChannel->fWidth == fWidth &&
-      fAlphaChannel->fHeight == fHeight && fAlphaChannel->fPixelFormat == ie8g) {
+  if (Merge && fPixelFormat == ie24RGB && fAlphaChannel->fWidth == fWidth && fAlphaChannel->fHeight == fHeight &&
+      fAlphaChannel->fPixelFormat == ie8g) {
     const TRGB bg = TColor2TRGB(BackgroundColor);
     for (int y = 0; y < fHeight; ++y) {
       TRGB* p = reinterpret_cast<TRGB*>(Scanline(y));
@@ -997,8 +1030,7 @@ void TIEBitmap::SynchronizeRGBA(bool RGBAtoAlpha) {
 bool TIEBitmap::IsGrayScale() const {
   switch (fPixelFormat) {
     case ie8p:
-      return std::all_of(fRGBPalette.begin(), fRGBPalette.end(),
-                         [](TRGB c) { return c.r == c.g && c.g == c.b; });
+      return std::all_of(fRGBPalette.begin(), fRGBPalette.end(), [](TRGB c) { return c.r == c.g && c.g == c.b; });
     case ie24RGB:
       for (int y = 0; y < fHeight; ++y) {
         const TRGB* p = reinterpret_cast<const TRGB*>(Scanline(y));

@@ -95,10 +95,9 @@ class TIEBitmap {
   // Exchanges the pixel stores (size, format, rows and their layout settings)
   // with Other; palette, alpha channel and the other settings stay.
   void ExchangeStore(TIEBitmap& Other);
-  void Resize(int NewWidth, int NewHeight, double BackgroundValue, double AlphaValue,
-              TIEHAlign HorizAlign, TIEVAlign VertAlign);
-  void MoveRegion(int x1, int y1, int x2, int y2, int DstX, int DstY, double BackgroundValue,
-                  bool FillSource);
+  void Resize(int NewWidth, int NewHeight, double BackgroundValue, double AlphaValue, TIEHAlign HorizAlign,
+              TIEVAlign VertAlign);
+  void MoveRegion(int x1, int y1, int x2, int y2, int DstX, int DstY, double BackgroundValue, bool FillSource);
 
   // --- row access ---
   uint8_t* Scanline(int y) { return fRows[size_t(y)]; }
@@ -167,16 +166,14 @@ class TIEBitmap {
   void FillRect(int x1, int y1, int x2, int y2, double Value);
   void Assign(const TIEBitmap& Source);
   void AssignImage(const TIEBitmap& Source);
-  void CopyRectTo(TIEBitmap& Dest, int SrcX, int SrcY, int DstX, int DstY, int RectWidth,
-                  int RectHeight) const;
-  void MergeAlphaRectTo(TIEBitmap& Dest, int SrcX, int SrcY, int DstX, int DstY, int RectWidth,
-                        int RectHeight);
+  void CopyRectTo(TIEBitmap& Dest, int SrcX, int SrcY, int DstX, int DstY, int RectWidth, int RectHeight) const;
+  void MergeAlphaRectTo(TIEBitmap& Dest, int SrcX, int SrcY, int DstX, int DstY, int RectWidth, int RectHeight);
   // Copies a caller's buffer read with the given origin and row length.
-  bool CopyFromMemory(const void* SrcBuffer, int SrcWidth, int SrcHeight,
-                      TIEPixelFormat SrcPixelFormat, TIEBitmapOrigin SrcOrigin, int SrcRowLen);
+  bool CopyFromMemory(const void* SrcBuffer, int SrcWidth, int SrcHeight, TIEPixelFormat SrcPixelFormat,
+                      TIEBitmapOrigin SrcOrigin, int SrcRowLen);
   // Adopts a caller's buffer (never freed by this bitmap).
-  void EncapsulateMemory(void* mem, int bmpWidth, int bmpHeight, TIEPixelFormat bmpPixelFormat,
-                         bool DoFreeImage, TIEBitmapOrigin Origin = TIEBitmapOrigin::ieboBOTTOMLEFT);
+  void EncapsulateMemory(void* mem, int bmpWidth, int bmpHeight, TIEPixelFormat bmpPixelFormat, bool DoFreeImage,
+                         TIEBitmapOrigin Origin = TIEBitmapOrigin::ieboBOTTOMLEFT);
 
   // Alpha channel.
   TIEBitmap* AlphaChannel();  // creates it on first use
@@ -197,8 +194,8 @@ class TIEBitmap {
   // --- drawing ---
   // A scaled copy into an ie24RGB bitmap that also writes its alpha channel.
   // (Drawing with opacity and blend operations: layers/RenderToTIEBitmap.h.)
-  void StretchRectTo(TIEBitmap& Dest, int xDst, int yDst, int dxDst, int dyDst, int xSrc,
-                     int ySrc, int dxSrc, int dySrc, TResampleFilter Filter, int Transparency);
+  void StretchRectTo(TIEBitmap& Dest, int xDst, int yDst, int dxDst, int dyDst, int xSrc, int ySrc, int dxSrc,
+                     int dySrc, TResampleFilter Filter, int Transparency);
 
   // Mask exchange.
   void CopyToTIEMask(TIEMask& Dest) const;

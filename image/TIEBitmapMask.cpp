@@ -33,9 +33,7 @@ void TIEBitmap::CopyFromTIEMask(const TIEMask* Source) {
     return;
   }
   const bool oneBit = Source->BitsPerPixel() == 1;
-  if (!Allocate(Source->Width(), Source->Height(),
-                oneBit ? TIEPixelFormat::ie1g : TIEPixelFormat::ie8g))
-    return;
+  if (!Allocate(Source->Width(), Source->Height(), oneBit ? TIEPixelFormat::ie1g : TIEPixelFormat::ie8g)) return;
   const size_t bytes = oneBit ? (size_t(fWidth) + 7) / 8 : size_t(fWidth);
   for (int y = 0; y < fHeight; ++y) std::copy_n(Source->Scanline(y), bytes, Scanline(y));
   fFull = Source->Full();

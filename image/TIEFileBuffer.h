@@ -20,8 +20,7 @@ class TIEFileBuffer {
   // (the system's temporary folder when empty), named Descriptor-XXXXXX.tmp,
   // created exclusively and removed at once so it disappears with the process;
   // with UseDisk false, anonymous memory instead. False on any error.
-  bool AllocateFile(int64_t InSize, const std::string& Descriptor, bool UseDisk,
-                    const std::string& folder = {});
+  bool AllocateFile(int64_t InSize, const std::string& Descriptor, bool UseDisk, const std::string& folder = {});
   void DeAllocate();
 
   bool IsAllocated() const { return fData != nullptr; }

@@ -36,8 +36,15 @@ uint8_t Mix(uint8_t d, uint8_t s, int m) { return uint8_t(d + (((int(s) - int(d)
 bool OneBitMaskCopies(TIEPixelFormat f) {
   using enum TIEPixelFormat;
   switch (f) {
-    case ie24RGB: case ie8g: case ie8p: case ie1g: case ie16g:
-    case ie32f: case ieCMYK: case ie48RGB: case ieCIELab:
+    case ie24RGB:
+    case ie8g:
+    case ie8p:
+    case ie1g:
+    case ie16g:
+    case ie32f:
+    case ieCMYK:
+    case ie48RGB:
+    case ieCIELab:
       return true;
     default:
       return false;
@@ -95,10 +102,8 @@ int TIEMask::Value(int x, int y) const {
 void TIEMask::Store(int x, int y, int Alpha) {
   uint8_t* row = Scanline(y);
   if (fBitsperpixel == 1) {
-    if (Alpha != 0)
-      row[x >> 3] |= BitOf(x);
-    else
-      row[x >> 3] &= uint8_t(~BitOf(x));
+    if (Alpha != 0) row[x >> 3] |= BitOf(x);
+    else row[x >> 3] &= uint8_t(~BitOf(x));
   } else {
     row[x] = uint8_t(Alpha);
   }
@@ -198,8 +203,7 @@ void TIEMask::Intersect(int x1, int y1, int x2, int y2) {
   SyncFull();
 }
 
-void TIEMask::CombineWithAlpha(const TIEBitmap& SourceAlpha, int ox, int oy,
-                               bool SynchronizeBoundingRect) {
+void TIEMask::CombineWithAlpha(const TIEBitmap& SourceAlpha, int ox, int oy, bool SynchronizeBoundingRect) {
   using enum TIEPixelFormat;
   if (SourceAlpha.PixelFormat() != ie8g && SourceAlpha.PixelFormat() != ie8p) return;
   // Clipped on every side: the alpha may start left of or above the mask.
@@ -224,8 +228,7 @@ void TIEMask::CombineWithAlpha(const TIEBitmap& SourceAlpha, int ox, int oy,
 
 bool TIEMask::Resize(int NewWidth, int NewHeight) {
   TIEMask resized;
-  if (!resized.AllocateBits(NewWidth, NewHeight, fBitsperpixel == 0 ? 8 : fBitsperpixel))
-    return false;
+  if (!resized.AllocateBits(NewWidth, NewHeight, fBitsperpixel == 0 ? 8 : fBitsperpixel)) return false;
   // Only the old pixels themselves move over: padding bits and bytes of the old
   // rows (set by Fill) must not turn into selected pixels of a wider mask.
   const int w = std::min(fWidth, NewWidth);
@@ -251,8 +254,7 @@ bool TIEMask::Resize(int NewWidth, int NewHeight) {
 
 std::unique_ptr<TIEMask> TIEMask::CreateResampledMask(int NewWidth, int NewHeight) const {
   auto result = std::make_unique<TIEMask>();
-  if (!result->AllocateBits(NewWidth, NewHeight, fBitsperpixel == 0 ? 8 : fBitsperpixel))
-    return result;
+  if (!result->AllocateBits(NewWidth, NewHeight, fBitsperpixel == 0 ? 8 : fBitsperpixel)) return result;
   if (fBits.empty()) return result;
   for (int j = 0; j < NewHeight; ++j) {
     const int y = int(int64_t(j) * fHeight / NewHeight);
@@ -355,8 +357,8 @@ void TIEMask::TranslateBitmap(int& ox, int& oy, bool CutSel) {
   fY2 = int(ny2);
 }
 
-bool TIEMask::CopyRange(const TIEBitmap& Dest, const TIEBitmap& Source, bool dstonlymask,
-                        bool srconlymask, TRect& range, TPoint& s, TPoint& d) const {
+bool TIEMask::CopyRange(const TIEBitmap& Dest, const TIEBitmap& Source, bool dstonlymask, bool srconlymask,
+                        TRect& range, TPoint& s, TPoint& d) const {
   if (IsEmpty() || fBits.empty() || Source.IsEmpty() || Dest.IsEmpty()) return false;
   s = srconlymask ? TPoint{fX1, fY1} : TPoint{0, 0};
   d = dstonlymask ? TPoint{fX1, fY1} : TPoint{0, 0};
@@ -368,32 +370,29 @@ bool TIEMask::CopyRange(const TIEBitmap& Dest, const TIEBitmap& Source, bool dst
   // Every point of the range must lie in the mask, in Source and in Dest.
   const int64_t left = std::max<int64_t>({fX1, 0, s.x, d.x});
   const int64_t top = std::max<int64_t>({fY1, 0, s.y, d.y});
-  const int64_t right = std::min<int64_t>(
-      {x2, fWidth - 1, int64_t(s.x) + Source.Width() - 1, int64_t(d.x) + Dest.Width() - 1});
-  const int64_t bottom = std::min<int64_t>(
-      {y2, fHeight - 1, int64_t(s.y) + Source.Height() - 1, int64_t(d.y) + Dest.Height() - 1});
+  const int64_t right =
+      std::min<int64_t>({x2, fWidth - 1, int64_t(s.x) + Source.Width() - 1, int64_t(d.x) + Dest.Width() - 1});
+  const int64_t bottom =
+      std::min<int64_t>({y2, fHeight - 1, int64_t(s.y) + Source.Height() - 1, int64_t(d.y) + Dest.Height() - 1});
   if (left > right || top > bottom) return false;
   range = TRect{int(left), int(top), int(right), int(bottom)};
   return true;
 }
 
-void TIEMask::CopyIEBitmap(TIEBitmap& Dest, const TIEBitmap& Source, bool dstonlymask,
-                           bool srconlymask, bool UseAlphaChannel) const {
+void TIEMask::CopyIEBitmap(TIEBitmap& Dest, const TIEBitmap& Source, bool dstonlymask, bool srconlymask,
+                           bool UseAlphaChannel) const {
   TRect range;
   TPoint s, d;
-  if (CopyRange(Dest, Source, dstonlymask, srconlymask, range, s, d))
-    CopyPixels(Dest, Source, range, s, d);
+  if (CopyRange(Dest, Source, dstonlymask, srconlymask, range, s, d)) CopyPixels(Dest, Source, range, s, d);
   if (UseAlphaChannel) CopyIEBitmapAlpha(Dest, Source, dstonlymask, srconlymask);
 }
 
-void TIEMask::CopyPixels(TIEBitmap& Dest, const TIEBitmap& Source, const TRect& range, TPoint s,
-                         TPoint d) const {
+void TIEMask::CopyPixels(TIEBitmap& Dest, const TIEBitmap& Source, const TRect& range, TPoint s, TPoint d) const {
   using enum TIEPixelFormat;
   const TIEPixelFormat format = Source.PixelFormat();
   if (Dest.PixelFormat() != format) return;
   const bool oneBit = fBitsperpixel == 1;
-  if (oneBit ? !OneBitMaskCopies(format)
-             : format != ie24RGB && format != ie8g && format != ie8p && format != ie1g)
+  if (oneBit ? !OneBitMaskCopies(format) : format != ie24RGB && format != ie8g && format != ie8p && format != ie1g)
     return;
   const int bytes = BytesPerPixelOf(format);
   for (int y = range.Top; y <= range.Bottom; ++y) {
@@ -405,10 +404,8 @@ void TIEMask::CopyPixels(TIEBitmap& Dest, const TIEBitmap& Source, const TRect& 
       if (m == 0) continue;
       const int sx = x - s.x, dx = x - d.x;
       if (format == ie1g) {
-        if (src[sx >> 3] & BitOf(sx))
-          dst[dx >> 3] |= BitOf(dx);
-        else
-          dst[dx >> 3] &= uint8_t(~BitOf(dx));
+        if (src[sx >> 3] & BitOf(sx)) dst[dx >> 3] |= BitOf(dx);
+        else dst[dx >> 3] &= uint8_t(~BitOf(dx));
       } else if (oneBit) {
         std::copy_n(src + size_t(sx) * bytes, bytes, dst + size_t(dx) * bytes);
       } else {
@@ -428,24 +425,20 @@ void TIEMask::CopyIEBitmapAlpha(TIEBitmap& Dest, const TIEBitmap& Source, bool d
   if (sourceAlpha && sourceAlpha->PixelFormat() != TIEPixelFormat::ie8g) sourceAlpha = nullptr;
   TRect range;
   TPoint s, d;
-  if (!CopyRange(*destAlpha, sourceAlpha ? *sourceAlpha : Source, dstonlymask, srconlymask, range,
-                 s, d))
-    return;
+  if (!CopyRange(*destAlpha, sourceAlpha ? *sourceAlpha : Source, dstonlymask, srconlymask, range, s, d)) return;
   CopyAlpha(*destAlpha, sourceAlpha, range, s, d);
 }
 
-void TIEMask::CopyAlpha(TIEBitmap& DestAlpha, const TIEBitmap* SourceAlpha, const TRect& range,
-                        TPoint s, TPoint d) const {
+void TIEMask::CopyAlpha(TIEBitmap& DestAlpha, const TIEBitmap* SourceAlpha, const TRect& range, TPoint s,
+                        TPoint d) const {
   for (int y = range.Top; y <= range.Bottom; ++y) {
     const uint8_t* mask = Scanline(y);
     const uint8_t* src = SourceAlpha ? SourceAlpha->Scanline(y - s.y) : nullptr;
     uint8_t* dst = DestAlpha.Scanline(y - d.y);
     for (int x = range.Left; x <= range.Right; ++x) {
       const uint8_t a = src ? src[x - s.x] : 255;
-      if (fBitsperpixel == 1)
-        dst[x - d.x] = (mask[x >> 3] & BitOf(x)) ? a : 0;
-      else
-        dst[x - d.x] = mask[x] != 0 ? std::min(a, mask[x]) : 0;
+      if (fBitsperpixel == 1) dst[x - d.x] = (mask[x >> 3] & BitOf(x)) ? a : 0;
+      else dst[x - d.x] = mask[x] != 0 ? std::min(a, mask[x]) : 0;
     }
   }
   DestAlpha.SetFull(false);

@@ -75,8 +75,7 @@ class TIEMask {
   // say that Dest / Source hold only the bounding-box area.
   void CopyIEBitmap(TIEBitmap& Dest, const TIEBitmap& Source, bool dstonlymask, bool srconlymask,
                     bool UseAlphaChannel) const;
-  void CopyIEBitmapAlpha(TIEBitmap& Dest, const TIEBitmap& Source, bool dstonlymask,
-                         bool srconlymask) const;
+  void CopyIEBitmapAlpha(TIEBitmap& Dest, const TIEBitmap& Source, bool dstonlymask, bool srconlymask) const;
 
  private:
   size_t RowOffset(int y) const { return size_t(fRowlen) * size_t(fHeight - 1 - y); }
@@ -88,12 +87,10 @@ class TIEMask {
   void MakeBoxEmpty();
   // The box clipped into the mask; false when nothing of it is inside.
   bool ClippedBox(TRect& r) const;
-  void CopyPixels(TIEBitmap& Dest, const TIEBitmap& Source, const TRect& range, TPoint s,
-                  TPoint d) const;
-  void CopyAlpha(TIEBitmap& DestAlpha, const TIEBitmap* SourceAlpha, const TRect& range,
-                 TPoint s, TPoint d) const;
-  bool CopyRange(const TIEBitmap& Dest, const TIEBitmap& Source, bool dstonlymask,
-                 bool srconlymask, TRect& range, TPoint& s, TPoint& d) const;
+  void CopyPixels(TIEBitmap& Dest, const TIEBitmap& Source, const TRect& range, TPoint s, TPoint d) const;
+  void CopyAlpha(TIEBitmap& DestAlpha, const TIEBitmap* SourceAlpha, const TRect& range, TPoint s, TPoint d) const;
+  bool CopyRange(const TIEBitmap& Dest, const TIEBitmap& Source, bool dstonlymask, bool srconlymask, TRect& range,
+                 TPoint& s, TPoint& d) const;
 
   int fWidth = 0, fHeight = 0;
   int fBitsperpixel = 0;

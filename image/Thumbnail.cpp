@@ -78,7 +78,8 @@ void MakeThumbnail(const TIEBitmap& Source, int MaxWidth, int MaxHeight, TIEBitm
             if (alphaRow) {
               // Over the backdrop: c * a + grey * (255 - a), kept scaled by 255 until the end.
               const uint32_t a = alphaRow[sx];
-              const uint32_t grey = Backdrop == TThumbnailBackdrop::White ? 255 : CheckerboardGrey(x, y, kCheckerCell);
+              const uint32_t grey =
+                  Backdrop == TThumbnailBackdrop::White ? 255 : CheckerboardGrey(x, y, kCheckerCell);
               const uint32_t under = grey * (255 - a);
               s[0] += c.b * a + under, s[1] += c.g * a + under, s[2] += c.r * a + under;
             } else {

@@ -40,8 +40,7 @@ std::unique_ptr<TIEBitmap> NearestResize(const TIEBitmap& src, int width, int he
 
 void IEAdjustAspect(TIEBitmap& bitmap, TIOParamsVals& params, bool filtered) {
   const int dpiX = params.DpiX(), dpiY = params.DpiY();
-  if (dpiX == dpiY || dpiX <= 0 || dpiY <= 0 || bitmap.IsEmpty() || params.Width <= 0 ||
-      params.Height <= 0)
+  if (dpiX == dpiY || dpiX <= 0 || dpiY <= 0 || bitmap.IsEmpty() || params.Width <= 0 || params.Height <= 0)
     return;
   int width = params.Width, height = params.Height;
   const bool scaleHeight = height < width;

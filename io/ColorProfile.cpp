@@ -79,8 +79,7 @@ TResult IEConvertToSRGB(TIEBitmap& bitmap, const std::vector<uint8_t>& profile) 
     return TResult::Failure("the colour profile does not suit the pixels");
   }
   TProfile output = SRGBLike(space);
-  TTransform transform(cmsCreateTransform(input.get(), inType, output.get(), outType,
-                                          INTENT_PERCEPTUAL, 0));
+  TTransform transform(cmsCreateTransform(input.get(), inType, output.get(), outType, INTENT_PERCEPTUAL, 0));
   if (!transform) {
     return TResult::Failure("the colour profile cannot be applied");
   }
@@ -90,7 +89,8 @@ TResult IEConvertToSRGB(TIEBitmap& bitmap, const std::vector<uint8_t>& profile) 
     if (rgb.IsEmpty()) {
       return TResult::Failure("not enough memory for the colour conversion");
     }
-    for (int y = 0; y < h; ++y) cmsDoTransform(transform.get(), bitmap.Scanline(y), rgb.Scanline(y), cmsUInt32Number(w));
+    for (int y = 0; y < h; ++y)
+      cmsDoTransform(transform.get(), bitmap.Scanline(y), rgb.Scanline(y), cmsUInt32Number(w));
     std::unique_ptr<TIEBitmap> alpha;
     if (bitmap.HasAlphaChannel()) alpha = std::make_unique<TIEBitmap>(*bitmap.AlphaChannel());
     rgb.SwitchTo(bitmap);
@@ -130,19 +130,31 @@ std::vector<uint8_t> IEMakeRGBProfile(const double primaries[6], const double wh
   int type = 4;
   switch (transfer) {
     case 13:
-      params[0] = 2.4, params[1] = 1 / 1.055, params[2] = 0.055 / 1.055, params[3] = 1 / 12.92, params[4] = 0.04045;
+      params[0] = 2.4, params[1] = 1 / 1.055, params[2] = 0.055 / 1.055, params[3] = 1 / 12.92,
+      params[4] = 0.04045;
       break;
-    case 1: case 6: case 14: case 15:
-      params[0] = 1 / 0.45, params[1] = 1 / 1.099, params[2] = 0.099 / 1.099, params[3] = 1 / 4.5, params[4] = 0.081;
+    case 1:
+    case 6:
+    case 14:
+    case 15:
+      params[0] = 1 / 0.45, params[1] = 1 / 1.099, params[2] = 0.099 / 1.099, params[3] = 1 / 4.5,
+      params[4] = 0.081;
       break;
-    case 4: type = 1, params[0] = 2.2; break;
-    case 5: type = 1, params[0] = 2.8; break;
-    case 8: type = 1, params[0] = 1.0; break;
-    default: return {};
+    case 4:
+      type = 1, params[0] = 2.2;
+      break;
+    case 5:
+      type = 1, params[0] = 2.8;
+      break;
+    case 8:
+      type = 1, params[0] = 1.0;
+      break;
+    default:
+      return {};
   }
   const cmsCIExyY whitePoint{white[0], white[1], 1.0};
-  const cmsCIExyYTRIPLE rgb{{primaries[0], primaries[1], 1.0}, {primaries[2], primaries[3], 1.0},
-                            {primaries[4], primaries[5], 1.0}};
+  const cmsCIExyYTRIPLE rgb{
+      {primaries[0], primaries[1], 1.0}, {primaries[2], primaries[3], 1.0}, {primaries[4], primaries[5], 1.0}};
   cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, type, params);
   if (curve == nullptr) return {};
   cmsToneCurve* curves[3] = {curve, curve, curve};

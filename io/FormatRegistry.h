@@ -18,13 +18,12 @@ enum class TPreviewParams : uint8_t { ppTIFF, ppGIF, ppJPEG, ppPCX, ppBMP, ppPNG
 
 // Format codes of the formats the system reads and writes itself.
 namespace ioFileType {
-constexpr int32_t TIFF = 1, GIF = 2, JPEG = 3, PCX = 4, BMP = 5, ICO = 6, CUR = 7, PNG = 8,
-                  WMF = 9, EMF = 10, TGA = 11, PXM = 12, J2K = 13, J2KCodeStream = 14, AVI = 15,
-                  WBMP = 16, PS = 17, PDF = 18, DCX = 19, RAW = 20, BMPRAW = 21, PSD = 24,
-                  IEV = 25, LYR = 26, ALL = 27, DICOM = 28, HDP = 29;
+constexpr int32_t TIFF = 1, GIF = 2, JPEG = 3, PCX = 4, BMP = 5, ICO = 6, CUR = 7, PNG = 8, WMF = 9, EMF = 10,
+                  TGA = 11, PXM = 12, J2K = 13, J2KCodeStream = 14, AVI = 15, WBMP = 16, PS = 17, PDF = 18,
+                  DCX = 19, RAW = 20, BMPRAW = 21, PSD = 24, IEV = 25, LYR = 26, ALL = 27, DICOM = 28, HDP = 29;
 // Formats of today's phones and web pages, beyond the classic table.
 constexpr int32_t WEBP = 30, HEIF = 31, AVIF = 32;
-}
+}  // namespace ioFileType
 
 struct TIEFileFormatInfo {
   int32_t FileType = 0;
@@ -32,7 +31,7 @@ struct TIEFileFormatInfo {
   std::string Extensions;  // ";"-separated, upper case, without the period
   bool InternalFormat = true;
   std::optional<TPreviewParams> DialogPage;
-  TIEReadFunction ReadFunction = nullptr;   // null until the codec is built
+  TIEReadFunction ReadFunction = nullptr;  // null until the codec is built
   TIEWriteFunction WriteFunction = nullptr;
   TIETryFunction TryFunction = nullptr;
 

@@ -21,18 +21,18 @@ class TIEBitmap;
 class TIOParamsVals;
 struct TProgressRec;
 
-using TIEReadFunction = void (*)(const uint8_t* data, size_t size, TIEBitmap& bitmap,
-                                 TIOParamsVals& params, TProgressRec& progress);
+using TIEReadFunction = void (*)(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
+                                 TProgressRec& progress);
 using TIEWriteFunction = void (*)(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params,
                                   TProgressRec& progress);
 // A cheap check of the first bytes: true when they look like this format.
 using TIETryFunction = bool (*)(const uint8_t* data, size_t size);
 
 struct TIECodec {
-  int32_t FileType;             // the registry code the codec serves
-  TIEReadFunction Read;         // never null
-  TIEWriteFunction Write;       // null for a read-only codec
-  TIETryFunction Try;           // may be null
+  int32_t FileType;        // the registry code the codec serves
+  TIEReadFunction Read;    // never null
+  TIEWriteFunction Write;  // null for a read-only codec
+  TIETryFunction Try;      // may be null
 };
 
 // Every codec built into this program.

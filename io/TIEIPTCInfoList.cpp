@@ -5,12 +5,10 @@
 namespace murolux {
 
 int TIEIPTCInfoList::AddStringItem(int32_t recordNumber, int32_t dataSet, const std::string& text) {
-  return AddBufferItem(recordNumber, dataSet, reinterpret_cast<const uint8_t*>(text.data()),
-                       text.size());
+  return AddBufferItem(recordNumber, dataSet, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-int TIEIPTCInfoList::AddBufferItem(int32_t recordNumber, int32_t dataSet, const uint8_t* data,
-                                   size_t length) {
+int TIEIPTCInfoList::AddBufferItem(int32_t recordNumber, int32_t dataSet, const uint8_t* data, size_t length) {
   TItem item{recordNumber, dataSet, {}};
   if (data != nullptr && length > 0) item.Data.assign(data, data + length);
   fItems.push_back(std::move(item));
@@ -18,8 +16,7 @@ int TIEIPTCInfoList::AddBufferItem(int32_t recordNumber, int32_t dataSet, const 
   return int(fItems.size()) - 1;
 }
 
-void TIEIPTCInfoList::InsertStringItem(int index, int32_t recordNumber, int32_t dataSet,
-                                       const std::string& text) {
+void TIEIPTCInfoList::InsertStringItem(int index, int32_t recordNumber, int32_t dataSet, const std::string& text) {
   index = std::clamp(index, 0, Count());
   fItems.insert(fItems.begin() + index, TItem{recordNumber, dataSet, {text.begin(), text.end()}});
   fUserChanged = true;

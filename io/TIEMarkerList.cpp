@@ -56,8 +56,7 @@ void TIEMarkerList::Sort() {
     if (IsICCChunk(a) && IsICCChunk(b)) return a.Data[12] < b.Data[12];
     return false;
   });
-  auto firstApp1 = std::find_if(fMarkers.begin(), fMarkers.end(),
-                                [](const TMarker& m) { return m.Code == 0xE1; });
+  auto firstApp1 = std::find_if(fMarkers.begin(), fMarkers.end(), [](const TMarker& m) { return m.Code == 0xE1; });
   auto firstExif = std::find_if(fMarkers.begin(), fMarkers.end(), IsExifBlock);
   if (firstApp1 != fMarkers.end() && firstExif != fMarkers.end()) std::iter_swap(firstApp1, firstExif);
 }

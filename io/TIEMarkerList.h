@@ -10,8 +10,8 @@ namespace murolux {
 class TIEMarkerList {
  public:
   struct TMarker {
-    uint8_t Code = 0;            // for example 0xE1 for APP1
-    std::vector<uint8_t> Data;   // without the marker's own two length bytes
+    uint8_t Code = 0;           // for example 0xE1 for APP1
+    std::vector<uint8_t> Data;  // without the marker's own two length bytes
     friend bool operator==(const TMarker&, const TMarker&) = default;
   };
 

@@ -29,8 +29,8 @@ struct TIEEXIFMakerNoteDeviceInfo {
 struct TIEMakerNoteEntry {
   uint16_t Tag = 0;
   uint16_t Type = 0;
-  uint32_t Count = 0;          // 0 for an entry whose data lay outside the note
-  std::vector<uint8_t> Data;   // count values, little-endian
+  uint32_t Count = 0;         // 0 for an entry whose data lay outside the note
+  std::vector<uint8_t> Data;  // count values, little-endian
 };
 
 class TIETagsHandler {

@@ -8,7 +8,8 @@ namespace murolux {
 namespace {
 
 std::string_view EnumName(TIOJPEGColorspace v) {
-  constexpr std::string_view n[] = {"ioJPEG_RGB", "ioJPEG_GRAYLEV", "ioJPEG_YCbCr", "ioJPEG_CMYK", "ioJPEG_YCbCrK"};
+  constexpr std::string_view n[] = {"ioJPEG_RGB", "ioJPEG_GRAYLEV", "ioJPEG_YCbCr", "ioJPEG_CMYK",
+                                    "ioJPEG_YCbCrK"};
   return n[int(v)];
 }
 std::string_view EnumName(TIOJPEGDctMethod v) {
@@ -20,22 +21,26 @@ std::string_view EnumName(TIOJPEGCromaSubsampling v) {
   return n[int(v)];
 }
 std::string_view EnumName(TIOJPEGScale v) {
-  constexpr std::string_view n[] = {"ioJPEG_AUTOCALC", "ioJPEG_FULLSIZE", "ioJPEG_HALF", "ioJPEG_QUARTER", "ioJPEG_EIGHTH"};
+  constexpr std::string_view n[] = {"ioJPEG_AUTOCALC", "ioJPEG_FULLSIZE", "ioJPEG_HALF", "ioJPEG_QUARTER",
+                                    "ioJPEG_EIGHTH"};
   return n[int(v)];
 }
 std::string_view EnumName(TIOTIFFCompression v) {
   constexpr std::string_view n[] = {"ioTIFF_UNCOMPRESSED", "ioTIFF_CCITT1D", "ioTIFF_G3FAX1D", "ioTIFF_G3FAX2D",
-                                    "ioTIFF_G4FAX", "ioTIFF_LZW", "ioTIFF_OLDJPEG", "ioTIFF_JPEG",
-                                    "ioTIFF_PACKBITS", "ioTIFF_ZIP", "ioTIFF_DEFLATE", "ioTIFF_LZMA",
-                                    "ioTIFF_ZSTD", "ioTIFF_WEBP", "ioTIFF_UNKNOWN"};
+                                    "ioTIFF_G4FAX",        "ioTIFF_LZW",     "ioTIFF_OLDJPEG", "ioTIFF_JPEG",
+                                    "ioTIFF_PACKBITS",     "ioTIFF_ZIP",     "ioTIFF_DEFLATE", "ioTIFF_LZMA",
+                                    "ioTIFF_ZSTD",         "ioTIFF_WEBP",    "ioTIFF_UNKNOWN"};
   return n[int(v)];
 }
 std::string_view EnumName(TIOTIFFPhotometInterpret v) {
-  constexpr std::string_view n[] = {"ioTIFF_WHITEISZERO", "ioTIFF_BLACKISZERO", "ioTIFF_RGB", "ioTIFF_RGBPALETTE",
-                                    "ioTIFF_TRANSPMASK", "ioTIFF_CMYK", "ioTIFF_YCBCR", "ioTIFF_CIELAB"};
+  constexpr std::string_view n[] = {"ioTIFF_WHITEISZERO", "ioTIFF_BLACKISZERO", "ioTIFF_RGB",
+                                    "ioTIFF_RGBPALETTE",  "ioTIFF_TRANSPMASK",  "ioTIFF_CMYK",
+                                    "ioTIFF_YCBCR",       "ioTIFF_CIELAB"};
   return n[int(v)];
 }
-std::string_view EnumName(TIOByteOrder v) { return v == TIOByteOrder::ioBigEndian ? "ioBigEndian" : "ioLittleEndian"; }
+std::string_view EnumName(TIOByteOrder v) {
+  return v == TIOByteOrder::ioBigEndian ? "ioBigEndian" : "ioLittleEndian";
+}
 std::string_view EnumName(TIOPNGFilter v) {
   constexpr std::string_view n[] = {"ioPNG_FILTER_NONE", "ioPNG_FILTER_SUB", "ioPNG_FILTER_PAETH"};
   return n[int(v)];
@@ -71,12 +76,14 @@ TIEParamValue ToValue(const std::vector<std::string>& v) { return v; }
 TIEParamValue ToValue(const std::vector<uint8_t>& v) { return int64_t(v.size()); }
 TIEParamValue ToValue(const std::vector<int32_t>& v) { return std::vector<double>(v.begin(), v.end()); }
 template <typename T, size_t N>
-TIEParamValue ToValue(const std::array<T, N>& v) { return std::vector<double>(v.begin(), v.end()); }
+TIEParamValue ToValue(const std::array<T, N>& v) {
+  return std::vector<double>(v.begin(), v.end());
+}
 TIEParamValue ToValue(TRGB v) { return std::vector<double>{double(v.r), double(v.g), double(v.b)}; }
 TIEParamValue ToValue(const TIEDateTime& v) {
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", v.Year, v.Month, v.Day, v.Hour,
-                v.Minute, v.Second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", v.Year, v.Month, v.Day, v.Hour, v.Minute,
+                v.Second);
   return std::string(text);
 }
 TIEParamValue ToValue(const TIEIPTCInfoList& v) { return int64_t(v.Count()); }
@@ -89,13 +96,16 @@ TIEParamValue ToValue(const TIEMarkerList& v) {
   return out;
 }
 template <typename E>
-  requires std::is_enum_v<E>
-TIEParamValue ToValue(E v) { return std::string(EnumName(v)); }
+requires std::is_enum_v<E> TIEParamValue ToValue(E v) { return std::string(EnumName(v)); }
 
 template <auto Member>
-TIEParamValue Field(const TIOParamsVals& p) { return ToValue(p.*Member); }
+TIEParamValue Field(const TIOParamsVals& p) {
+  return ToValue(p.*Member);
+}
 template <auto Method>
-TIEParamValue Getter(const TIOParamsVals& p) { return ToValue((p.*Method)()); }
+TIEParamValue Getter(const TIOParamsVals& p) {
+  return ToValue((p.*Method)());
+}
 
 }  // namespace
 

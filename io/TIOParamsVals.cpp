@@ -32,8 +32,7 @@ TIEOwnedBitmap::TIEOwnedBitmap(const TIEOwnedBitmap& other) {
 }
 
 TIEOwnedBitmap& TIEOwnedBitmap::operator=(const TIEOwnedBitmap& other) {
-  if (this != &other)
-    fBitmap = other.fBitmap ? std::make_unique<TIEBitmap>(*other.fBitmap) : nullptr;
+  if (this != &other) fBitmap = other.fBitmap ? std::make_unique<TIEBitmap>(*other.fBitmap) : nullptr;
   return *this;
 }
 
@@ -104,11 +103,10 @@ void TIOParamsVals::UpdateEXIFThumbnail() {
     if (rgb->PixelFormat() != ie24RGB) return;
     target = rgb.get();
   }
-  const int height = std::max(
-      1, RoundClamp(double(target->Height()) * kThumbnailWidth / target->Width(), 1, INT32_MAX));
-  std::unique_ptr<TIEBitmap> thumbnail =
-      ResampleRect(*target, 0, 0, target->Width(), target->Height(), kThumbnailWidth, height,
-                   TResampleFilter::rfTriangle, false);
+  const int height =
+      std::max(1, RoundClamp(double(target->Height()) * kThumbnailWidth / target->Width(), 1, INT32_MAX));
+  std::unique_ptr<TIEBitmap> thumbnail = ResampleRect(*target, 0, 0, target->Width(), target->Height(),
+                                                      kThumbnailWidth, height, TResampleFilter::rfTriangle, false);
   if (thumbnail) EXIF_Bitmap.reset(std::move(thumbnail));
 }
 
@@ -118,9 +116,7 @@ void TIOParamsVals::MarkFilled(std::string_view fieldName) {
     fFilledFields.emplace_back(fieldName);
 }
 
-void TIOParamsVals::UnmarkFilled(std::string_view fieldName) {
-  std::erase(fFilledFields, fieldName);
-}
+void TIOParamsVals::UnmarkFilled(std::string_view fieldName) { std::erase(fFilledFields, fieldName); }
 
 void TIOParamsVals::SetDpiX(int32_t v) {
   fDpiX = v;
@@ -177,12 +173,22 @@ void TIOParamsVals::SetListedEXIF(T& field, T value, T absent, int32_t tag) {
 void TIOParamsVals::SetEXIF_ExposureTime(double v) { SetListedEXIF(fListed.ExposureTime, v, -1.0, 33434); }
 void TIOParamsVals::SetEXIF_FNumber(double v) { SetListedEXIF(fListed.FNumber, v, -1.0, 33437); }
 void TIOParamsVals::SetEXIF_ExposureProgram(int32_t v) { SetListedEXIF(fListed.ExposureProgram, v, -1, 34850); }
-void TIOParamsVals::SetEXIF_CompressedBitsPerPixel(double v) { SetListedEXIF(fListed.CompressedBitsPerPixel, v, 0.0, 37122); }
-void TIOParamsVals::SetEXIF_ShutterSpeedValue(double v) { SetListedEXIF(fListed.ShutterSpeedValue, v, -1.0, 37377); }
+void TIOParamsVals::SetEXIF_CompressedBitsPerPixel(double v) {
+  SetListedEXIF(fListed.CompressedBitsPerPixel, v, 0.0, 37122);
+}
+void TIOParamsVals::SetEXIF_ShutterSpeedValue(double v) {
+  SetListedEXIF(fListed.ShutterSpeedValue, v, -1.0, 37377);
+}
 void TIOParamsVals::SetEXIF_ApertureValue(double v) { SetListedEXIF(fListed.ApertureValue, v, -1.0, 37378); }
-void TIOParamsVals::SetEXIF_BrightnessValue(double v) { SetListedEXIF(fListed.BrightnessValue, v, -1000.0, 37379); }
-void TIOParamsVals::SetEXIF_ExposureBiasValue(double v) { SetListedEXIF(fListed.ExposureBiasValue, v, -1000.0, 37380); }
-void TIOParamsVals::SetEXIF_MaxApertureValue(double v) { SetListedEXIF(fListed.MaxApertureValue, v, -1000.0, 37381); }
+void TIOParamsVals::SetEXIF_BrightnessValue(double v) {
+  SetListedEXIF(fListed.BrightnessValue, v, -1000.0, 37379);
+}
+void TIOParamsVals::SetEXIF_ExposureBiasValue(double v) {
+  SetListedEXIF(fListed.ExposureBiasValue, v, -1000.0, 37380);
+}
+void TIOParamsVals::SetEXIF_MaxApertureValue(double v) {
+  SetListedEXIF(fListed.MaxApertureValue, v, -1000.0, 37381);
+}
 void TIOParamsVals::SetEXIF_SubjectDistance(double v) { SetListedEXIF(fListed.SubjectDistance, v, -1.0, 37382); }
 void TIOParamsVals::SetEXIF_MeteringMode(int32_t v) { SetListedEXIF(fListed.MeteringMode, v, -1, 37383); }
 void TIOParamsVals::SetEXIF_LightSource(int32_t v) { SetListedEXIF(fListed.LightSource, v, -1, 37384); }
@@ -191,9 +197,15 @@ void TIOParamsVals::SetEXIF_FocalLength(double v) { SetListedEXIF(fListed.FocalL
 void TIOParamsVals::SetEXIF_ColorSpace(int32_t v) { SetListedEXIF(fListed.ColorSpace, v, -1, 40961); }
 void TIOParamsVals::SetEXIF_ExifImageWidth(int32_t v) { SetListedEXIF(fListed.ExifImageWidth, v, 0, 40962); }
 void TIOParamsVals::SetEXIF_ExifImageHeight(int32_t v) { SetListedEXIF(fListed.ExifImageHeight, v, 0, 40963); }
-void TIOParamsVals::SetEXIF_FocalPlaneXResolution(double v) { SetListedEXIF(fListed.FocalPlaneXResolution, v, -1.0, 41486); }
-void TIOParamsVals::SetEXIF_FocalPlaneYResolution(double v) { SetListedEXIF(fListed.FocalPlaneYResolution, v, -1.0, 41487); }
-void TIOParamsVals::SetEXIF_FocalPlaneResolutionUnit(int32_t v) { SetListedEXIF(fListed.FocalPlaneResolutionUnit, v, -1, 41488); }
+void TIOParamsVals::SetEXIF_FocalPlaneXResolution(double v) {
+  SetListedEXIF(fListed.FocalPlaneXResolution, v, -1.0, 41486);
+}
+void TIOParamsVals::SetEXIF_FocalPlaneYResolution(double v) {
+  SetListedEXIF(fListed.FocalPlaneYResolution, v, -1.0, 41487);
+}
+void TIOParamsVals::SetEXIF_FocalPlaneResolutionUnit(int32_t v) {
+  SetListedEXIF(fListed.FocalPlaneResolutionUnit, v, -1, 41488);
+}
 void TIOParamsVals::SetEXIF_ExposureIndex(double v) { SetListedEXIF(fListed.ExposureIndex, v, -1.0, 41493); }
 void TIOParamsVals::SetEXIF_SensingMethod(int32_t v) { SetListedEXIF(fListed.SensingMethod, v, -1, 41495); }
 void TIOParamsVals::SetEXIF_FileSource(int32_t v) { SetListedEXIF(fListed.FileSource, v, -1, 41728); }

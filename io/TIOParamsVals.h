@@ -32,14 +32,32 @@ enum class TIOJPEGCromaSubsampling : uint8_t { ioJPEG_MEDIUM, ioJPEG_HIGH, ioJPE
 enum class TIOJPEGScale : uint8_t { ioJPEG_AUTOCALC, ioJPEG_FULLSIZE, ioJPEG_HALF, ioJPEG_QUARTER, ioJPEG_EIGHTH };
 
 enum class TIOTIFFCompression : uint8_t {
-  ioTIFF_UNCOMPRESSED, ioTIFF_CCITT1D, ioTIFF_G3FAX1D, ioTIFF_G3FAX2D, ioTIFF_G4FAX, ioTIFF_LZW,
-  ioTIFF_OLDJPEG, ioTIFF_JPEG, ioTIFF_PACKBITS, ioTIFF_ZIP, ioTIFF_DEFLATE, ioTIFF_LZMA, ioTIFF_ZSTD,
-  ioTIFF_WEBP, ioTIFF_UNKNOWN
+  ioTIFF_UNCOMPRESSED,
+  ioTIFF_CCITT1D,
+  ioTIFF_G3FAX1D,
+  ioTIFF_G3FAX2D,
+  ioTIFF_G4FAX,
+  ioTIFF_LZW,
+  ioTIFF_OLDJPEG,
+  ioTIFF_JPEG,
+  ioTIFF_PACKBITS,
+  ioTIFF_ZIP,
+  ioTIFF_DEFLATE,
+  ioTIFF_LZMA,
+  ioTIFF_ZSTD,
+  ioTIFF_WEBP,
+  ioTIFF_UNKNOWN
 };
 // Ordinals 0..6 match the TIFF tag values; ioTIFF_CIELAB stands for tag value 8.
 enum class TIOTIFFPhotometInterpret : uint8_t {
-  ioTIFF_WHITEISZERO, ioTIFF_BLACKISZERO, ioTIFF_RGB, ioTIFF_RGBPALETTE, ioTIFF_TRANSPMASK,
-  ioTIFF_CMYK, ioTIFF_YCBCR, ioTIFF_CIELAB
+  ioTIFF_WHITEISZERO,
+  ioTIFF_BLACKISZERO,
+  ioTIFF_RGB,
+  ioTIFF_RGBPALETTE,
+  ioTIFF_TRANSPMASK,
+  ioTIFF_CMYK,
+  ioTIFF_YCBCR,
+  ioTIFF_CIELAB
 };
 enum class TIOByteOrder : uint8_t { ioBigEndian, ioLittleEndian };
 
@@ -60,18 +78,17 @@ struct TIEDateTime {
 // Replaceable LZW coders. An empty function means the codec's built-in coder.
 // GIF: decode the sub-blocks starting at pos (the minimum-code-size byte) into
 // Width * Height bytes; encode Width * Height index bytes.
-using TGIFLZWDecompFunc = std::function<bool(const uint8_t*& pos, const uint8_t* end, int Height,
-                                             int Width, uint8_t* Output, bool Interlaced)>;
-using TGIFLZWCompFunc = std::function<bool(std::ostream& Stream, int Height, int Width,
-                                           int BitsPerPixel, const uint8_t* Input, bool Interlaced)>;
+using TGIFLZWDecompFunc = std::function<bool(const uint8_t*& pos, const uint8_t* end, int Height, int Width,
+                                             uint8_t* Output, bool Interlaced)>;
+using TGIFLZWCompFunc = std::function<bool(std::ostream& Stream, int Height, int Width, int BitsPerPixel,
+                                           const uint8_t* Input, bool Interlaced)>;
 // TIFF: one decoded row of LineSize bytes per call (nullptr on error); called
 // with no data and a state, it frees the state. The encoder ends the strip
 // when called with no data.
-using TTIFFLZWDecompFunc = std::function<const uint8_t*(const uint8_t* CompBuf, size_t CompLen,
-                                                        int LineSize, std::shared_ptr<void>& Id,
-                                                        int FillOrder)>;
-using TTIFFLZWCompFunc = std::function<void(const uint8_t* indata, int inputlen,
-                                            std::ostream& outstream, std::shared_ptr<void>& id)>;
+using TTIFFLZWDecompFunc = std::function<const uint8_t*(const uint8_t* CompBuf, size_t CompLen, int LineSize,
+                                                        std::shared_ptr<void>& Id, int FillOrder)>;
+using TTIFFLZWCompFunc =
+    std::function<void(const uint8_t* indata, int inputlen, std::ostream& outstream, std::shared_ptr<void>& id)>;
 
 // The process-wide default resolution, 300 x 300 unless changed at start-up.
 struct TIEDefaultDpi {
@@ -297,7 +314,7 @@ class TIOParamsVals : public TIEEXIFFields {
   TRGB PNG_Background{};
   TIOPNGFilter PNG_Filter = TIOPNGFilter::ioPNG_FILTER_NONE;
   int32_t PNG_Compression = 5;
-  std::vector<std::string> PNG_TextKeys;    // index-aligned with PNG_TextValues
+  std::vector<std::string> PNG_TextKeys;  // index-aligned with PNG_TextValues
   std::vector<std::string> PNG_TextValues;
 
   // --- BMP ---
@@ -345,16 +362,16 @@ class TIOParamsVals : public TIEEXIFFields {
   bool PXM_PAM = false;
 
   // --- WebP ---
-  int32_t WEBP_Quality = 75;    // 0..100, for lossy files
+  int32_t WEBP_Quality = 75;  // 0..100, for lossy files
   bool WEBP_Lossless = false;
-  int32_t WEBP_Method = 4;      // 0 (fast) .. 6 (smallest files)
+  int32_t WEBP_Method = 4;  // 0 (fast) .. 6 (smallest files)
 
   // --- HEIF and AVIF ---
-  int32_t HEIF_Quality = 60;    // 0..100, for the AVIF writer
+  int32_t HEIF_Quality = 60;  // 0..100, for the AVIF writer
 
   // --- metadata shared by several formats ---
   TIEIPTCInfoList IPTC_Info;
-  std::vector<uint8_t> ImagingAnnot;     // TIFF imaging annotations, as stored
+  std::vector<uint8_t> ImagingAnnot;  // TIFF imaging annotations, as stored
   std::string XMP_Info;
   std::vector<uint8_t> InputICCProfile;  // the file's colour profile, as stored
   std::string InputICCDescription;       // its description, also when it was converted
@@ -426,6 +443,7 @@ class TIOParamsVals : public TIEEXIFFields {
   void SetEXIF_FileSource(int32_t v);
   int32_t EXIF_SceneType() const { return fListed.SceneType; }
   void SetEXIF_SceneType(int32_t v);
+
  private:
   struct TNoDefaults {};
   explicit TIOParamsVals(TNoDefaults) {}  // member initialisers only

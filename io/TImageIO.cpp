@@ -45,13 +45,12 @@ int32_t SaveChainFileType(std::string_view ext) {
     std::string_view Ext;
     int32_t FileType;
   } chain[] = {
-      {".jpg", 3}, {".jpeg", 3}, {".jpe", 3}, {".jif", 3}, {".jp2", 13}, {".j2k", 14},
-      {".jpc", 14}, {".j2c", 14}, {".pcx", 4}, {".dcx", 19}, {".gif", 2}, {".tif", 1},
-      {".tiff", 1}, {".fax", 1}, {".g3f", 1}, {".g3n", 1}, {".png", 8}, {".bmp", 5},
-      {".dib", 5}, {".rle", 5}, {".tga", 11}, {".targa", 11}, {".vda", 11}, {".icb", 11},
-      {".vst", 11}, {".win", 11}, {".pxm", 12}, {".pbm", 12}, {".pgm", 12}, {".ppm", 12},
-      {".ico", 6}, {".wbmp", 16}, {".ps", 17}, {".eps", 17}, {".pdf", 18}, {".psd", 24},
-      {".hdp", 29}, {".wdp", 29},
+      {".jpg", 3},    {".jpeg", 3}, {".jpe", 3},  {".jif", 3},   {".jp2", 13}, {".j2k", 14}, {".jpc", 14},
+      {".j2c", 14},   {".pcx", 4},  {".dcx", 19}, {".gif", 2},   {".tif", 1},  {".tiff", 1}, {".fax", 1},
+      {".g3f", 1},    {".g3n", 1},  {".png", 8},  {".bmp", 5},   {".dib", 5},  {".rle", 5},  {".tga", 11},
+      {".targa", 11}, {".vda", 11}, {".icb", 11}, {".vst", 11},  {".win", 11}, {".pxm", 12}, {".pbm", 12},
+      {".pgm", 12},   {".ppm", 12}, {".ico", 6},  {".wbmp", 16}, {".ps", 17},  {".eps", 17}, {".pdf", 18},
+      {".psd", 24},   {".hdp", 29}, {".wdp", 29},
   };
   for (const auto& link : chain)
     if (link.Ext == ext) return link.FileType;
@@ -292,7 +291,7 @@ TResult TImageIO::SaveToFile(const std::string& FileName) {
 // --- the common sequences ---
 
 TResult TImageIO::LoadFormat(int32_t fileType, const std::string* fileName, std::istream* stream,
-                          std::vector<uint8_t>* preloaded) {
+                             std::vector<uint8_t>* preloaded) {
   fCancelled = false;
   fErrorMessage.clear();
   fExtensionFileType = 0;
@@ -326,8 +325,7 @@ TResult TImageIO::LoadFormat(int32_t fileType, const std::string* fileName, std:
   fAborting = false;
   TProgressRec progress = MakeProgressRec();
   fIEBitmap->RemoveAlphaChannel(false);
-  if (fileType == ioFileType::PNG && fileName != nullptr)
-    fParams.PNG_Background = TColor2TRGB(Background());
+  if (fileType == ioFileType::PNG && fileName != nullptr) fParams.PNG_Background = TColor2TRGB(Background());
 
   try {
     info->ReadFunction(data.data(), data.size(), *fIEBitmap, fParams, progress);
@@ -377,8 +375,8 @@ TResult TImageIO::SaveFormat(int32_t fileType, const std::string* fileName, std:
     Fail(NotSupported(fileType));
     return Outcome();
   }
-  if (fileType == ioFileType::JPEG && fIEBitmap->PixelFormat() != ie24RGB &&
-      fIEBitmap->PixelFormat() != ie1g && !fIEBitmap->IsEmpty()) {
+  if (fileType == ioFileType::JPEG && fIEBitmap->PixelFormat() != ie24RGB && fIEBitmap->PixelFormat() != ie1g &&
+      !fIEBitmap->IsEmpty()) {
     fIEBitmap->SetPixelFormat(ie24RGB);
   }
 
@@ -433,9 +431,7 @@ TResult TImageIO::SaveToStreamTIFF(std::ostream& Stream) { return SaveFormat(ioF
 TResult TImageIO::LoadFromFileGIF(const std::string& FileName) {
   return LoadFormat(ioFileType::GIF, &FileName, nullptr);
 }
-TResult TImageIO::LoadFromStreamGIF(std::istream& Stream) {
-  return LoadFormat(ioFileType::GIF, nullptr, &Stream);
-}
+TResult TImageIO::LoadFromStreamGIF(std::istream& Stream) { return LoadFormat(ioFileType::GIF, nullptr, &Stream); }
 TResult TImageIO::SaveToFileGIF(const std::string& FileName) {
   return SaveFormat(ioFileType::GIF, &FileName, nullptr);
 }
@@ -444,7 +440,9 @@ TResult TImageIO::SaveToStreamGIF(std::ostream& Stream) { return SaveFormat(ioFi
 TResult TImageIO::LoadFromFileJpeg(const std::string& FileName) {
   return LoadFormat(ioFileType::JPEG, &FileName, nullptr);
 }
-TResult TImageIO::LoadFromStreamJpeg(std::istream& Stream) { return LoadFormat(ioFileType::JPEG, nullptr, &Stream); }
+TResult TImageIO::LoadFromStreamJpeg(std::istream& Stream) {
+  return LoadFormat(ioFileType::JPEG, nullptr, &Stream);
+}
 TResult TImageIO::SaveToFileJpeg(const std::string& FileName) {
   return SaveFormat(ioFileType::JPEG, &FileName, nullptr);
 }

@@ -29,7 +29,7 @@ struct TIEFileFormatInfo;
 
 class TImageIO {
  public:
-  TImageIO();  // with a bitmap of its own
+  TImageIO();                            // with a bitmap of its own
   explicit TImageIO(TIEBitmap* target);  // bound to target, which it never frees
   TImageIO(const TImageIO&) = delete;
   TImageIO& operator=(const TImageIO&) = delete;
@@ -124,7 +124,7 @@ class TImageIO {
   // The common load and save sequences; exactly one of fileName and stream is set.
   // data, when given, holds the file already read.
   TResult LoadFormat(int32_t fileType, const std::string* fileName, std::istream* stream,
-                  std::vector<uint8_t>* data = nullptr);
+                     std::vector<uint8_t>* data = nullptr);
   // Reads the whole file and picks its format; false after a failure (reported).
   bool ReadForDispatch(const std::string& FileName, std::vector<uint8_t>& data);
   TResult SaveFormat(int32_t fileType, const std::string* fileName, std::ostream* stream);

@@ -13,14 +13,14 @@ using TIENotifyEvent = std::function<void(void* Sender)>;
 struct TProgressRec {
   TIEProgressEvent fOnProgress;
   void* Sender = nullptr;
-  int val = 0;         // rows done so far
-  int tot = 0;         // a total, where a codec needs one
-  double per1 = 0;     // percent per row: 100 / row count
-  double per2 = 0;     // a spare factor
+  int val = 0;      // rows done so far
+  int tot = 0;      // a total, where a codec needs one
+  double per1 = 0;  // percent per row: 100 / row count
+  double per2 = 0;  // a spare factor
   bool* Aborting = nullptr;
   // Why the operation failed, for the user; the first reason given is kept.
   std::string* ErrorMessage = nullptr;
-  int fLastPer = -1;   // last percentage reported
+  int fLastPer = -1;  // last percentage reported
 
   bool IsAborting() const { return Aborting != nullptr && *Aborting; }
 

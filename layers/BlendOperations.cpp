@@ -44,16 +44,11 @@ int Average(int A, int B) { return (A + B) >> 1; }
 int Screen(int A, int B) { return TruncClamp(255 - (255 - A) * (255 - B) / 255.0, 0, 255); }
 int Negation(int A, int B) { return 255 - std::abs(255 - A - B); }
 int Exclusion(int A, int B) { return A + B - ((A * B) >> 7); }
-int Overlay(int A, int B) {
-  return B < 128 ? (A * B) >> 7 : 255 - (((255 - A) * (255 - B)) >> 7);
-}
-int HardLight(int A, int B) {
-  return A < 128 ? (A * B) >> 7 : 255 - (((255 - A) * (255 - B)) >> 7);
-}
+int Overlay(int A, int B) { return B < 128 ? (A * B) >> 7 : 255 - (((255 - A) * (255 - B)) >> 7); }
+int HardLight(int A, int B) { return A < 128 ? (A * B) >> 7 : 255 - (((255 - A) * (255 - B)) >> 7); }
 int SoftLight(int A, int B) {
   const double a = A / 255.0, b = B / 255.0;
-  const double f = a < 0.5 ? b * b * (1 - 2 * a) + 2 * a * b
-                           : std::sqrt(b) * (2 * a - 1) + 2 * b * (1 - a);
+  const double f = a < 0.5 ? b * b * (1 - 2 * a) + 2 * a * b : std::sqrt(b) * (2 * a - 1) + 2 * b * (1 - a);
   return TruncClamp(f * 255, 0, 255);
 }
 int XFader(int A, int B) {
@@ -63,12 +58,8 @@ int XFader(int A, int B) {
 }
 int ColorEdge(int A, int B) { return A == 255 ? 255 : std::min((B << 8) / (255 - A), 255); }
 int ColorBurn(int A, int B) { return A == 0 ? 0 : std::max(255 - ((255 - B) << 8) / A, 0); }
-int InverseColorDodge(int A, int B) {
-  return B == 255 ? 255 : std::min((A << 8) / (255 - B), 255);
-}
-int InverseColorBurn(int A, int B) {
-  return B == 0 ? 0 : std::max(255 - ((255 - A) << 8) / B, 0);
-}
+int InverseColorDodge(int A, int B) { return B == 255 ? 255 : std::min((A << 8) / (255 - B), 255); }
+int InverseColorBurn(int A, int B) { return B == 0 ? 0 : std::max(255 - ((255 - A) << 8) / B, 0); }
 int SoftDodge(int A, int B) {
   if (A + B < 256) return A == 255 ? 255 : std::min((B << 7) / (255 - A), 255);
   return std::max(255 - ((255 - A) << 7) / B, 0);
@@ -136,12 +127,11 @@ void StereoColor(const TRGB& u, TRGB& l, int) {
 }
 void StereoColorDubois(const TRGB& u, TRGB& l, int) {
   const double Lr = l.r, Lg = l.g, Lb = l.b, Rr = u.r, Rg = u.g, Rb = u.b;
-  const double r = 0.4561 * Lr + 0.500484 * Lg + 0.176381 * Lb - 0.0434706 * Rr -
-                   0.0879388 * Rg - 0.00155529 * Rb;
-  const double g = -0.0400822 * Lr - 0.0378246 * Lg - 0.0157589 * Lb + 0.378476 * Rr +
-                   0.73364 * Rg - 0.0184503 * Rb;
-  const double b = -0.0152161 * Lr - 0.0205971 * Lg - 0.00546856 * Lb - 0.0721527 * Rr -
-                   0.112961 * Rg + 1.2264 * Rb;
+  const double r = 0.4561 * Lr + 0.500484 * Lg + 0.176381 * Lb - 0.0434706 * Rr - 0.0879388 * Rg - 0.00155529 * Rb;
+  const double g =
+      -0.0400822 * Lr - 0.0378246 * Lg - 0.0157589 * Lb + 0.378476 * Rr + 0.73364 * Rg - 0.0184503 * Rb;
+  const double b =
+      -0.0152161 * Lr - 0.0205971 * Lg - 0.00546856 * Lb - 0.0721527 * Rr - 0.112961 * Rg + 1.2264 * Rb;
   l.r = uint8_t(RoundClamp(r, 0, 255));
   l.g = uint8_t(RoundClamp(g, 0, 255));
   l.b = uint8_t(RoundClamp(b, 0, 255));
@@ -272,22 +262,17 @@ void RGBToHSL(uint8_t r8, uint8_t g8, uint8_t b8, double& H, double& S, double& 
   }
   const double d = mx - mn;
   S = L < 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
-  if (mx == r)
-    H = (g - b) / d;
-  else if (mx == g)
-    H = (b - r) / d + 2;
-  else
-    H = (r - g) / d + 4;
+  if (mx == r) H = (g - b) / d;
+  else if (mx == g) H = (b - r) / d + 2;
+  else H = (r - g) / d + 4;
   H /= 6;
   if (H < 0) H += 1;
 }
 
 namespace {
 double HueToChannel(double p, double q, double h) {
-  if (h < 0)
-    h += 1;
-  else if (h > 1)
-    h -= 1;
+  if (h < 0) h += 1;
+  else if (h > 1) h -= 1;
   if (6 * h < 1) return p + (q - p) * 6 * h;
   if (2 * h < 1) return q;
   if (3 * h < 2) return p + (q - p) * (2.0 / 3 - h) * 6;
@@ -297,10 +282,8 @@ uint8_t ChannelByte(double x) { return uint8_t(RoundClamp(x * 255, 0, 255)); }
 }  // namespace
 
 TRGB HSLToRGB(double H, double S, double L) {
-  if (H < 0)
-    H += 1;
-  else if (H > 1)
-    H -= 1;
+  if (H < 0) H += 1;
+  else if (H > 1) H -= 1;
   S = std::clamp(S, 0.0, 1.0);
   L = std::clamp(L, 0.0, 1.0);
   if (S == 0) {

@@ -44,14 +44,12 @@ struct TLayerStack::TLayerPlan {
 namespace {
 
 // A layer's extent along one axis, cut to layer 0's area when the layer is cropped.
-bool LayerSpan(int64_t pos, int64_t size, int64_t imageSize, bool cropped, int64_t baseSize,
-               TSpan& s) {
+bool LayerSpan(int64_t pos, int64_t size, int64_t imageSize, bool cropped, int64_t baseSize, TSpan& s) {
   s = TSpan{pos, size, 0, imageSize};
   if (!cropped) return size > 0;
   int64_t first = pos, last = pos + size;  // document coordinates, last exclusive
   if (first < 0) {
-    s.Src = -int64_t(
-        TruncClamp(double(imageSize) / double(size) * double(pos), INT32_MIN, INT32_MAX));
+    s.Src = -int64_t(TruncClamp(double(imageSize) / double(size) * double(pos), INT32_MIN, INT32_MAX));
     first = 0;
   }
   last = std::min(last, baseSize);
@@ -67,14 +65,13 @@ bool ToDestination(const TSpan& doc, double scale, int64_t origin, int64_t& star
   const double a = std::floor(double(doc.Dst) * scale), b = std::floor(double(doc.Dst + doc.DstLen) * scale);
   start = origin + int64_t(a);
   len = int64_t(b - a);
-  return len > 0 && start > INT32_MIN && start < INT32_MAX && len < INT32_MAX &&
-         start + len > INT32_MIN;
+  return len > 0 && start > INT32_MIN && start < INT32_MAX && len < INT32_MAX && start + len > INT32_MIN;
 }
 
 }  // namespace
 
 std::vector<TLayerStack::TLayerPlan> TLayerStack::PlanLayers(int DestWidth, int DestHeight,
-                                                           const TDrawGeometry& g) const {
+                                                             const TDrawGeometry& g) const {
   const int64_t baseW = fLayers[0]->Bitmap()->Width(), baseH = fLayers[0]->Bitmap()->Height();
   // Where each layer goes; a layer hidden entirely under an opaque normal layer
   // above it is not drawn at all.
@@ -89,8 +86,7 @@ std::vector<TLayerStack::TLayerPlan> TLayerStack::PlanLayers(int DestWidth, int 
     if (!LayerSpan(layer.PosX(), layer.Width(), image.Width(), layer.Cropped(), baseW, p.sx) ||
         !LayerSpan(layer.PosY(), layer.Height(), image.Height(), layer.Cropped(), baseH, p.sy))
       continue;
-    if (!ToDestination(p.sx, g.Scale, g.OriginX, p.x, p.w) ||
-        !ToDestination(p.sy, g.Scale, g.OriginY, p.y, p.h))
+    if (!ToDestination(p.sx, g.Scale, g.OriginX, p.x, p.w) || !ToDestination(p.sy, g.Scale, g.OriginY, p.y, p.h))
       continue;
     p.Area = TRect{int(std::clamp<int64_t>(p.x, 0, DestWidth)), int(std::clamp<int64_t>(p.y, 0, DestHeight)),
                    int(std::clamp<int64_t>(p.x + p.w, 0, DestWidth)),
@@ -132,11 +128,10 @@ void TLayerStack::DrawLayers(TIEBitmap& Dest, const TDrawGeometry& g) {
       const bool resized = layer.Width() != image.Width() || layer.Height() != image.Height();
       TResampleFilter filter = TResampleFilter::rfNone;
       if (resized || g.Zoomed) filter = layer.UseResampleFilter() ? layer.ResampleFilter() : fZoomFilter;
-      RenderToTIEBitmap(image, Dest, &tables, &band, int(p.x), int(p.y), int(p.w), int(p.h),
-                        int(p.sx.Src), int(p.sy.Src), int(p.sx.SrcLen), int(p.sy.SrcLen),
-                        fEnableAlphaChannel,
-                        first && fBackgroundStyle == TIEBackgroundStyle::iebsSolid,
-                        layer.Transparency(), filter, layer.Operation());
+      RenderToTIEBitmap(image, Dest, &tables, &band, int(p.x), int(p.y), int(p.w), int(p.h), int(p.sx.Src),
+                        int(p.sy.Src), int(p.sx.SrcLen), int(p.sy.SrcLen), fEnableAlphaChannel,
+                        first && fBackgroundStyle == TIEBackgroundStyle::iebsSolid, layer.Transparency(), filter,
+                        layer.Operation());
       first = false;
     }
   };
@@ -244,8 +239,7 @@ bool TLayerStack::LayersDrawTo(TIEBitmap& Destination) {
     if (Destination.PixelFormat() != ie24RGB) Destination.SetPixelFormat(ie24RGB);
     if (Destination.PixelFormat() != ie24RGB) return false;
     if (Destination.Width() != W || Destination.Height() != H)
-      Destination.Resize(int(W), int(H), double(fBackGround), 255, TIEHAlign::iehLeft,
-                         TIEVAlign::ievTop);
+      Destination.Resize(int(W), int(H), double(fBackGround), 255, TIEHAlign::iehLeft, TIEVAlign::ievTop);
   }
   if (Destination.Width() != W || Destination.Height() != H) return false;
   DrawLayers(Destination, g);
@@ -255,8 +249,7 @@ bool TLayerStack::LayersDrawTo(TIEBitmap& Destination) {
 
 void TLayerStack::PaintTo(TIEBitmap& Screen) {
   if (fViewWidth <= 0 || fViewHeight <= 0) return;
-  if (Screen.Width() != fViewWidth || Screen.Height() != fViewHeight ||
-      Screen.PixelFormat() != ie24RGB)
+  if (Screen.Width() != fViewWidth || Screen.Height() != fViewHeight || Screen.PixelFormat() != ie24RGB)
     if (!Screen.Allocate(fViewWidth, fViewHeight, ie24RGB)) return;
   Screen.RemoveAlphaChannel();
   Screen.Fill(double(fBackGround));
@@ -269,8 +262,9 @@ void TLayerStack::PaintTo(TIEBitmap& Screen) {
   if (fCheckerboard) {
     const int64_t right = g.OriginX + int64_t(std::floor(fMaxLayerWidth * g.Scale));
     const int64_t bottom = g.OriginY + int64_t(std::floor(fMaxLayerHeight * g.Scale));
-    FillCheckerboard(Screen, TRect{int(g.OriginX), int(g.OriginY), int(std::min<int64_t>(right, INT32_MAX)),
-                                   int(std::min<int64_t>(bottom, INT32_MAX))},
+    FillCheckerboard(Screen,
+                     TRect{int(g.OriginX), int(g.OriginY), int(std::min<int64_t>(right, INT32_MAX)),
+                           int(std::min<int64_t>(bottom, INT32_MAX))},
                      kCheckerboardCell);
   }
   DrawLayers(Screen, g);

@@ -95,8 +95,8 @@ bool TLayerStack::MergeLayers(int Layer0, int Layer1, TIEBitmap& Destination, TP
   if (lo < 0 || hi >= LayersCount()) return false;
   TIELayer& layerL = *fLayers[size_t(lo)];
   TIELayer& layerU = *fLayers[size_t(hi)];
-  TIELayer* layerM = hi + 1 < LayersCount() && fLayers[size_t(hi) + 1]->IsMask()
-                         ? fLayers[size_t(hi) + 1].get() : nullptr;
+  TIELayer* layerM =
+      hi + 1 < LayersCount() && fLayers[size_t(hi) + 1]->IsMask() ? fLayers[size_t(hi) + 1].get() : nullptr;
 
   const TMergeSource L = PrepareSource(layerL, fZoomFilter);
   const TMergeSource U = PrepareSource(layerU, fZoomFilter);
@@ -106,10 +106,30 @@ bool TLayerStack::MergeLayers(int Layer0, int Layer1, TIEBitmap& Destination, TP
   int64_t xL = layerL.PosX(), yL = layerL.PosY(), xU = layerU.PosX(), yU = layerU.PosY();
   int64_t xM = layerM ? layerM->PosX() : 0, yM = layerM ? layerM->PosY() : 0;
   int64_t shiftX = 0, shiftY = 0;
-  if (xL < 0) { xU -= xL; xM -= xL; shiftX -= xL; xL = 0; }
-  if (yL < 0) { yU -= yL; yM -= yL; shiftY -= yL; yL = 0; }
-  if (xU < 0) { xL -= xU; xM -= xU; shiftX -= xU; xU = 0; }
-  if (yU < 0) { yL -= yU; yM -= yU; shiftY -= yU; yU = 0; }
+  if (xL < 0) {
+    xU -= xL;
+    xM -= xL;
+    shiftX -= xL;
+    xL = 0;
+  }
+  if (yL < 0) {
+    yU -= yL;
+    yM -= yL;
+    shiftY -= yL;
+    yL = 0;
+  }
+  if (xU < 0) {
+    xL -= xU;
+    xM -= xU;
+    shiftX -= xU;
+    xU = 0;
+  }
+  if (yU < 0) {
+    yL -= yU;
+    yM -= yU;
+    shiftY -= yU;
+    yU = 0;
+  }
 
   const int64_t right = std::max(xL + L.Width, xU + U.Width);
   const int64_t bottom = std::max(yL + L.Height, yU + U.Height);
@@ -169,10 +189,8 @@ bool TLayerStack::MergeLayers(int Layer0, int Layer1, TIEBitmap& Destination, TP
       }
     }
   }
-  if (AllOpaque(*outAlpha))
-    out.RemoveAlphaChannel();
-  else
-    outAlpha->SetFull(false);
+  if (AllOpaque(*outAlpha)) out.RemoveAlphaChannel();
+  else outAlpha->SetFull(false);
   out.SwitchTo(Destination);
   return true;
 }
@@ -199,8 +217,7 @@ void TLayerStack::LayersMerge(int Layer0, int Layer1, bool RemoveUpperLayer) {
 
   // A layer merged with itself stays one layer.
   if (RemoveUpperLayer && hi != lo) {
-    if (hi + 1 < LayersCount() && fLayers[size_t(hi) + 1]->IsMask())
-      fLayers.erase(fLayers.begin() + hi + 1);
+    if (hi + 1 < LayersCount() && fLayers[size_t(hi) + 1]->IsMask()) fLayers.erase(fLayers.begin() + hi + 1);
     fLayers.erase(fLayers.begin() + hi);
   }
   fLayers[size_t(lo)] = std::move(merged);

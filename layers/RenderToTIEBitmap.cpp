@@ -36,12 +36,11 @@ class TReadAccess {
   TIEDataAccess fSaved;
 };
 
-void BuildTable(std::vector<int>& table, int64_t first, int64_t last, int64_t origin,
-                double scale, int64_t srcOrigin, int srcSize) {
+void BuildTable(std::vector<int>& table, int64_t first, int64_t last, int64_t origin, double scale,
+                int64_t srcOrigin, int srcSize) {
   table.resize(size_t(last - first + 1));
   for (int64_t i = first; i <= last; ++i)
-    table[size_t(i - first)] =
-        TruncClamp(double(i - origin) * scale + double(srcOrigin), 0, srcSize - 1);
+    table[size_t(i - first)] = TruncClamp(double(i - origin) * scale + double(srcOrigin), 0, srcSize - 1);
 }
 
 }  // namespace
@@ -50,8 +49,7 @@ void RenderToTIEBitmap(TIEBitmap& Source, TIEBitmap& ABitmap, TIERenderTables* T
                        int xDst_, int yDst_, int dxDst_, int dyDst_, int xSrc_, int ySrc_, int dxSrc_, int dySrc_,
                        bool EnableAlpha, bool SolidBackground, int Transparency, TResampleFilter Filter,
                        TIERenderOperation RenderOperation) {
-  if (&ABitmap == &Source || ABitmap.PixelFormat() != ie24RGB || ABitmap.IsEmpty() || Source.IsEmpty())
-    return;
+  if (&ABitmap == &Source || ABitmap.PixelFormat() != ie24RGB || ABitmap.IsEmpty() || Source.IsEmpty()) return;
   // 64 bits: positions of a zoomed view may lie far outside 32-bit sums.
   int64_t xDst = xDst_, yDst = yDst_, dxDst = dxDst_, dyDst = dyDst_;
   int64_t xSrc = xSrc_, ySrc = ySrc_, dxSrc = dxSrc_, dySrc = dySrc_;
@@ -104,9 +102,8 @@ void RenderToTIEBitmap(TIEBitmap& Source, TIEBitmap& ABitmap, TIERenderTables* T
       tmp->SetContrast(Source.Contrast());
       tmp->SetEnableChannelOffset(Source.EnableChannelOffset());
       for (int i = 0; i < 4; ++i) tmp->SetChannelOffset(i, Source.ChannelOffset(i));
-      RenderToTIEBitmap(*tmp, ABitmap, nullptr, UpdRect, int(x0), int(y0), int(w), int(h), 0, 0, int(w),
-                        int(h), EnableAlpha, SolidBackground, Transparency, TResampleFilter::rfNone,
-                        RenderOperation);
+      RenderToTIEBitmap(*tmp, ABitmap, nullptr, UpdRect, int(x0), int(y0), int(w), int(h), 0, 0, int(w), int(h),
+                        EnableAlpha, SolidBackground, Transparency, TResampleFilter::rfNone, RenderOperation);
       return;
     }
 
@@ -123,25 +120,25 @@ void RenderToTIEBitmap(TIEBitmap& Source, TIEBitmap& ABitmap, TIERenderTables* T
     const int n = int(x2 - x1 + 1);
 
     const TIEBitmap* alpha = Source.AlphaChannelIfAny();
-    const bool alphaActive = EnableAlpha && alpha && !alpha->Full() &&
-                             alpha->Width() == SW && alpha->Height() == SH;
+    const bool alphaActive =
+        EnableAlpha && alpha && !alpha->Full() && alpha->Width() == SW && alpha->Height() == SH;
 
     const bool unscaled = TruncClamp(double(sw) / double(w) * 16384, 0, INT32_MAX) == 16384 &&
                           TruncClamp(double(sh) / double(h) * 16384, 0, INT32_MAX) == 16384;
-    if (unscaled && pf == ie24RGB && Transparency >= 255 && !alphaActive &&
-        !Source.EnableChannelOffset() && Source.Contrast() == 0 && RenderOperation == ielNormal &&
-        Source.BlackValue() == 0 && Source.WhiteValue() == 0) {
+    if (unscaled && pf == ie24RGB && Transparency >= 255 && !alphaActive && !Source.EnableChannelOffset() &&
+        Source.Contrast() == 0 && RenderOperation == ielNormal && Source.BlackValue() == 0 &&
+        Source.WhiteValue() == 0) {
       for (int64_t y = y1; y <= y2; ++y)
-        std::memcpy(ABitmap.Scanline(int(y)) + 3 * x1,
-                    Source.Scanline(int(y - y0 + sy0)) + 3 * (x1 - x0 + sx0), size_t(n) * 3);
+        std::memcpy(ABitmap.Scanline(int(y)) + 3 * x1, Source.Scanline(int(y - y0 + sy0)) + 3 * (x1 - x0 + sx0),
+                    size_t(n) * 3);
       return;
     }
 
     // Tables of another geometry are never reused.
     TIERenderTables local;
     TIERenderTables& tables = Tables ? *Tables : local;
-    const TIERenderTables::TKey key{sx, sy, int(x0), int(y0), int(sx0), int(sy0), SW, SH,
-                                    int(x1), int(x2), int(y1), int(y2)};
+    const TIERenderTables::TKey key{sx, sy, int(x0), int(y0), int(sx0), int(sy0),
+                                    SW, SH, int(x1), int(x2), int(y1),  int(y2)};
     if (!tables.Valid || !(tables.Key == key)) {
       BuildTable(tables.XLUT, x1, x2, x0, sx, sx0, SW);
       BuildTable(tables.YLUT, y1, y2, y0, sy, sy0, SH);
@@ -166,14 +163,12 @@ void RenderToTIEBitmap(TIEBitmap& Source, TIEBitmap& ABitmap, TIERenderTables* T
       if (straight) {
         if (sr == lastSrcRow)
           std::memcpy(d, reinterpret_cast<TRGB*>(ABitmap.Scanline(int(y - 1))) + x1, size_t(n) * 3);
-        else
-          reader.Read(sr, xl, n, d);
+        else reader.Read(sr, xl, n, d);
         lastSrcRow = sr;
         continue;
       }
       if (SolidBackground && y > y1 && sr == lastSrcRow && reader.CopiesRepeatedRows()) {
-        std::memcpy(d, reinterpret_cast<TRGB*>(ABitmap.Scanline(int(y - 1))) + x1,
-                    size_t(n) * 3);
+        std::memcpy(d, reinterpret_cast<TRGB*>(ABitmap.Scanline(int(y - 1))) + x1, size_t(n) * 3);
         continue;
       }
       if (sr != lastSrcRow) {
@@ -184,24 +179,22 @@ void RenderToTIEBitmap(TIEBitmap& Source, TIEBitmap& ABitmap, TIERenderTables* T
         }
         lastSrcRow = sr;
       }
-      if (!mixTable.empty())
-        PutMixedRow(srcRow.data(), d, n, mixTable.data());
+      if (!mixTable.empty()) PutMixedRow(srcRow.data(), d, n, mixTable.data());
       else if (blended)
-        PutBlendedRow(srcRow.data(), d, n, reader.Operation(), int(y),
-                      alphaActive ? alphaRow.data() : nullptr, Transparency);
-      else
-        PutOpaqueRow(srcRow.data(), d, n, reader.Operation(), int(y));
+        PutBlendedRow(srcRow.data(), d, n, reader.Operation(), int(y), alphaActive ? alphaRow.data() : nullptr,
+                      Transparency);
+      else PutOpaqueRow(srcRow.data(), d, n, reader.Operation(), int(y));
     }
   } catch (const std::exception&) {
     // The destination keeps what was drawn so far.
   }
 }
 
-void RenderToTIEBitmapEx(TIEBitmap& Source, TIEBitmap& Dest, int xDst, int yDst, int dxDst, int dyDst,
-                         int xSrc, int ySrc, int dxSrc, int dySrc, int Transparency, TResampleFilter Filter,
+void RenderToTIEBitmapEx(TIEBitmap& Source, TIEBitmap& Dest, int xDst, int yDst, int dxDst, int dyDst, int xSrc,
+                         int ySrc, int dxSrc, int dySrc, int Transparency, TResampleFilter Filter,
                          TIERenderOperation RenderOperation) {
-  RenderToTIEBitmap(Source, Dest, nullptr, nullptr, xDst, yDst, dxDst, dyDst, xSrc, ySrc, dxSrc, dySrc,
-                    true, false, Transparency, Filter, RenderOperation);
+  RenderToTIEBitmap(Source, Dest, nullptr, nullptr, xDst, yDst, dxDst, dyDst, xSrc, ySrc, dxSrc, dySrc, true,
+                    false, Transparency, Filter, RenderOperation);
 }
 
 }  // namespace murolux

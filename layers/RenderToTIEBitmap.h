@@ -16,12 +16,12 @@ class TIEBitmap;
 // Tables, when given, keep the row and column tables for later drawings of the
 // same geometry; UpdRect (inclusive), when given, limits the drawn pixels.
 // Source is marked read-only while it is drawn.
-void RenderToTIEBitmap(TIEBitmap& Source, TIEBitmap& Dest, TIERenderTables* Tables, const TRect* UpdRect,
-                       int xDst, int yDst, int dxDst, int dyDst, int xSrc, int ySrc, int dxSrc, int dySrc,
-                       bool EnableAlpha, bool SolidBackground, int Transparency, TResampleFilter Filter,
+void RenderToTIEBitmap(TIEBitmap& Source, TIEBitmap& Dest, TIERenderTables* Tables, const TRect* UpdRect, int xDst,
+                       int yDst, int dxDst, int dyDst, int xSrc, int ySrc, int dxSrc, int dySrc, bool EnableAlpha,
+                       bool SolidBackground, int Transparency, TResampleFilter Filter,
                        TIERenderOperation RenderOperation);
-void RenderToTIEBitmapEx(TIEBitmap& Source, TIEBitmap& Dest, int xDst, int yDst, int dxDst, int dyDst,
-                         int xSrc, int ySrc, int dxSrc, int dySrc, int Transparency = 255,
+void RenderToTIEBitmapEx(TIEBitmap& Source, TIEBitmap& Dest, int xDst, int yDst, int dxDst, int dyDst, int xSrc,
+                         int ySrc, int dxSrc, int dySrc, int Transparency = 255,
                          TResampleFilter Filter = TResampleFilter::rfNone,
                          TIERenderOperation RenderOperation = TIERenderOperation::ielNormal);
 

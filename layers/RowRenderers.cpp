@@ -95,10 +95,18 @@ TRowReader::TRowReader(const TIEBitmap& Source, TIERenderOperation Operation, bo
       fLevels = points;
       fKind = TKind::Gray32f;
       break;
-    case ie8p: fKind = TKind::Pal8; break;
-    case ieCMYK: fKind = TKind::Cmyk; break;
-    case ieCIELab: fKind = TKind::Lab; break;
-    case ienull: fKind = TKind::Nothing; break;
+    case ie8p:
+      fKind = TKind::Pal8;
+      break;
+    case ieCMYK:
+      fKind = TKind::Cmyk;
+      break;
+    case ieCIELab:
+      fKind = TKind::Lab;
+      break;
+    case ienull:
+      fKind = TKind::Nothing;
+      break;
   }
   // The row's parity decides these: one source row gives different destination rows.
   if (fOperation == ielStereoEven || fOperation == ielStereoOdd) fCopiesRepeatedRows = false;
@@ -136,8 +144,7 @@ void TRowReader::Read(int row, const int* xl, int n, TRGB* out) const {
         }
         // Floor shift: dark pixels pushed below zero must stay dark.
         auto level = [&](int v, int offset) {
-          const int32_t x = TruncClamp((double(v) + offset - 32768) * fFactor48 + 32768,
-                                       INT32_MIN, INT32_MAX);
+          const int32_t x = TruncClamp((double(v) + offset - 32768) * fFactor48 + 32768, INT32_MIN, INT32_MAX);
           return uint8_t(std::clamp(x >> 8, 0, 255));
         };
         out[i] = TRGB{level(c.b, fOffset[2]), level(c.g, fOffset[1]), level(c.r, fOffset[0])};
@@ -195,7 +202,9 @@ void TRowReader::Read(int row, const int* xl, int n, TRGB* out) const {
         out[i] = IECIELab2RGB(c);
       }
       break;
-    case TKind::Nothing: std::fill(out, out + n, TRGB{}); break;
+    case TKind::Nothing:
+      std::fill(out, out + n, TRGB{});
+      break;
   }
 }
 
@@ -252,8 +261,8 @@ void PutMixedRow(const TRGB* s, TRGB* d, int n, const uint8_t* table) {
   }
 }
 
-void PutBlendedRow(const TRGB* s, TRGB* d, int n, TIERenderOperation op, int row,
-                   const uint8_t* alpha, int Transparency) {
+void PutBlendedRow(const TRGB* s, TRGB* d, int n, TIERenderOperation op, int row, const uint8_t* alpha,
+                   int Transparency) {
   const uint8_t* T = op == ielNormal ? nullptr : ChannelBlendTable(op);
   const bool wholePixel = op != ielNormal && !T;
   for (int i = 0; i < n; ++i) {

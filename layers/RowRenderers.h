@@ -30,7 +30,20 @@ class TRowReader {
   uint8_t Levels(double v) const;
   bool IsIdentity() const;  // fLut changes nothing
 
-  enum class TKind : uint8_t { Plain24, Lut24, Lut32, Rgb48, Bits, Lut8, Gray16, Gray32f, Pal8, Cmyk, Lab, Nothing };
+  enum class TKind : uint8_t {
+    Plain24,
+    Lut24,
+    Lut32,
+    Rgb48,
+    Bits,
+    Lut8,
+    Gray16,
+    Gray32f,
+    Pal8,
+    Cmyk,
+    Lab,
+    Nothing
+  };
 
   const TIEBitmap& fSource;
   TKind fKind = TKind::Nothing;
@@ -54,7 +67,7 @@ void PutMixedRow(const TRGB* s, TRGB* d, int n, const uint8_t* table);
 
 // Each channel d := d + floor((s' - d) * t / 256) with s' = s or the blend of s
 // over d, and t = min(Transparency, alpha[i]) (alpha null: t = Transparency).
-void PutBlendedRow(const TRGB* s, TRGB* d, int n, TIERenderOperation op, int row,
-                   const uint8_t* alpha, int Transparency);
+void PutBlendedRow(const TRGB* s, TRGB* d, int n, TIERenderOperation op, int row, const uint8_t* alpha,
+                   int Transparency);
 
 }  // namespace murolux

@@ -28,10 +28,8 @@ TIELayer::TIELayer(TLayerStack* Owner, const TIEBitmap* TemplateBitmap)
   if (TemplateBitmap) {
     fBitmap->SetLocation(TemplateBitmap->Location());
     if (!TemplateBitmap->IsEmpty())
-      fBitmap->Allocate(TemplateBitmap->Width(), TemplateBitmap->Height(),
-                        TemplateBitmap->PixelFormat());
-    else
-      fBitmap->SetPixelFormat(TemplateBitmap->PixelFormat());
+      fBitmap->Allocate(TemplateBitmap->Width(), TemplateBitmap->Height(), TemplateBitmap->PixelFormat());
+    else fBitmap->SetPixelFormat(TemplateBitmap->PixelFormat());
   } else {
     fBitmap->SetPixelFormat(TIEPixelFormat::ie24RGB);
   }
@@ -95,11 +93,10 @@ void TIELayer::AssignState(const TIELayer& Source) {
 
 bool TIELayer::SameState(const TIELayer& o) const {
   auto fields = [](const TIELayer& l) {
-    return std::tie(l.fResizedWidth, l.fResizedHeight, l.fVisible, l.fVisibleBox, l.fSelectable,
-                    l.fTransparency, l.fPosX, l.fPosY, l.fClientAreaBox, l.fCropped, l.fLocked, l.fMagnify,
-                    l.fOperation, l.fResampleFilter, l.fUseResampleFilter, l.fName, l.fIsMask,
-                    l.fDrawOuter, l.fRotate, l.fRotateCenterX, l.fRotateCenterY, l.fUserData,
-                    l.fGUID);
+    return std::tie(l.fResizedWidth, l.fResizedHeight, l.fVisible, l.fVisibleBox, l.fSelectable, l.fTransparency,
+                    l.fPosX, l.fPosY, l.fClientAreaBox, l.fCropped, l.fLocked, l.fMagnify, l.fOperation,
+                    l.fResampleFilter, l.fUseResampleFilter, l.fName, l.fIsMask, l.fDrawOuter, l.fRotate,
+                    l.fRotateCenterX, l.fRotateCenterY, l.fUserData, l.fGUID);
   };
   return fields(*this) == fields(o);
 }

@@ -52,11 +52,21 @@ void TLayerStack::ClearLayer(TIELayer& layer) {
     using enum TIEPixelFormat;
     const int gray = GrayOf(TColor2TRGB(fBackGround));
     switch (b.PixelFormat()) {
-      case ie1g: b.Fill(gray >= 128 ? 1 : 0); break;
-      case ie8g: b.Fill(gray); break;
-      case ie16g: b.Fill(gray * 257); break;
-      case ie32f: b.Fill(gray / 255.0); break;
-      default: b.Fill(double(fBackGround)); break;
+      case ie1g:
+        b.Fill(gray >= 128 ? 1 : 0);
+        break;
+      case ie8g:
+        b.Fill(gray);
+        break;
+      case ie16g:
+        b.Fill(gray * 257);
+        break;
+      case ie32f:
+        b.Fill(gray / 255.0);
+        break;
+      default:
+        b.Fill(double(fBackGround));
+        break;
     }
   }
   b.RemoveAlphaChannel();
@@ -82,9 +92,7 @@ int TLayerStack::LayersAdd(std::unique_ptr<TIEBitmap> Bitmap) {
   return idx;
 }
 
-int TLayerStack::LayersAdd(const TIEBitmap& Bitmap) {
-  return LayersAdd(std::make_unique<TIEBitmap>(Bitmap));
-}
+int TLayerStack::LayersAdd(const TIEBitmap& Bitmap) { return LayersAdd(std::make_unique<TIEBitmap>(Bitmap)); }
 
 void TLayerStack::LayersInsert(int Position) {
   if (Position < 0 || Position > LayersCount()) return;
@@ -183,8 +191,7 @@ int TLayerStack::LayersCreateFromSelection() {
   if (Selected()) {
     if (fSelectionMask->BitsPerPixel() == 1)
       source.Bitmap()->CopyWithMask1(*copy.Bitmap(), *fSelectionMask, fBackGround);
-    else
-      source.Bitmap()->CopyWithMask1(*copy.Bitmap(), *fSelectionMask);
+    else source.Bitmap()->CopyWithMask1(*copy.Bitmap(), *fSelectionMask);
     copy.SetPosX(fSelectionMask->X1() + source.PosX());
     copy.SetPosY(fSelectionMask->Y1() + source.PosY());
   } else {
@@ -223,8 +230,7 @@ void TLayerStack::UpdateLayers() {
     TIEBitmap& b = *layer->Bitmap();
     if (b.IsEmpty() || (b.Width() == fMaxLayerWidth && b.Height() == fMaxLayerHeight)) continue;
     b.AlphaChannel();  // opaque where the image was, transparent in the added area
-    b.Resize(fMaxLayerWidth, fMaxLayerHeight, double(fBackGround), 0, TIEHAlign::iehLeft,
-             TIEVAlign::ievTop);
+    b.Resize(fMaxLayerWidth, fMaxLayerHeight, double(fBackGround), 0, TIEHAlign::iehLeft, TIEVAlign::ievTop);
   }
 }
 

@@ -146,7 +146,8 @@ std::array<uint8_t, 256> PowerTable(double exponent) {
   for (int i = 0; i < 256; ++i) {
     const double base = i / 255.0;
     // Power(0, e) is 0 for e > 0 and Power(x, 0) is 1.
-    const double p = exponent == 0 ? 1.0 : (base == 0 ? (exponent > 0 ? 0.0 : HUGE_VAL) : std::pow(base, exponent));
+    const double p =
+        exponent == 0 ? 1.0 : (base == 0 ? (exponent > 0 ? 0.0 : HUGE_VAL) : std::pow(base, exponent));
     table[size_t(i)] = uint8_t(RoundClamp(p * 255, 0, 255));
   }
   return table;
@@ -155,8 +156,8 @@ std::array<uint8_t, 256> PowerTable(double exponent) {
 }  // namespace
 
 void AutoImageEnhance3(TIEBitmap& bitmap, double Gamma, int Saturation, const TIEProgressFn& progress) {
-  AutoImageEnhance3InBands(bitmap, Gamma, Saturation, SecondScaleBands(bitmap.Width() + kPad, bitmap.Height() + kPad),
-                           progress);
+  AutoImageEnhance3InBands(bitmap, Gamma, Saturation,
+                           SecondScaleBands(bitmap.Width() + kPad, bitmap.Height() + kPad), progress);
 }
 
 void AutoImageEnhance3InBands(TIEBitmap& bitmap, double Gamma, int Saturation, int Bands,
@@ -214,8 +215,8 @@ void AutoImageEnhance3InBands(TIEBitmap& bitmap, double Gamma, int Saturation, i
     const int x0 = int(int64_t(pw) * band / bands), x1 = int(int64_t(pw) * (band + 1) / bands);
     second.Width = x1 - x0;
     GaussRows(
-        narrow, [&](int y) { return static_cast<const float*>(first.Row(y)); }, [](float v) { return double(v); }, pw,
-        x0, second);
+        narrow, [&](int y) { return static_cast<const float*>(first.Row(y)); }, [](float v) { return double(v); },
+        pw, x0, second);
     if (summing.joinable()) summing.join();
     GaussColumnsAndCompress(
         narrow, second, [&](int y) { return first.Row(y) + x0; },

@@ -116,8 +116,8 @@ void BlurColumns(const TBlurJob& job, int s0, int s1) {
       std::copy(src, src + n, strip.data() + size_t(y + r) * kStripSamples);
     }
     for (int y = 0; y < h; ++y)
-      job.Line(strip.data() + size_t(y) * kStripSamples, n, kStripSamples, job.Taps.data(),
-               int(job.Taps.size()), job.Bitmap.Scanline(y) + x0);
+      job.Line(strip.data() + size_t(y) * kStripSamples, n, kStripSamples, job.Taps.data(), int(job.Taps.size()),
+               job.Bitmap.Scanline(y) + x0);
   }
 }
 
@@ -129,7 +129,8 @@ void Blur(TIEBitmap& bitmap, double radius, const TIEProgressFn& progress) {
   if (bitmap.PixelFormat() != ie8g && bitmap.PixelFormat() != ie24RGB) return;
 
   const TBlurKernel kernel = MakeBlurKernel(radius);
-  TBlurJob job{bitmap, bitmap.PixelFormat() == ie24RGB ? 3 : 1, kernel.HalfWidth, {}, SelectBlurLine(), nullptr, {}};
+  TBlurJob job{bitmap, bitmap.PixelFormat() == ie24RGB ? 3 : 1, kernel.HalfWidth, {}, SelectBlurLine(), nullptr,
+               {}};
   for (int k = -job.Radius; k <= job.Radius; ++k) job.Taps.push_back(float(kernel.Weight(k)));
   if (TBlurPairLineFn pairLine = SelectBlurPairLine();
       pairLine && std::all_of(job.Taps.begin(), job.Taps.end(), [](float t) { return t <= INT16_MAX; })) {
@@ -144,7 +145,9 @@ void Blur(TIEBitmap& bitmap, double radius, const TIEProgressFn& progress) {
   const int chunks = 16 * (ExtraWorkerCount() + 1);  // small enough to even out uneven cores
   ParallelChunks(
       h, chunks, [&](int y0, int y1) { BlurRows(job, y0, y1); },
-      [&](int done, int count) { ReportProgress(progress, TruncClamp(double(h) * done / count * scale, 0, 100)); });
+      [&](int done, int count) {
+        ReportProgress(progress, TruncClamp(double(h) * done / count * scale, 0, 100));
+      });
   const int strips = (w * job.Channels + kStripSamples - 1) / kStripSamples;
   ParallelChunks(
       strips, chunks, [&](int s0, int s1) { BlurColumns(job, s0, s1); },

@@ -13,7 +13,7 @@ class TIEBitmap;
 
 struct TBlurKernel {
   static constexpr int kMaxHalfWidth = 100;
-  int HalfWidth = 1;  // only taps -HalfWidth..HalfWidth are used
+  int HalfWidth = 1;                                     // only taps -HalfWidth..HalfWidth are used
   std::array<int32_t, 2 * kMaxHalfWidth + 1> Weights{};  // tap k at k + kMaxHalfWidth
 
   int32_t Weight(int k) const { return Weights[size_t(k + kMaxHalfWidth)]; }

@@ -42,8 +42,8 @@ void BlurLinePortable(const float* in, int n, int stride, const float* w, int ta
   }
 }
 
-__attribute__((target("avx2,fma"))) void BlurLineAVX2(const float* in, int n, int stride, const float* w,
-                                                       int taps, uint8_t* out) {
+__attribute__((target("avx2,fma"))) void BlurLineAVX2(const float* in, int n, int stride, const float* w, int taps,
+                                                      uint8_t* out) {
   const __m256 half = _mm256_set1_ps(32768.0f);
   int i = 0;
   for (; i + 8 * kSums <= n; i += 8 * kSums) {
@@ -71,7 +71,7 @@ __attribute__((target("avx2,fma"))) void BlurLineAVX2(const float* in, int n, in
 }
 
 __attribute__((target("avx512f"))) void BlurLineAVX512(const float* in, int n, int stride, const float* w,
-                                                        int taps, uint8_t* out) {
+                                                       int taps, uint8_t* out) {
   const __m512 half = _mm512_set1_ps(32768.0f);
   int i = 0;
   for (; i + 16 * kSums <= n; i += 16 * kSums) {
@@ -109,8 +109,10 @@ namespace {
 
 // Sums blocks of Sums x 16 outputs from i on; returns where it stopped.
 template <int Sums>
-__attribute__((target("avx512f,avx512bw,avx512vnni"))) inline int BlurPairBlocksVNNI(
-    const uint32_t* pairs, int i, int n, int stride, const uint32_t* weightPairs, int pairTaps, uint8_t* out) {
+__attribute__((target("avx512f,avx512bw,avx512vnni"))) inline int BlurPairBlocksVNNI(const uint32_t* pairs, int i,
+                                                                                     int n, int stride,
+                                                                                     const uint32_t* weightPairs,
+                                                                                     int pairTaps, uint8_t* out) {
   for (; i + 16 * Sums <= n; i += 16 * Sums) {
     __m512i a[Sums];
     for (__m512i& v : a) v = _mm512_set1_epi32(32768);
@@ -132,8 +134,10 @@ __attribute__((target("avx512f,avx512bw,avx512vnni"))) inline int BlurPairBlocks
 
 }  // namespace
 
-__attribute__((target("avx512f,avx512bw,avx512vnni"))) void BlurPairLineVNNI(
-    const uint32_t* pairs, int n, int stride, const uint32_t* weightPairs, int pairTaps, uint8_t* out) {
+__attribute__((target("avx512f,avx512bw,avx512vnni"))) void BlurPairLineVNNI(const uint32_t* pairs, int n,
+                                                                             int stride,
+                                                                             const uint32_t* weightPairs,
+                                                                             int pairTaps, uint8_t* out) {
   // Several independent sums hide the latency of the multiply-adds; a
   // column strip of 64 samples takes four.
   int i = BlurPairBlocksVNNI<kSums>(pairs, 0, n, stride, weightPairs, pairTaps, out);

@@ -40,10 +40,8 @@ bool PlaceOnCanvas(TIEBitmap& Bitmap, int Width, int Height, int OffsetX, int Of
     TIEBitmap& canvasAlpha = *canvas.AlphaChannel();
     canvasAlpha.Fill(Fill ? 255 : 0);
     if (w > 0 && h > 0) {
-      if (alpha)
-        alpha->CopyRectTo(canvasAlpha, sx, sy, dx, dy, w, h);
-      else
-        canvasAlpha.FillRect(dx, dy, dx + w - 1, dy + h - 1, 255);
+      if (alpha) alpha->CopyRectTo(canvasAlpha, sx, sy, dx, dy, w, h);
+      else canvasAlpha.FillRect(dx, dy, dx + w - 1, dy + h - 1, 255);
     }
     canvasAlpha.SetFull(false);
   }

@@ -12,14 +12,11 @@
 
 namespace murolux {
 
-void ConvertTo(TIEBitmap& bitmap, int NumColors, TIEDitherMethod DitherMethod,
-               const TIEProgressFn& progress) {
+void ConvertTo(TIEBitmap& bitmap, int NumColors, TIEDitherMethod DitherMethod, const TIEProgressFn& progress) {
   if (bitmap.PixelFormat() != TIEPixelFormat::ie24RGB) return;
   if (NumColors < 3) {
-    if (DitherMethod == TIEDitherMethod::ieOrdered)
-      ConvertToBWOrdered(bitmap, progress);
-    else
-      ConvertToBWThreshold(bitmap, -1, progress);
+    if (DitherMethod == TIEDitherMethod::ieOrdered) ConvertToBWOrdered(bitmap, progress);
+    else ConvertToBWThreshold(bitmap, -1, progress);
     return;
   }
   if (NumColors > 1024 || bitmap.IsEmpty()) return;

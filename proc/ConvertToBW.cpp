@@ -8,10 +8,10 @@ namespace murolux {
 namespace {
 
 // Threshold of column x (first index) and row y (second index), levels 0..63.
-constexpr int kOrderedMatrix[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
-    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+constexpr int kOrderedMatrix[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                      {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                      {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                      {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
 
 int RowProgress(int y, int h) { return TruncClamp((y + 1) * (100 / (h + 0.5)), 0, 100); }
 
@@ -59,7 +59,8 @@ void ConvertToBWThreshold(TIEBitmap& bitmap, int Threshold, const TIEProgressFn&
     }
     Threshold = GrayOf(int(sums[0] / h), int(sums[1] / h), int(sums[2] / h));
   }
-  ToBitmap1(bitmap, [Threshold](TRGB c, int, int) { return GrayOf(c) >= Threshold; }, progress);
+  ToBitmap1(
+      bitmap, [Threshold](TRGB c, int, int) { return GrayOf(c) >= Threshold; }, progress);
 }
 
 }  // namespace murolux

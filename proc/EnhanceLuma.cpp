@@ -8,7 +8,8 @@
 namespace murolux {
 
 void LumaRowPortable(const TRGB* row, int w, uint8_t* levels) {
-  for (int x = 0; x < w; ++x) levels[x] = uint8_t(TruncByte(0.299 * row[x].r + 0.587 * row[x].g + 0.114 * row[x].b));
+  for (int x = 0; x < w; ++x)
+    levels[x] = uint8_t(TruncByte(0.299 * row[x].r + 0.587 * row[x].g + 0.114 * row[x].b));
 }
 
 MUROLUX_VBMI void LumaRowVBMI(const TRGB* row, int w, uint8_t* levels) {

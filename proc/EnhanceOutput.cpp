@@ -88,8 +88,9 @@ void EnhanceOutputRowPortable(TRGB* row, const uint8_t* levels, const float* com
 
 // Separate multiplies and adds in the scalar order: no fused multiply-add, so
 // every rounding is the portable loop's.
-__attribute__((target("avx2"))) void EnhanceOutputRowAVX2(TRGB* row, const uint8_t* levels, const float* compressed,
-                                                           int w, const TEnhanceTables& t, double s) {
+__attribute__((target("avx2"))) void EnhanceOutputRowAVX2(TRGB* row, const uint8_t* levels,
+                                                          const float* compressed, int w, const TEnhanceTables& t,
+                                                          double s) {
   TDoubleTables d;
   for (int i = 0; i < 256; ++i) {
     d.In[i] = t.In[size_t(i)];
@@ -107,9 +108,9 @@ __attribute__((target("avx2"))) void EnhanceOutputRowAVX2(TRGB* row, const uint8
     const __m256d r = Lit(d, _mm_setr_epi32(p[0].r, p[1].r, p[2].r, p[3].r), k);
     const __m256d g = Lit(d, _mm_setr_epi32(p[0].g, p[1].g, p[2].g, p[3].g), k);
     const __m256d b = Lit(d, _mm_setr_epi32(p[0].b, p[1].b, p[2].b, p[3].b), k);
-    const __m256d gray = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(0.3), r),
-                                                     _mm256_mul_pd(_mm256_set1_pd(0.59), g)),
-                                       _mm256_mul_pd(_mm256_set1_pd(0.11), b));
+    const __m256d gray =
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(0.3), r), _mm256_mul_pd(_mm256_set1_pd(0.59), g)),
+                      _mm256_mul_pd(_mm256_set1_pd(0.11), b));
     alignas(16) int32_t rs[4], gs[4], bs[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(rs), Saturated(r, gray, sv));
     _mm_store_si128(reinterpret_cast<__m128i*>(gs), Saturated(g, gray, sv));
@@ -141,9 +142,9 @@ MUROLUX_VBMI void EnhanceOutputRowVBMI(TRGB* row, const uint8_t* levels, const f
     const __m512d r = LitAVX512(out, BytesToDoubles(redGreen), k);
     const __m512d g = LitAVX512(out, BytesToDoubles(_mm_srli_si128(redGreen, 8)), k);
     const __m512d b = LitAVX512(out, BytesToDoubles(_mm512_extracti32x4_epi32(channels, 1)), k);
-    const __m512d gray = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(0.3), r),
-                                                     _mm512_mul_pd(_mm512_set1_pd(0.59), g)),
-                                       _mm512_mul_pd(_mm512_set1_pd(0.11), b));
+    const __m512d gray =
+        _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(0.3), r), _mm512_mul_pd(_mm512_set1_pd(0.59), g)),
+                      _mm512_mul_pd(_mm512_set1_pd(0.11), b));
     const __m128i rg = _mm_unpacklo_epi64(SaturatedAVX512(r, gray, sv), SaturatedAVX512(g, gray, sv));
     const __m512i result = _mm512_inserti32x4(_mm512_castsi128_si512(rg), SaturatedAVX512(b, gray, sv), 1);
     _mm512_mask_storeu_epi8(row + x, kPixelBytes, _mm512_permutexvar_epi8(interleaved, result));

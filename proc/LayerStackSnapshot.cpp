@@ -30,7 +30,9 @@ std::unique_ptr<TIEMask> CopyOfSelection(const TLayerStack& View) {
 }  // namespace
 
 TLayerStackSnapshot::TLayerStackSnapshot(const TLayerStack& View, TIELocation ImageLocation, int UserState)
-    : fCurrent(View.LayersCurrent()), fSelection(CopyOfSelection(View)), fLocation(ImageLocation),
+    : fCurrent(View.LayersCurrent()),
+      fSelection(CopyOfSelection(View)),
+      fLocation(ImageLocation),
       fUserState(UserState) {
   for (int i = 0; i < View.LayersCount(); ++i) {
     auto record = std::make_unique<TIELayer>(nullptr, nullptr);
@@ -60,7 +62,7 @@ bool TLayerStackSnapshot::KeepImage(const TIELayer& Layer) {
 }
 
 std::unique_ptr<TLayerStackSnapshot> TLayerStackSnapshot::Counterpart(const TLayerStack& View,
-                                                                       int UserState) const {
+                                                                      int UserState) const {
   auto other = std::make_unique<TLayerStackSnapshot>(View, fLocation, UserState);
   for (int i = 0; i < View.LayersCount(); ++i) {
     const TIELayer& layer = *View.Layers(i);

@@ -10,16 +10,19 @@
 namespace murolux {
 
 // Contraction off: a fused multiply-add would round differently from the portable loops.
-#define MUROLUX_VBMI \
-  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"), optimize("fp-contract=off")))
+#define MUROLUX_VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi"), optimize("fp-contract=off")))
 
 // The bytes of eight pixels.
 constexpr __mmask64 kPixelBytes = (uint64_t(1) << 24) - 1;
 
 // Byte i of the eight pixels' 24 (blue, green, red) gathered as the red
 // bytes, then the green ones, then the blue ones, and back.
-constexpr uint8_t PlanarByte(int i) { return uint8_t(i < 8 ? 3 * i + 2 : i < 16 ? 3 * (i - 8) + 1 : 3 * (i - 16)); }
-constexpr uint8_t InterleavedByte(int i) { return uint8_t(i % 3 == 2 ? i / 3 : i % 3 == 1 ? 8 + i / 3 : 16 + i / 3); }
+constexpr uint8_t PlanarByte(int i) {
+  return uint8_t(i < 8 ? 3 * i + 2 : i < 16 ? 3 * (i - 8) + 1 : 3 * (i - 16));
+}
+constexpr uint8_t InterleavedByte(int i) {
+  return uint8_t(i % 3 == 2 ? i / 3 : i % 3 == 1 ? 8 + i / 3 : 16 + i / 3);
+}
 template <uint8_t (*Byte)(int)>
 MUROLUX_VBMI inline __m512i BytePermutation() {
   alignas(64) uint8_t bytes[64];

@@ -15,9 +15,9 @@ constexpr double kAutoEnhanceGamma = 0.35;
 constexpr int kAutoEnhanceSaturation = 80;
 
 struct TPosterOptions {
-  int Colours = 3;     // 3 to 16
-  int Smoothing = 0;   // blur radius, 0 to 16
-  int Contrast = 0;    // opacity of the stamped layer, 0 to 255
+  int Colours = 3;    // 3 to 16
+  int Smoothing = 0;  // blur radius, 0 to 16
+  int Contrast = 0;   // opacity of the stamped layer, 0 to 255
   bool AutoEnhance = false;
   // The blur radius is Smoothing times this: a preview on a reduced copy
   // scales it by the reduction.

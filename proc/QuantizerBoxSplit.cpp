@@ -15,8 +15,7 @@ namespace {
 constexpr double kNoSplit = 17523.6;
 }  // namespace
 
-TIEBoxSplitQuantizer::TIEBoxSplitQuantizer(const TIEBitmap& Src, TRGB* ColorMap, int NCol)
-    : fHistogram(32768, 0) {
+TIEBoxSplitQuantizer::TIEBoxSplitQuantizer(const TIEBitmap& Src, TRGB* ColorMap, int NCol) : fHistogram(32768, 0) {
   const int w = Src.Width(), h = Src.Height();
   fTotal = double(int64_t(w) * h);
   // Counts add up in any order, so each core counts its own rows.
@@ -164,12 +163,9 @@ bool TIEBoxSplitQuantizer::SplitBox(int index) {
     scores[c] = SplitAxis(box, c, firsts[c], seconds[c]) ? firsts[c].Measure + seconds[c].Measure : kNoSplit;
 
   int axis = -1;
-  if (scores[0] < kNoSplit && scores[0] <= scores[1] && scores[0] <= scores[2])
-    axis = 0;
-  else if (scores[1] < kNoSplit && scores[1] <= scores[0] && scores[1] <= scores[2])
-    axis = 1;
-  else if (scores[2] < kNoSplit)
-    axis = 2;
+  if (scores[0] < kNoSplit && scores[0] <= scores[1] && scores[0] <= scores[2]) axis = 0;
+  else if (scores[1] < kNoSplit && scores[1] <= scores[0] && scores[1] <= scores[2]) axis = 1;
+  else if (scores[2] < kNoSplit) axis = 2;
   if (axis < 0) {
     box.Measure = 0;
     return false;

@@ -33,7 +33,7 @@ class TIEBoxSplitQuantizer {
     double Mean[3] = {0, 0, 0};  // red, green, blue in cell units
     int64_t Count = 0;
     int64_t Hist[3][32] = {};
-    int Lo[3] = {0, 0, 0};  // inclusive
+    int Lo[3] = {0, 0, 0};     // inclusive
     int Hi[3] = {32, 32, 32};  // exclusive
   };
 

@@ -10,7 +10,7 @@
 namespace murolux {
 
 namespace {
-constexpr int kNetBiasShift = 4;        // colour values are scaled by 16 while learning
+constexpr int kNetBiasShift = 4;  // colour values are scaled by 16 while learning
 constexpr int kInitAlpha = 1 << 10;
 constexpr int kAlphaRadBias = 1 << 18;
 constexpr int kRadiusBiasShift = 6;
@@ -50,8 +50,7 @@ TIENeuralQuantizer::TIENeuralQuantizer(const TIEBitmap& Src, TRGB* ColorMap, int
 }
 
 void TIENeuralQuantizer::ComputeRadPower(int rad, int alpha) {
-  for (int i = 0; i < rad; ++i)
-    fRadPower[size_t(i)] = alpha * (((rad * rad - i * i) * kRadBias) / (rad * rad));
+  for (int i = 0; i < rad; ++i) fRadPower[size_t(i)] = alpha * (((rad * rad - i * i) * kRadBias) / (rad * rad));
 }
 
 void TIENeuralQuantizer::Learn(const TIEBitmap& Src, int sampleFactor) {
@@ -68,14 +67,10 @@ void TIENeuralQuantizer::Learn(const TIEBitmap& Src, int sampleFactor) {
   ComputeRadPower(rad, alpha);
 
   int64_t step;
-  if (byteCount % 499 != 0)
-    step = 499;
-  else if (byteCount % 491 != 0)
-    step = 491;
-  else if (byteCount % 487 != 0)
-    step = 487;
-  else
-    step = 503;
+  if (byteCount % 499 != 0) step = 499;
+  else if (byteCount % 491 != 0) step = 491;
+  else if (byteCount % 487 != 0) step = 487;
+  else step = 503;
 
   int64_t p = 0;
   for (int64_t i = 0; i < samplePixels;) {

@@ -10,8 +10,8 @@ namespace murolux {
 using std::size_t;
 
 TRecursiveGaussian::TRecursiveGaussian(double sigma) {
-  const double q = sigma < 3.556 ? 0.0561 * sigma * sigma + 0.5784 * sigma - 0.2568
-                                 : 0.9804 * (sigma - 3.556) + 2.5091;
+  const double q =
+      sigma < 3.556 ? 0.0561 * sigma * sigma + 0.5784 * sigma - 0.2568 : 0.9804 * (sigma - 3.556) + 2.5091;
   const double scale = (q + 1.1668) * (q * q + 2.21566 * q + 3.2037296485);
   fB1 = q * (3 * q * q + 6.76492 * q + 5.7889617365) / scale;
   fB2 = -q * q * (3 * q + 3.38246) / scale;
@@ -34,10 +34,8 @@ TRecursiveGaussian::TRecursiveGaussian(double sigma) {
 }
 
 void TRecursiveGaussian::Filter(double* data, int n, int Lanes) const {
-  if (fHasAVX512)
-    FilterAVX512(data, n, Lanes);
-  else
-    FilterPortable(data, n, Lanes);
+  if (fHasAVX512) FilterAVX512(data, n, Lanes);
+  else FilterPortable(data, n, Lanes);
 }
 
 void TRecursiveGaussian::FilterPortable(double* data, int n, int Lanes) const {
@@ -94,14 +92,19 @@ void TRecursiveGaussian::FilterGroup(double* __restrict data, int n, int stride,
 namespace {
 
 // a * x + b * y + c * z + v, added left to right, without fused multiply-adds.
-__attribute__((target("avx512f"), optimize("fp-contract=off"))) inline __m512d SumOfProducts(
-    __m512d a, __m512d x, __m512d b, __m512d y, __m512d c, __m512d z, __m512d v) {
-  return _mm512_add_pd(_mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(a, x), _mm512_mul_pd(b, y)), _mm512_mul_pd(c, z)), v);
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) inline __m512d SumOfProducts(__m512d a, __m512d x,
+                                                                                             __m512d b, __m512d y,
+                                                                                             __m512d c, __m512d z,
+                                                                                             __m512d v) {
+  return _mm512_add_pd(_mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(a, x), _mm512_mul_pd(b, y)), _mm512_mul_pd(c, z)),
+                       v);
 }
 
 // first + b1 * s1 + b2 * s2 + b3 * s3, added left to right, without fused multiply-adds.
-__attribute__((target("avx512f"), optimize("fp-contract=off"))) inline __m512d Recursion(
-    __m512d first, __m512d b1, __m512d s1, __m512d b2, __m512d s2, __m512d b3, __m512d s3) {
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) inline __m512d Recursion(__m512d first, __m512d b1,
+                                                                                         __m512d s1, __m512d b2,
+                                                                                         __m512d s2, __m512d b3,
+                                                                                         __m512d s3) {
   return _mm512_add_pd(_mm512_add_pd(_mm512_add_pd(first, _mm512_mul_pd(b1, s1)), _mm512_mul_pd(b2, s2)),
                        _mm512_mul_pd(b3, s3));
 }
@@ -173,12 +176,24 @@ __attribute__((target("avx512f"))) void TRecursiveGaussian::FilterAVX512(double*
     const int lanes = std::min(kGroup, Lanes - first);
     double* group = data + first;
     switch ((lanes + 7) / 8) {
-      case 1: FilterGroupAVX512<1>(group, n, Lanes, lanes); break;
-      case 2: FilterGroupAVX512<2>(group, n, Lanes, lanes); break;
-      case 3: FilterGroupAVX512<3>(group, n, Lanes, lanes); break;
-      case 4: FilterGroupAVX512<4>(group, n, Lanes, lanes); break;
-      case 5: FilterGroupAVX512<5>(group, n, Lanes, lanes); break;
-      default: FilterGroupAVX512<6>(group, n, Lanes, lanes); break;
+      case 1:
+        FilterGroupAVX512<1>(group, n, Lanes, lanes);
+        break;
+      case 2:
+        FilterGroupAVX512<2>(group, n, Lanes, lanes);
+        break;
+      case 3:
+        FilterGroupAVX512<3>(group, n, Lanes, lanes);
+        break;
+      case 4:
+        FilterGroupAVX512<4>(group, n, Lanes, lanes);
+        break;
+      case 5:
+        FilterGroupAVX512<5>(group, n, Lanes, lanes);
+        break;
+      default:
+        FilterGroupAVX512<6>(group, n, Lanes, lanes);
+        break;
     }
   }
 }

@@ -55,7 +55,9 @@ void TurnRows(const TIEBitmap& src, TIEBitmap& dst, int k, int r0, int r1) {
           for (int c = c0; c < c1; ++c, out += N, in -= N) std::memcpy(out, in, N);
           break;
         }
-        default: std::memcpy(out, src.Scanline(r) + size_t(c0) * N, size_t(c1 - c0) * N); break;
+        default:
+          std::memcpy(out, src.Scanline(r) + size_t(c0) * N, size_t(c1 - c0) * N);
+          break;
       }
     }
   }
@@ -66,10 +68,18 @@ void TurnBits(const TIEBitmap& src, TIEBitmap& dst, int k, int r0, int r1) {
   for (int r = r0; r < r1; ++r)
     for (int c = 0; c < dst.Width(); ++c) {
       switch (k) {
-        case 90: CopyPixel(src, w - 1 - r, c, dst, c, r, 0); break;  // (x, y) to (y, w - 1 - x)
-        case 180: CopyPixel(src, w - 1 - c, h - 1 - r, dst, c, r, 0); break;
-        case 270: CopyPixel(src, r, h - 1 - c, dst, c, r, 0); break;  // (x, y) to (h - 1 - y, x)
-        default: CopyPixel(src, c, r, dst, c, r, 0); break;
+        case 90:
+          CopyPixel(src, w - 1 - r, c, dst, c, r, 0);
+          break;  // (x, y) to (y, w - 1 - x)
+        case 180:
+          CopyPixel(src, w - 1 - c, h - 1 - r, dst, c, r, 0);
+          break;
+        case 270:
+          CopyPixel(src, r, h - 1 - c, dst, c, r, 0);
+          break;  // (x, y) to (h - 1 - y, x)
+        default:
+          CopyPixel(src, c, r, dst, c, r, 0);
+          break;
       }
     }
 }
@@ -89,13 +99,26 @@ void QuarterTurnInto(const TIEBitmap& src, int k, TIEBitmap& dst) {
       std::memset(dst.Scanline(r) + from, 0, size_t(dst.RowLen()) - from);
     }
     switch (bpp) {
-      case 0: TurnBits(src, dst, k, r0, r1); break;
-      case 1: TurnRows<1>(src, dst, k, r0, r1); break;
-      case 2: TurnRows<2>(src, dst, k, r0, r1); break;
-      case 3: TurnRows<3>(src, dst, k, r0, r1); break;
-      case 4: TurnRows<4>(src, dst, k, r0, r1); break;
-      case 6: TurnRows<6>(src, dst, k, r0, r1); break;
-      default: break;
+      case 0:
+        TurnBits(src, dst, k, r0, r1);
+        break;
+      case 1:
+        TurnRows<1>(src, dst, k, r0, r1);
+        break;
+      case 2:
+        TurnRows<2>(src, dst, k, r0, r1);
+        break;
+      case 3:
+        TurnRows<3>(src, dst, k, r0, r1);
+        break;
+      case 4:
+        TurnRows<4>(src, dst, k, r0, r1);
+        break;
+      case 6:
+        TurnRows<6>(src, dst, k, r0, r1);
+        break;
+      default:
+        break;
     }
   });
 }

@@ -23,6 +23,7 @@ enum class TIEAntialiasMode : uint8_t { ierFast, ierBilinear, ierBicubic };
 void Rotate(TIEBitmap& bitmap, double angle, bool antialias, TIEAntialiasMode AntialiasMode, TColor Background,
             const TIEProgressFn& progress = {}, TIEBitmap* spare = nullptr);
 // The same with bilinear antialiasing.
-void Rotate(TIEBitmap& bitmap, double angle, bool antialias, TColor Background, const TIEProgressFn& progress = {});
+void Rotate(TIEBitmap& bitmap, double angle, bool antialias, TColor Background,
+            const TIEProgressFn& progress = {});
 
 }  // namespace murolux

@@ -21,8 +21,7 @@ TIEQuantizerSettings& QuantizerSettings() {
 // for lookups (the order, not the hash, decides the palette).
 class TIEQuantizer::TExactColors {
  public:
-  explicit TExactColors(int capacity)
-      : fSlots(std::bit_ceil(size_t(std::max(capacity, 4)) * 2), kEmpty) {
+  explicit TExactColors(int capacity) : fSlots(std::bit_ceil(size_t(std::max(capacity, 4)) * 2), kEmpty) {
     fColors.reserve(size_t(capacity));
   }
 
@@ -96,14 +95,10 @@ TIEQuantizer::TIEQuantizer(const TIEBitmap& SrcBitmap, TRGB* ColorMap, int NCol)
   }
 
   const TIEQuantizerSettings& settings = QuantizerSettings();
-  if (settings.QuantizerMethod == -1)
-    fMethod = fNCol < 128 ? 1 : 0;
-  else
-    fMethod = settings.QuantizerMethod == 1 ? 1 : 0;
-  if (fMethod == 1)
-    fBoxSplit = std::make_unique<TIEBoxSplitQuantizer>(SrcBitmap, ColorMap, fNCol);
-  else
-    fNeural = std::make_unique<TIENeuralQuantizer>(SrcBitmap, ColorMap, fNCol, settings.QuantizerQuality);
+  if (settings.QuantizerMethod == -1) fMethod = fNCol < 128 ? 1 : 0;
+  else fMethod = settings.QuantizerMethod == 1 ? 1 : 0;
+  if (fMethod == 1) fBoxSplit = std::make_unique<TIEBoxSplitQuantizer>(SrcBitmap, ColorMap, fNCol);
+  else fNeural = std::make_unique<TIENeuralQuantizer>(SrcBitmap, ColorMap, fNCol, settings.QuantizerQuality);
 }
 
 TIEQuantizer::~TIEQuantizer() = default;

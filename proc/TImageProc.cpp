@@ -98,10 +98,8 @@ void TImageProc::SetAttachedIEBitmap(TIEBitmap* Bitmap) {
 TColor TImageProc::Background() const { return fLayerStack ? fLayerStack->Background() : fBackground; }
 
 void TImageProc::SetBackground(TColor v) {
-  if (fLayerStack)
-    fLayerStack->SetBackground(v);
-  else
-    fBackground = v;
+  if (fLayerStack) fLayerStack->SetBackground(v);
+  else fBackground = v;
 }
 
 // ---------------------------------------------------------------- frame
@@ -278,8 +276,8 @@ void TImageProc::Rotate(double fangle, bool antialias, TIEAntialiasMode Antialia
   if (!PrepareProcBitmap({})) return;
   if (fAutoUndo) SaveUndoCaptioned(Caption("Rotate %.2f", fangle), TIEUndoSource::ieuImage);
   if (!fSpareStore) fSpareStore = std::make_unique<TIEBitmap>();
-  murolux::Rotate(*fIEBitmap, fangle, antialias, AntialiasMode, BackgroundColor.value_or(Background()), fOnProgress,
-                  fSpareStore.get());
+  murolux::Rotate(*fIEBitmap, fangle, antialias, AntialiasMode, BackgroundColor.value_or(Background()),
+                  fOnProgress, fSpareStore.get());
   Update();
   FinishWork();
 }

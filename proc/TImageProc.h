@@ -210,14 +210,14 @@ class TImageProc {
   int fLayerStackBitmapChangeHandle = 0;
   TColor fBackground = 0;
   TIEBitmap* fIEBitmap = nullptr;
-  std::unique_ptr<TIEBitmap> fOwnedBitmap;  // when fIEBitmap is the engine's own
+  std::unique_ptr<TIEBitmap> fOwnedBitmap;     // when fIEBitmap is the engine's own
   std::unique_ptr<TIEBitmap> fTempProcBitmap;  // the selection's box during an operation
-  std::unique_ptr<TIEBitmap> fSpareStore;  // the store a quarter turn left, for the next one
+  std::unique_ptr<TIEBitmap> fSpareStore;      // the store a quarter turn left, for the next one
   bool fAutoConvertFormat = true;
   TIEUndoStack fUndo, fRedo;
   int fGroupDepth = 0;
-  uint64_t fLastStep = 0;      // the newest group's number
-  uint64_t fTrimmedState = 0;  // the state under the oldest undo entry left
+  uint64_t fLastStep = 0;       // the newest group's number
+  uint64_t fTrimmedState = 0;   // the state under the oldest undo entry left
   bool fGroupRecorded = false;  // the outermost group pushed its record
   TIELocation fUndoLocation = TIELocation::ieFile;
   int fUndoLimit = 1;

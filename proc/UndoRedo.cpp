@@ -96,20 +96,16 @@ bool TImageProc::PushSnapshot(TIEUndoStack& stack, TIEUndoSource Source) {
 
 void TImageProc::SaveUndo(TIEUndoSource Source) {
   if (fUndoLimit <= 0 || !PrepareProcBitmap({})) return;
-  if (OpenGroup() && Source == TIEUndoSource::ieuImage)
-    KeepLayerForGroup(fLayerStack->LayersCurrent());
-  else
-    PushSnapshot(fUndo, Source);
+  if (OpenGroup() && Source == TIEUndoSource::ieuImage) KeepLayerForGroup(fLayerStack->LayersCurrent());
+  else PushSnapshot(fUndo, Source);
   if (fOnSaveUndo) fOnSaveUndo(Source);
 }
 
 void TImageProc::SaveUndoCaptioned(const std::string& Caption, TIEUndoSource Source) {
   if (fUndoLimit <= 0 || !PrepareProcBitmap({}) || fIEBitmap->Width() < 2 || fIEBitmap->Height() < 2) return;
   // Within a group the group's caption names the step.
-  if (OpenGroup() && Source == TIEUndoSource::ieuImage)
-    KeepLayerForGroup(fLayerStack->LayersCurrent());
-  else if (PushSnapshot(fUndo, Source))
-    fUndo.AtPosition(0)->Caption = Caption;
+  if (OpenGroup() && Source == TIEUndoSource::ieuImage) KeepLayerForGroup(fLayerStack->LayersCurrent());
+  else if (PushSnapshot(fUndo, Source)) fUndo.AtPosition(0)->Caption = Caption;
   if (fOnSaveUndo) fOnSaveUndo(Source);
 }
 
@@ -144,7 +140,9 @@ bool TImageProc::RestoreAt(TIEUndoStack& from, int Position, TIEUndoStack* snaps
   return true;
 }
 
-bool TImageProc::UndoAt(int Position, bool AutoRedo) { return RestoreAt(fUndo, Position, AutoRedo ? &fRedo : nullptr); }
+bool TImageProc::UndoAt(int Position, bool AutoRedo) {
+  return RestoreAt(fUndo, Position, AutoRedo ? &fRedo : nullptr);
+}
 
 bool TImageProc::RedoAt(int Position) { return RestoreAt(fRedo, Position, nullptr); }
 
@@ -251,7 +249,8 @@ void TImageProc::SaveUndoLayer(int Index) {
   }
   const TIELayer* layer = fLayerStack ? fLayerStack->Layers(Index) : nullptr;
   if (fUndoLimit <= 0 || !layer) return;
-  if (auto entry = MakeImageEntry(*layer->Bitmap(), TIEUndoSource::ieuImage)) fUndo.Push(std::move(*entry), fUndoLimit);
+  if (auto entry = MakeImageEntry(*layer->Bitmap(), TIEUndoSource::ieuImage))
+    fUndo.Push(std::move(*entry), fUndoLimit);
 }
 
 void TImageProc::UndoRect(int x1, int y1, int x2, int y2) {

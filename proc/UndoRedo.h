@@ -17,15 +17,21 @@ class TIEBitmap;
 class TLayerStackSnapshot;
 
 enum class TIEUndoSource : uint8_t {
-  ieuUnknown, ieuImage, ieuSelection, ieuObject, ieuLayer, ieuFullLayer, ieuObjectsAndLayers
+  ieuUnknown,
+  ieuImage,
+  ieuSelection,
+  ieuObject,
+  ieuLayer,
+  ieuFullLayer,
+  ieuObjectsAndLayers
 };
 
 struct TIEUndoEntry {
   std::unique_ptr<TIEBitmap> Image;  // the snapshot of an ieuImage entry
   TIEUndoSource Source = TIEUndoSource::ieuUnknown;
   std::string Caption;
-  int LayerIndex = -1;              // the layer's index when saved; -1 without a view
-  std::optional<TIEGUID> Layer;     // the layer's identity; none without a view
+  int LayerIndex = -1;           // the layer's index when saved; -1 without a view
+  std::optional<TIEGUID> Layer;  // the layer's identity; none without a view
   // A command group's record of the whole layer stack (ieuObjectsAndLayers).
   std::unique_ptr<TLayerStackSnapshot> Stack;
   uint64_t Step = 0;  // a group's number, the same on its undo and redo entries

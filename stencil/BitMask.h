@@ -13,7 +13,9 @@ class TBitMask {
  public:
   TBitMask() = default;
   TBitMask(int width, int height)
-      : fWidth(width), fHeight(height), fWordsPerRow((width + 63) / 64),
+      : fWidth(width),
+        fHeight(height),
+        fWordsPerRow((width + 63) / 64),
         fWords(size_t(fWordsPerRow) * size_t(height), 0) {}
 
   int Width() const { return fWidth; }

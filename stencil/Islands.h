@@ -12,8 +12,8 @@
 namespace murolux {
 
 struct TIslands {
-  TRunRegions Material;          // runs of the sheet's clear bits, joined into pieces
-  std::vector<int> IslandOf;     // per piece: its island number, or -1 when held or a speck
+  TRunRegions Material;       // runs of the sheet's clear bits, joined into pieces
+  std::vector<int> IslandOf;  // per piece: its island number, or -1 when held or a speck
   int Count = 0;
 };
 

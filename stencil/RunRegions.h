@@ -18,8 +18,8 @@ struct TRunRegions {
   int Width = 0, Height = 0;
   std::vector<uint32_t> RowStart;  // the runs of row y: [RowStart[y], RowStart[y + 1])
   std::vector<TRun> Runs;
-  std::vector<uint8_t> Values;     // per run
-  std::vector<uint32_t> Region;    // per run: its region, 0 .. RegionCount - 1
+  std::vector<uint8_t> Values;   // per run
+  std::vector<uint32_t> Region;  // per run: its region, 0 .. RegionCount - 1
   int RegionCount = 0;
 
   // Pixel count of every region.

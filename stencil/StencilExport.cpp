@@ -134,7 +134,8 @@ bool TracePosterLayers(const std::vector<TBitMask>& overlap, const TTraceOptions
       n - 1, error,
       [&](int i) {
         TTracedOutlines traced;
-        if (const TResult done = TraceOutlines(overlap[size_t(i) + 1], trace, traced); !done) error.Set(done.Message());
+        if (const TResult done = TraceOutlines(overlap[size_t(i) + 1], trace, traced); !done)
+          error.Set(done.Message());
         layers[size_t(i)] = std::move(traced.PathElements);
       },
       onProgress);
@@ -181,11 +182,9 @@ TResult ExportStencils(TSeparations&& Separations, int DpiX, int DpiY, const std
   std::vector<TBitMask> sheets = SheetMasks(separations, Options.Layering);
   // Traced overlap sheets without bridges are the poster's shapes already;
   // otherwise the poster's shapes are taken before any bridge is laid.
-  const bool posterFromSheets =
-      svg && Options.Layering == TStencilLayering::Overlap && Options.BridgeWidth == 0;
+  const bool posterFromSheets = svg && Options.Layering == TStencilLayering::Overlap && Options.BridgeWidth == 0;
   std::vector<TBitMask> overlap;
-  if (!posterFromSheets)
-    overlap = Options.Layering == TStencilLayering::Exact ? OverlapFromExact(sheets) : sheets;
+  if (!posterFromSheets) overlap = Options.Layering == TStencilLayering::Exact ? OverlapFromExact(sheets) : sheets;
   const std::vector<TRGB> colours = separations.Colours;
   separations = TSeparations{};
   tell("separate", 100);
@@ -240,7 +239,8 @@ TResult ExportStencils(TSeparations&& Separations, int DpiX, int DpiY, const std
         if (png) {
           const TResult written = WriteMaskPng(sheets[size_t(i)], DpiX, DpiY, sheetPng[size_t(i)]->Stream());
           if (!written)
-            error.Set("cannot write the sheet " + StencilSheetName(i, sheet.Colour) + ".png: " + written.Message());
+            error.Set("cannot write the sheet " + StencilSheetName(i, sheet.Colour) +
+                      ".png: " + written.Message());
         }
         if (!svg) return;
         if (const TResult done = TraceOutlines(sheets[size_t(i)], Options.Trace, traced); !done) {

@@ -12,8 +12,8 @@ namespace {
 std::string Millimetres(int pixels, int dpi) {
   char text[32];
   // to_chars, unlike printf, ignores the locale's decimal comma.
-  const auto end = std::to_chars(text, text + sizeof text, pixels * 25.4 / std::max(1, dpi),
-                                 std::chars_format::fixed, 3).ptr;
+  const auto end =
+      std::to_chars(text, text + sizeof text, pixels * 25.4 / std::max(1, dpi), std::chars_format::fixed, 3).ptr;
   std::string s(text, end);
   while (s.back() == '0') s.pop_back();
   if (s.back() == '.') s.pop_back();

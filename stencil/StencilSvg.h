@@ -20,8 +20,7 @@ struct TSvgPage {
 // "#RRGGBB"
 std::string HexColour(TRGB c);
 
-void WriteSheetSvg(std::ostream& Out, const TSvgPage& Page, const std::string& PathElements,
-                   bool Registration);
+void WriteSheetSvg(std::ostream& Out, const TSvgPage& Page, const std::string& PathElements, bool Registration);
 
 // The lightest colour, Colours[0], covers the whole picture; Layers[i - 1]
 // holds the path elements of Colours[i]'s shape.

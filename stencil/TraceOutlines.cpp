@@ -94,8 +94,7 @@ TResult TraceOutlines(const TBitMask& Mask, const TTraceOptions& Options, TTrace
   param->opticurve = Options.OptimiseCurves ? 1 : 0;
   param->opttolerance = Options.CurveTolerance;
   // Potrace reads the words and never writes them.
-  potrace_bitmap_t bitmap{Mask.Width(), Mask.Height(), Mask.WordsPerRow(),
-                          const_cast<potrace_word*>(Mask.Row(0))};
+  potrace_bitmap_t bitmap{Mask.Width(), Mask.Height(), Mask.WordsPerRow(), const_cast<potrace_word*>(Mask.Row(0))};
   std::unique_ptr<potrace_state_t, TStateDeleter> state(potrace_trace(param.get(), &bitmap));
   if (!state || state->status != POTRACE_STATUS_OK) {
     return TResult::Failure("tracing failed (out of memory)");

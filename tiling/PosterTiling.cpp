@@ -49,8 +49,12 @@ std::optional<TOrientedGrid> GridFor(const TTilingRequest& r, bool landscape, st
   }
   const double stepX = g.PrintableWidth - r.Overlap, stepY = g.PrintableHeight - r.Overlap;
   switch (r.Size.Kind) {
-    case TPosterSize::Width: g.Scale = r.Size.Length / r.PictureWidth; break;
-    case TPosterSize::Height: g.Scale = r.Size.Length / r.PictureHeight; break;
+    case TPosterSize::Width:
+      g.Scale = r.Size.Length / r.PictureWidth;
+      break;
+    case TPosterSize::Height:
+      g.Scale = r.Size.Length / r.PictureHeight;
+      break;
     case TPosterSize::Pages:
       g.Scale = std::min((r.Size.Columns * stepX + r.Overlap) / r.PictureWidth,
                          (r.Size.Rows * stepY + r.Overlap) / r.PictureHeight);
@@ -114,10 +118,8 @@ TTilingLayout LayOutPoster(const TTilingRequest& r) {
   std::optional<TOrientedGrid> chosen;
   const auto portrait = r.Orientation == TPaperOrientation::Landscape ? std::nullopt : GridFor(r, false, error);
   const auto landscape = r.Orientation == TPaperOrientation::Portrait ? std::nullopt : GridFor(r, true, error);
-  if (portrait && landscape)
-    chosen = Better(*landscape, *portrait, r.Size.Kind) ? landscape : portrait;
-  else
-    chosen = portrait ? portrait : landscape;
+  if (portrait && landscape) chosen = Better(*landscape, *portrait, r.Size.Kind) ? landscape : portrait;
+  else chosen = portrait ? portrait : landscape;
   if (!chosen) {
     layout.Error = error;
     return layout;
@@ -141,9 +143,10 @@ TTilingLayout LayOutPoster(const TTilingRequest& r) {
   layout.EffectiveDpi = 25.4 / g.Scale;
   if (layout.EffectiveDpi < kLowResolution) {
     const double factor = kLowResolution / layout.EffectiveDpi;
-    layout.Warning = Format("The picture prints at only %.0f dpi at this size (below 100 dpi): it would need %.1f "
-                            "times as many pixels across, or a poster at most %.0f mm wide.",
-                            layout.EffectiveDpi, factor, layout.PosterWidth / factor);
+    layout.Warning = Format(
+        "The picture prints at only %.0f dpi at this size (below 100 dpi): it would need %.1f "
+        "times as many pixels across, or a poster at most %.0f mm wide.",
+        layout.EffectiveDpi, factor, layout.PosterWidth / factor);
   }
 
   for (int row = 0; row < g.Rows; ++row)
@@ -160,7 +163,8 @@ TTilingLayout LayOutPoster(const TTilingRequest& r) {
       s.SourceX = std::clamp(int(std::floor(x0 / g.Scale + kTolerance)), 0, r.PictureWidth);
       s.SourceY = std::clamp(int(std::floor(y0 / g.Scale + kTolerance)), 0, r.PictureHeight);
       s.SourceWidth = std::clamp(int(std::ceil(x1 / g.Scale - kTolerance)), s.SourceX, r.PictureWidth) - s.SourceX;
-      s.SourceHeight = std::clamp(int(std::ceil(y1 / g.Scale - kTolerance)), s.SourceY, r.PictureHeight) - s.SourceY;
+      s.SourceHeight =
+          std::clamp(int(std::ceil(y1 / g.Scale - kTolerance)), s.SourceY, r.PictureHeight) - s.SourceY;
       s.HasRightNeighbour = column + 1 < g.Columns;
       s.HasBottomNeighbour = row + 1 < g.Rows;
       s.Label = ColumnLetters(column) + std::to_string(row + 1);

@@ -21,7 +21,7 @@ std::optional<TPaperSize> PaperByName(const std::string& name);
 // How big the poster should be: one of these.
 struct TPosterSize {
   enum TKind { Width, Height, Pages } Kind = Pages;
-  double Length = 0;     // Width or Height: the poster's total width or height
+  double Length = 0;          // Width or Height: the poster's total width or height
   int Columns = 1, Rows = 1;  // Pages: the grid the poster should fill
 };
 
@@ -52,7 +52,7 @@ constexpr double kLowResolution = 100;  // dpi below which the print looks coars
 
 struct TTilingLayout {
   bool Valid = false;
-  std::string Error;             // why the request cannot be laid out
+  std::string Error;                       // why the request cannot be laid out
   double SheetWidth = 0, SheetHeight = 0;  // the paper as it lies (oriented)
   bool Landscape = false;
   double Margin = 0, Overlap = 0;
@@ -61,7 +61,7 @@ struct TTilingLayout {
   double PosterWidth = 0, PosterHeight = 0;  // on the wall
   double MillimetresPerPixel = 0;
   double EffectiveDpi = 0;
-  std::string Warning;  // empty unless the picture is too small for the size
+  std::string Warning;         // empty unless the picture is too small for the size
   std::vector<TSheet> Sheets;  // row by row, left to right
 
   int SheetCount() const { return Columns * Rows; }

@@ -18,15 +18,13 @@ struct TProgressRec;
 // alpha mask gives an alpha channel, and so does the fourth byte of 32-bit
 // pixels with BMP_HandleTransparency, unless every alpha value is 0 or every
 // one 255. IsResource: the data starts at the bitmap header.
-void IEReadBMP(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
-               TProgressRec& progress);
+void IEReadBMP(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
 
 // BitsPerSample 1 or 4 give 1 or 4 bits per pixel; else SamplesPerPixel 1 gives
 // 8 bits; else 32 bits with an alpha channel and 24 without. Palettes come from
 // the quantizer. BMP_Compression RLE compresses 4 and 8 bits; BMP_Version picks
 // the header (OS/2 1.x, Windows 3.x, OS/2 2.x).
-void IEWriteBMP(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params,
-                TProgressRec& progress);
+void IEWriteBMP(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
 
 // "BM" followed by a known header size.
 bool IETryBMP(const uint8_t* data, size_t size);

@@ -49,7 +49,6 @@ struct THeader {
 // for uncompressed data the whole raster must be present. withoutFileHeader:
 // the data starts at the bitmap header (a resource). False with a reason on any
 // fault or on a variant that is not decoded.
-bool ParseHeader(const uint8_t* data, size_t size, bool withoutFileHeader, THeader& header,
-                 std::string& error);
+bool ParseHeader(const uint8_t* data, size_t size, bool withoutFileHeader, THeader& header, std::string& error);
 
 }  // namespace murolux::bmp

@@ -73,8 +73,8 @@ bool ChooseEncoding(uint32_t compression, bool os2v2, THeader& h, std::string& e
 }
 
 // Masks: in the header from 52 bytes on, else after it; defaults without BitFields.
-bool ReadMasks(const uint8_t* data, size_t size, const uint8_t* fields, uint32_t compression,
-               size_t& pos, THeader& h, std::string& error) {
+bool ReadMasks(const uint8_t* data, size_t size, const uint8_t* fields, uint32_t compression, size_t& pos,
+               THeader& h, std::string& error) {
   if (h.Encoding != TEncoding::BitFields) {
     if (h.BitCount == 16) {
       h.Encoding = TEncoding::BitFields;
@@ -108,8 +108,8 @@ bool ReadMasks(const uint8_t* data, size_t size, const uint8_t* fields, uint32_t
 
 // The colour table: colorsUsed entries (2^bits when 0 for palette images),
 // cut short where the pixel data begins; at most 2^bits are kept.
-bool ReadPalette(const uint8_t* data, size_t size, uint32_t colorsUsed, size_t pixelOffset,
-                 size_t& pos, THeader& h, std::string& error) {
+bool ReadPalette(const uint8_t* data, size_t size, uint32_t colorsUsed, size_t pixelOffset, size_t& pos,
+                 THeader& h, std::string& error) {
   const size_t entry = h.HeaderSize == kCoreHeaderSize ? 3 : 4;
   uint64_t declared = colorsUsed;
   if (h.Indexed() && (declared == 0 || h.HeaderSize == kCoreHeaderSize)) declared = uint64_t(1) << h.BitCount;
@@ -185,8 +185,7 @@ bool CheckRaster(size_t size, THeader& h, std::string& error) {
 
 }  // namespace
 
-bool ParseHeader(const uint8_t* data, size_t size, bool withoutFileHeader, THeader& h,
-                 std::string& error) {
+bool ParseHeader(const uint8_t* data, size_t size, bool withoutFileHeader, THeader& h, std::string& error) {
   const size_t base = withoutFileHeader ? 0 : kFileHeaderSize;
   uint32_t pixelOffset = 0;
   if (!withoutFileHeader) {
@@ -236,7 +235,7 @@ bool ParseHeader(const uint8_t* data, size_t size, bool withoutFileHeader, THead
     h.XPelsPerMeter = int32_t(GetLE32(fields + 24));
     h.YPelsPerMeter = int32_t(GetLE32(fields + 28));
     colorsUsed = GetLE32(fields + 32);
-    h.Version = h.HeaderSize == kOS2V2HeaderSize ? TIOBMPVersion::ioBMP_BMOS2V2
+    h.Version = h.HeaderSize == kOS2V2HeaderSize  ? TIOBMPVersion::ioBMP_BMOS2V2
                 : h.HeaderSize == kInfoHeaderSize ? TIOBMPVersion::ioBMP_BM3
                                                   : TIOBMPVersion::ioBMP_BM;
   }

@@ -27,8 +27,7 @@ constexpr TRGB kWhite{255, 255, 255};
 class TChannel {
  public:
   explicit TChannel(uint32_t mask)
-      : fMask(mask), fShift(mask != 0 ? std::countr_zero(mask) : 0),
-        fMax(mask != 0 ? mask >> fShift : 0) {
+      : fMask(mask), fShift(mask != 0 ? std::countr_zero(mask) : 0), fMax(mask != 0 ? mask >> fShift : 0) {
     if (fMax != 0 && fMax <= 0xFFFF) {
       fTable.resize(size_t(fMax) + 1);
       for (uint32_t v = 0; v <= fMax; ++v) fTable[v] = Scale(v);
@@ -54,8 +53,13 @@ class TChannel {
 class TRowStore {
  public:
   TRowStore(const THeader& h, TIEBitmap& bitmap, TIEBitmap* alpha)
-      : fH(h), fBitmap(bitmap), fAlpha(alpha),
-        fRed(h.Masks[0]), fGreen(h.Masks[1]), fBlue(h.Masks[2]), fAlphaChannel(h.Masks[3]) {
+      : fH(h),
+        fBitmap(bitmap),
+        fAlpha(alpha),
+        fRed(h.Masks[0]),
+        fGreen(h.Masks[1]),
+        fBlue(h.Masks[2]),
+        fAlphaChannel(h.Masks[3]) {
     for (size_t i = 0; i < h.Palette.size(); ++i) fLut[i] = h.Palette[i];
     fInvert = bitmap.PixelFormat() == TIEPixelFormat::ie1g && h.Palette[0] == kWhite;
     if (h.Indexed() && h.Encoding == TEncoding::Rgb) fIndexes.resize(size_t(h.Width));
@@ -105,17 +109,15 @@ class TRowStore {
       }
     }
     if (highest >= fH.Palette.size()) {
-      error = "a pixel uses colour " + std::to_string(highest) + " of a " +
-              std::to_string(fH.Palette.size()) + "-colour table";
+      error = "a pixel uses colour " + std::to_string(highest) + " of a " + std::to_string(fH.Palette.size()) +
+              "-colour table";
       return false;
     }
     return true;
   }
 
   // One row of blue, green, red triplets (RLE24).
-  void PutTriplets(int y, const uint8_t* src) {
-    std::memcpy(fBitmap.Scanline(y), src, size_t(fH.Width) * 3);
-  }
+  void PutTriplets(int y, const uint8_t* src) { std::memcpy(fBitmap.Scanline(y), src, size_t(fH.Width) * 3); }
 
   // Pixels that run-length codes skipped show black; palette images keep index 0.
   void BlackenUndefined(int y, const uint8_t* defined) {
@@ -210,17 +212,25 @@ void FillParams(const uint8_t* data, const THeader& h, TIOParamsVals& params) {
   params.SetDpiY(DpiOf(h.YPelsPerMeter, IEDefaultDpi().Y));
   params.SetImageCount(1);
   switch (h.BitCount) {
-    case 16: params.BitsPerSample = 5, params.SamplesPerPixel = 3; break;
-    case 24: params.BitsPerSample = 8, params.SamplesPerPixel = 3; break;
-    case 32: params.BitsPerSample = 8, params.SamplesPerPixel = 4; break;
-    default: params.BitsPerSample = h.BitCount, params.SamplesPerPixel = 1; break;
+    case 16:
+      params.BitsPerSample = 5, params.SamplesPerPixel = 3;
+      break;
+    case 24:
+      params.BitsPerSample = 8, params.SamplesPerPixel = 3;
+      break;
+    case 32:
+      params.BitsPerSample = 8, params.SamplesPerPixel = 4;
+      break;
+    default:
+      params.BitsPerSample = h.BitCount, params.SamplesPerPixel = 1;
+      break;
   }
   params.ColorMap = h.Palette;
   params.BMP_Version = h.Version;
-  params.BMP_Compression = h.Encoding == TEncoding::Rle4 || h.Encoding == TEncoding::Rle8 ||
-                                   h.Encoding == TEncoding::Rle24
-                               ? TIOBMPCompression::ioBMP_RLE
-                               : TIOBMPCompression::ioBMP_UNCOMPRESSED;
+  params.BMP_Compression =
+      h.Encoding == TEncoding::Rle4 || h.Encoding == TEncoding::Rle8 || h.Encoding == TEncoding::Rle24
+          ? TIOBMPCompression::ioBMP_RLE
+          : TIOBMPCompression::ioBMP_UNCOMPRESSED;
   params.MarkFilled("BMP_Version");
   params.MarkFilled("BMP_Compression");
   if (h.ProfileSize != 0) {
@@ -240,8 +250,8 @@ bool DecodeStored(const uint8_t* data, const THeader& h, TRowStore& store, TProg
   return true;
 }
 
-bool DecodeCompressed(const uint8_t* data, size_t size, const THeader& h, TRowStore& store,
-                      TProgressRec& progress, std::string& error) {
+bool DecodeCompressed(const uint8_t* data, size_t size, const THeader& h, TRowStore& store, TProgressRec& progress,
+                      std::string& error) {
   std::string rowError;
   const bool ok = bmp::DecodeRle(
       data + h.PixelOffset, size - h.PixelOffset, h.Encoding, h.Width, h.Height,

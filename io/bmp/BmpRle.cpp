@@ -59,9 +59,12 @@ class TRleDecoder {
  private:
   size_t LiteralBytes(int count) const {
     switch (fEncoding) {
-      case TEncoding::Rle4: return size_t(count + 1) / 2;
-      case TEncoding::Rle24: return size_t(count) * 3;
-      default: return size_t(count);
+      case TEncoding::Rle4:
+        return size_t(count + 1) / 2;
+      case TEncoding::Rle24:
+        return size_t(count) * 3;
+      default:
+        return size_t(count);
     }
   }
 
@@ -157,8 +160,7 @@ void FlushLiteral(const uint8_t* idx, int count, bool rle4, std::vector<uint8_t>
       size_t bytes;
       if (rle4) {
         bytes = size_t(a + 1) / 2;
-        for (int i = 0; i < a; i += 2)
-          out.push_back(uint8_t(idx[i] << 4 | (i + 1 < a ? idx[i + 1] : 0)));
+        for (int i = 0; i < a; i += 2) out.push_back(uint8_t(idx[i] << 4 | (i + 1 < a ? idx[i + 1] : 0)));
       } else {
         bytes = size_t(a);
         out.insert(out.end(), idx, idx + a);

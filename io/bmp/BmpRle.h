@@ -16,8 +16,7 @@ namespace murolux::bmp {
 // index byte (RLE4, RLE8) or per three bytes (RLE24). defined is null when the
 // codes set every pixel of the row, else it holds 1 for each pixel they set.
 // False stops the decoding.
-using TRleRowFunction =
-    std::function<bool(int fileRow, const uint8_t* pixels, const uint8_t* defined)>;
+using TRleRowFunction = std::function<bool(int fileRow, const uint8_t* pixels, const uint8_t* defined)>;
 
 // Decodes data[0, size) and hands over every one of height rows exactly once,
 // in order. Pixels the codes skip are 0 and not defined. Pixels of a run or

@@ -19,7 +19,6 @@ namespace murolux {
 
 namespace {
 
-
 int BitCountFor(const TIEBitmap& bitmap, const TIOParamsVals& params) {
   if (params.BitsPerSample == 1) return 1;
   if (params.BitsPerSample == 4) return 4;
@@ -50,9 +49,7 @@ class TPaletteIndexes : public TIndexSource {
     }
     return true;
   }
-  void Row(int y, uint8_t* idx) const override {
-    std::memcpy(idx, fBitmap.Scanline(y), size_t(fBitmap.Width()));
-  }
+  void Row(int y, uint8_t* idx) const override { std::memcpy(idx, fBitmap.Scanline(y), size_t(fBitmap.Width())); }
 
  private:
   const TIEBitmap& fBitmap;
@@ -118,8 +115,7 @@ class TBitIndexes : public TIndexSource {
 void PackIndexes(const uint8_t* idx, int width, int bits, uint8_t* out) {
   const int perByte = 8 / bits;
   std::memset(out, 0, (size_t(width) * size_t(bits) + 7) / 8);
-  for (int x = 0; x < width; ++x)
-    out[x / perByte] |= uint8_t(idx[x] << (8 - bits * (x % perByte + 1)));
+  for (int x = 0; x < width; ++x) out[x / perByte] |= uint8_t(idx[x] << (8 - bits * (x % perByte + 1)));
 }
 
 struct THeaderFields {
@@ -132,8 +128,8 @@ struct THeaderFields {
 
 // The file header, bitmap header and palette; empty when the file would pass
 // the 4 GB its size fields can count.
-std::vector<uint8_t> BuildHeaders(const TIEBitmap& bitmap, const TIOParamsVals& params,
-                                  const THeaderFields& f, size_t pixelBytes) {
+std::vector<uint8_t> BuildHeaders(const TIEBitmap& bitmap, const TIOParamsVals& params, const THeaderFields& f,
+                                  size_t pixelBytes) {
   const size_t entry = f.Core ? 3 : 4;
   const size_t colours = f.Palette != nullptr ? f.Palette->size() : 0;
   const size_t offset = bmp::kFileHeaderSize + f.InfoSize + colours * entry;
@@ -223,8 +219,8 @@ void WriteIndexed(std::ostream& out, const TIEBitmap& bitmap, const TIndexSource
 }
 
 // 24 bits, or 32 with the alpha channel (255 unless transparency is kept).
-void WriteDirect(std::ostream& out, const TIEBitmap& rgb, const TIEBitmap* alpha,
-                 const TIOParamsVals& params, const THeaderFields& f, TProgressRec& progress) {
+void WriteDirect(std::ostream& out, const TIEBitmap& rgb, const TIEBitmap* alpha, const TIOParamsVals& params,
+                 const THeaderFields& f, TProgressRec& progress) {
   const int w = rgb.Width(), h = rgb.Height();
   const size_t rowBytes = size_t(*CheckedRowLen(w, f.BitCount, 32));
   if (!WriteHeaders(out, BuildHeaders(rgb, params, f, rowBytes * size_t(h)), progress)) return;
@@ -262,15 +258,15 @@ void IEWriteBMP(std::ostream& out, TIEBitmap& source, TIOParamsVals& params, TPr
   THeaderFields f;
   f.BitCount = BitCountFor(source, params);
   f.Core = params.BMP_Version == TIOBMPVersion::ioBMP_BMOS2V1;
-  f.InfoSize = f.Core ? bmp::kCoreHeaderSize
+  f.InfoSize = f.Core                                               ? bmp::kCoreHeaderSize
                : params.BMP_Version == TIOBMPVersion::ioBMP_BMOS2V2 ? bmp::kOS2V2HeaderSize
-                                                                   : bmp::kInfoHeaderSize;
+                                                                    : bmp::kInfoHeaderSize;
   if (f.Core && (source.Width() > 0xFFFF || source.Height() > 0xFFFF)) {
     progress.Fail("an OS/2 1.x header holds at most 65535 x 65535 pixels");
     return;
   }
-  const bool rle = !f.Core && params.BMP_Compression == TIOBMPCompression::ioBMP_RLE &&
-                   (f.BitCount == 4 || f.BitCount == 8);
+  const bool rle =
+      !f.Core && params.BMP_Compression == TIOBMPCompression::ioBMP_RLE && (f.BitCount == 4 || f.BitCount == 8);
 
   std::unique_ptr<TIEBitmap> converted;
   const auto convert = [&](TIEPixelFormat format) -> const TIEBitmap* {

@@ -69,9 +69,7 @@ void ReadResolution(const TTiffDirectory& ifd0, TIOParamsVals& params) {
 
 }  // namespace
 
-bool IsExifBlock(const uint8_t* data, size_t size) {
-  return size >= 5 && std::memcmp(data, "Exif\0", 5) == 0;
-}
+bool IsExifBlock(const uint8_t* data, size_t size) { return size >= 5 && std::memcmp(data, "Exif\0", 5) == 0; }
 
 bool ReadExifBlock(std::span<const uint8_t> block, TIOParamsVals& params) {
   if (!IsExifBlock(block.data(), block.size()) || block.size() < kTiffStart) return false;

@@ -17,13 +17,11 @@ struct TProgressRec;
 // result. Transparent pixels get alpha 0. ie1g for black-and-white tables, else
 // ie24RGB, or ie8p with IsNativePixelFormat. Fails for an index past the last
 // image.
-void IEReadGIF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
-               TProgressRec& progress);
+void IEReadGIF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
 
 // One image of 2^BitsPerSample colours (1 to 8 bits) built by the quantizer;
 // an alpha channel reserves the last entry for transparency.
-void IEWriteGIF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params,
-                TProgressRec& progress);
+void IEWriteGIF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
 
 // "GIF" followed by a version.
 bool IETryGIF(const uint8_t* data, size_t size);

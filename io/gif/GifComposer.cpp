@@ -25,8 +25,8 @@ struct TFrameRect {
 // A canvas of at least width x height: a new one filled with the background
 // and transparent, a smaller one enlarged with opaque background. Canvases
 // larger than the file could describe are refused.
-bool FitCanvas(TIEBitmap& canvas, int width, int height, const TIOParamsVals& params,
-               size_t fileSize, TProgressRec& progress) {
+bool FitCanvas(TIEBitmap& canvas, int width, int height, const TIOParamsVals& params, size_t fileSize,
+               TProgressRec& progress) {
   const double background = double(TRGB2TColor(params.GIF_Background));
   if (!canvas.IsEmpty() && width <= canvas.Width() && height <= canvas.Height()) return true;
   width = std::max(width, canvas.Width());
@@ -77,8 +77,8 @@ void DrawFrame(TIEBitmap& frame, TIEBitmap& canvas, const TFrameRect& rect) {
 }
 
 // Frames 0 to wanted drawn on one canvas, which becomes bitmap.
-void Compose(const TGifLayout& layout, int wanted, TIEBitmap& bitmap, TIOParamsVals& params,
-             size_t fileSize, TProgressRec& progress) {
+void Compose(const TGifLayout& layout, int wanted, TIEBitmap& bitmap, TIOParamsVals& params, size_t fileSize,
+             TProgressRec& progress) {
   const int count = int(layout.Frames.size());
   if (wanted > 0) progress.Start(count);
   TIEBitmap canvas, frame;
@@ -87,8 +87,8 @@ void Compose(const TGifLayout& layout, int wanted, TIEBitmap& bitmap, TIOParamsV
   for (int k = 0; k <= wanted && !progress.IsAborting(); ++k) {
     if (!ReadGifFrame(layout, k, true, frame, params, progress)) return;
     if (clearPrevious) {
-      canvas.FillRect(previous.X, previous.Y, previous.X + previous.Width - 1,
-                      previous.Y + previous.Height - 1, double(TRGB2TColor(params.GIF_Background)));
+      canvas.FillRect(previous.X, previous.Y, previous.X + previous.Width - 1, previous.Y + previous.Height - 1,
+                      double(TRGB2TColor(params.GIF_Background)));
       canvas.AlphaChannel()->FillRect(previous.X, previous.Y, previous.X + previous.Width - 1,
                                       previous.Y + previous.Height - 1, 0);
     }
@@ -97,8 +97,7 @@ void Compose(const TGifLayout& layout, int wanted, TIEBitmap& bitmap, TIOParamsV
     // is lost; an empty frame asks for nothing.
     const bool empty = frame.IsEmpty();
     if (!FitCanvas(canvas, std::max(layout.ScreenWidth, empty ? 0 : rect.X + rect.Width),
-                   std::max(layout.ScreenHeight, empty ? 0 : rect.Y + rect.Height), params, fileSize,
-                   progress))
+                   std::max(layout.ScreenHeight, empty ? 0 : rect.Y + rect.Height), params, fileSize, progress))
       return;
     DrawFrame(frame, canvas, rect);
     previous = rect;
@@ -141,8 +140,7 @@ void IEReadGIF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVal
   const int count = int(layout.Frames.size());
   const int wanted = params.GIF_ImageIndex();
   if (wanted < 0 || (wanted >= count && wanted > 0)) {
-    progress.Fail("the GIF file has no frame " + std::to_string(wanted) + ": it holds " +
-                  std::to_string(count));
+    progress.Fail("the GIF file has no frame " + std::to_string(wanted) + ": it holds " + std::to_string(count));
     return;
   }
   if (count == 0 || (count == 1 && layout.Frames[0].IsEmpty())) {

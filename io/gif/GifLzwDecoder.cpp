@@ -77,7 +77,7 @@ bool DecodeCodes(const std::vector<uint8_t>& data, int minCodeSize, uint8_t* out
       len = 1;
     } else if (!havePrevious) {
       if (!afterClear) return false;  // nothing is in the table yet
-      out[pos] = 0;  // a code not yet in the table right after a clear reads as 0
+      out[pos] = 0;                   // a code not yet in the table right after a clear reads as 0
       len = 1;
     } else if (code < next) {
       len = length[code];

@@ -23,9 +23,7 @@ const TGifColorTable& TableOf(const TGifLayout& layout, const TGifFrameInfo& fra
   return frame.LocalTable.Entries != nullptr ? frame.LocalTable : layout.GlobalTable;
 }
 
-int TableBits(const TGifColorTable& table) {
-  return table.Entries != nullptr ? table.Bits : kDefaultTableBits;
-}
+int TableBits(const TGifColorTable& table) { return table.Entries != nullptr ? table.Bits : kDefaultTableBits; }
 
 // 256 entries: the table's, black past its end; a gray ramp when there is none.
 std::vector<TRGB> PaletteOf(const TGifColorTable& table) {
@@ -53,8 +51,8 @@ TIEGIFAction ActionOf(const TGifFrameInfo& frame) {
   return disposal <= 3 ? TIEGIFAction(disposal) : TIEGIFAction::ioGIF_None;
 }
 
-void StoreIndices(const std::vector<uint8_t>& indices, TIEPixelFormat format,
-                  const std::vector<TRGB>& palette, int tableCount, TIEBitmap& bitmap) {
+void StoreIndices(const std::vector<uint8_t>& indices, TIEPixelFormat format, const std::vector<TRGB>& palette,
+                  int tableCount, TIEBitmap& bitmap) {
   const int w = bitmap.Width(), h = bitmap.Height();
   if (format == ie8p) {
     bitmap.SetPaletteEntries(palette.data(), 256);
@@ -112,10 +110,10 @@ void SetGifFileParams(const TGifLayout& layout, TIOParamsVals& params) {
     params.GIF_Background = PaletteOf(global)[size_t(layout.BackgroundIndex)];
   params.GIF_Comments = layout.Comments;
   params.SetImageCount(int32_t(layout.Frames.size()));
-  for (const char* name : {"GIF_Version", "GIF_ImageIndex", "GIF_ImageCount", "GIF_XPos", "GIF_YPos",
-                           "GIF_DelayTime", "GIF_FlagTranspColor", "GIF_TranspColor", "GIF_Interlaced",
-                           "GIF_WinWidth", "GIF_WinHeight", "GIF_Background", "GIF_Ratio", "GIF_Comments",
-                           "GIF_Action"})
+  for (const char* name :
+       {"GIF_Version", "GIF_ImageIndex", "GIF_ImageCount", "GIF_XPos", "GIF_YPos", "GIF_DelayTime",
+        "GIF_FlagTranspColor", "GIF_TranspColor", "GIF_Interlaced", "GIF_WinWidth", "GIF_WinHeight",
+        "GIF_Background", "GIF_Ratio", "GIF_Comments", "GIF_Action"})
     params.MarkFilled(name);
 }
 
@@ -125,8 +123,8 @@ TIEPixelFormat GifFramePixelFormat(const TGifLayout& layout, int index, bool nat
   return native ? ie8p : ie24RGB;
 }
 
-bool ReadGifFrame(const TGifLayout& layout, int index, bool rgbOnly, TIEBitmap& bitmap,
-                  TIOParamsVals& params, TProgressRec& progress) {
+bool ReadGifFrame(const TGifLayout& layout, int index, bool rgbOnly, TIEBitmap& bitmap, TIOParamsVals& params,
+                  TProgressRec& progress) {
   const TGifFrameInfo& frame = layout.Frames[size_t(index)];
   const TGifColorTable& table = TableOf(layout, frame);
   const std::vector<TRGB> palette = PaletteOf(table);
@@ -137,8 +135,7 @@ bool ReadGifFrame(const TGifLayout& layout, int index, bool rgbOnly, TIEBitmap& 
   params.Height = params.OriginalHeight = frame.Height;
   params.GIF_DelayTime = frame.Delay;
   params.GIF_FlagTranspColor = frame.HasTransparency();
-  params.GIF_TranspColor =
-      frame.TransparentIndex < tableCount ? palette[size_t(frame.TransparentIndex)] : TRGB{};
+  params.GIF_TranspColor = frame.TransparentIndex < tableCount ? palette[size_t(frame.TransparentIndex)] : TRGB{};
   params.GIF_Interlaced = frame.Interlaced;
   params.GIF_Action = ActionOf(frame);
   params.BitsPerSample = TableBits(table);
@@ -147,18 +144,16 @@ bool ReadGifFrame(const TGifLayout& layout, int index, bool rgbOnly, TIEBitmap& 
   bitmap.FreeImage(true);
   if (frame.IsEmpty()) return true;
   const size_t dataLeft = size_t(layout.End - frame.Data);
-  if (!ImageSizeAllowed(frame.Width, frame.Height) ||
-      !GifPictureFitsFile(frame.Width, frame.Height, dataLeft)) {
+  if (!ImageSizeAllowed(frame.Width, frame.Height) || !GifPictureFitsFile(frame.Width, frame.Height, dataLeft)) {
     progress.Fail("GIF image size beyond what its data can hold");
     return false;
   }
   std::vector<uint8_t> indices(size_t(frame.Width) * size_t(frame.Height), 0);
   const uint8_t* pos = frame.Data;
-  const bool decoded = params.GIF_LZWDecompFunc
-                           ? params.GIF_LZWDecompFunc(pos, layout.End, frame.Height, frame.Width,
-                                                      indices.data(), frame.Interlaced)
-                           : GifLzwDecode(pos, layout.End, frame.Height, frame.Width, indices.data(),
-                                          frame.Interlaced);
+  const bool decoded =
+      params.GIF_LZWDecompFunc
+          ? params.GIF_LZWDecompFunc(pos, layout.End, frame.Height, frame.Width, indices.data(), frame.Interlaced)
+          : GifLzwDecode(pos, layout.End, frame.Height, frame.Width, indices.data(), frame.Interlaced);
   if (!decoded || pos == frame.Data) {
     progress.Fail("damaged GIF image data");
     return false;
@@ -167,8 +162,7 @@ bool ReadGifFrame(const TGifLayout& layout, int index, bool rgbOnly, TIEBitmap& 
     progress.Fail("damaged GIF image: a pixel's colour index lies beyond the colour table");
     return false;
   }
-  const TIEPixelFormat format =
-      rgbOnly ? ie24RGB : GifFramePixelFormat(layout, index, params.IsNativePixelFormat);
+  const TIEPixelFormat format = rgbOnly ? ie24RGB : GifFramePixelFormat(layout, index, params.IsNativePixelFormat);
   if (!bitmap.Allocate(frame.Width, frame.Height, format)) {
     progress.Fail("not enough memory for the image");
     return false;

@@ -22,8 +22,8 @@ TIEPixelFormat GifFramePixelFormat(const TGifLayout& layout, int index, bool nat
 // ie24RGB when rgbOnly), its transparent pixels as alpha 0; fills the image's
 // fields of params. An empty image leaves bitmap empty. False after
 // progress.Fail when the data are damaged or implausible.
-bool ReadGifFrame(const TGifLayout& layout, int index, bool rgbOnly, TIEBitmap& bitmap,
-                  TIOParamsVals& params, TProgressRec& progress);
+bool ReadGifFrame(const TGifLayout& layout, int index, bool rgbOnly, TIEBitmap& bitmap, TIOParamsVals& params,
+                  TProgressRec& progress);
 
 // True when a picture of width x height could come from a file of fileSize
 // bytes: an LZW code gives at most 4096 pixels, and a code past 2047 takes 12 bits.

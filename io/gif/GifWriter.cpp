@@ -28,7 +28,7 @@ constexpr size_t kMaxSubBlock = 255;
 struct TGifImage {
   int Bits = 8;
   std::vector<TRGB> Palette;
-  std::vector<uint8_t> Indices;  // rows top to bottom
+  std::vector<uint8_t> Indices;             // rows top to bottom
   std::unique_ptr<TIEQuantizer> Quantizer;  // for an ie24RGB source: its colour -> index
   const TIEBitmap* Source = nullptr;
   std::unique_ptr<TIEBitmap> Copy;  // a converted copy of the bitmap, when one was needed
@@ -126,7 +126,8 @@ void BuildPalette(TGifImage& image, const TIEBitmap& bitmap, int bits) {
       const uint8_t* row = src->Scanline(y);
       uint8_t* out = image.Indices.data() + size_t(y) * w;
       if (maxIndex < colors) std::memcpy(out, row, size_t(w));
-      else for (int x = 0; x < w; ++x) out[x] = map[row[x]];
+      else
+        for (int x = 0; x < w; ++x) out[x] = map[row[x]];
     }
   } else {
     // Neighbouring pixels often share a colour: look each run up once.

@@ -20,7 +20,8 @@ void IEWriteAVIF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TP
   }
   THeifContext context;
   heif_encoder* rawEncoder = nullptr;
-  if (!context || heif_context_get_encoder_for_format(context.get(), heif_compression_AV1, &rawEncoder).code != heif_error_Ok) {
+  if (!context || heif_context_get_encoder_for_format(context.get(), heif_compression_AV1, &rawEncoder).code !=
+                      heif_error_Ok) {
     progress.Fail("format not supported for writing: this libheif has no AV1 encoder");
     return;
   }
@@ -36,8 +37,8 @@ void IEWriteAVIF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TP
   const int channels = alpha != nullptr ? 4 : 3;
   heif_image* rawImage = nullptr;
   if (heif_image_create(w, h, heif_colorspace_RGB,
-                        alpha != nullptr ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                        &rawImage).code != heif_error_Ok) {
+                        alpha != nullptr ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &rawImage)
+          .code != heif_error_Ok) {
     progress.Fail("cannot start the AVIF encoder");
     return;
   }
@@ -70,7 +71,8 @@ void IEWriteAVIF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TP
     return;
   }
   heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* stream) {
-                       static_cast<std::ostream*>(stream)->write(static_cast<const char*>(data), std::streamsize(size));
+                       static_cast<std::ostream*>(stream)->write(static_cast<const char*>(data),
+                                                                 std::streamsize(size));
                        return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
                      }};
   heif_context_write(context.get(), &writer, &out);

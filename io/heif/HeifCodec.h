@@ -21,8 +21,7 @@ void IEReadHEIF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVa
                 TProgressRec& progress);
 
 // 8-bit AVIF at HEIF_Quality, with alpha and InputICCProfile when present.
-void IEWriteAVIF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params,
-                 TProgressRec& progress);
+void IEWriteAVIF(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
 
 // An ISO box file whose brands say HEIC/HEIF, or AVIF.
 bool IETryHEIF(const uint8_t* data, size_t size);

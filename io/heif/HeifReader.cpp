@@ -43,11 +43,12 @@ std::vector<uint8_t> ReadProfile(const heif_image_handle* handle, const heif_ima
   const bool srgbPrimaries = primaries == 1 || primaries == 2;
   const bool srgbTransfer = transfer == 13 || transfer == 2;
   if (srgbPrimaries && srgbTransfer) return {};
-  const double xy[6] = {nclx->color_primary_red_x, nclx->color_primary_red_y, nclx->color_primary_green_x,
+  const double xy[6] = {nclx->color_primary_red_x,   nclx->color_primary_red_y,  nclx->color_primary_green_x,
                         nclx->color_primary_green_y, nclx->color_primary_blue_x, nclx->color_primary_blue_y};
   const double white[2] = {nclx->color_primary_white_x, nclx->color_primary_white_y};
-  return IEMakeRGBProfile(xy, white, transfer == 2 ? 13 : transfer,
-                          "colour primaries " + std::to_string(primaries) + ", transfer " + std::to_string(transfer));
+  return IEMakeRGBProfile(
+      xy, white, transfer == 2 ? 13 : transfer,
+      "colour primaries " + std::to_string(primaries) + ", transfer " + std::to_string(transfer));
 }
 
 // The EXIF block into the EXIF fields; libheif's block starts with the
@@ -125,7 +126,8 @@ void StorePixels(const uint8_t* plane, int stride, int bits, bool withAlpha, TIE
 void IEReadHEIF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
                 TProgressRec& progress) {
   THeifContext context;
-  if (!context || heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr).code != heif_error_Ok) {
+  if (!context ||
+      heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr).code != heif_error_Ok) {
     progress.Fail("not a HEIF file or a damaged one");
     return;
   }
@@ -145,10 +147,11 @@ void IEReadHEIF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVa
   const bool withAlpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
   const int lumaBits = heif_image_handle_get_luma_bits_per_pixel(handle.get());
   const bool deep = lumaBits > 8;
-  const heif_chroma chroma = deep ? (withAlpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
-                                  : (withAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
-  std::unique_ptr<heif_decoding_options, void (*)(heif_decoding_options*)> options(
-      heif_decoding_options_alloc(), heif_decoding_options_free);
+  const heif_chroma chroma =
+      deep ? (withAlpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+           : (withAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+  std::unique_ptr<heif_decoding_options, void (*)(heif_decoding_options*)> options(heif_decoding_options_alloc(),
+                                                                                   heif_decoding_options_free);
   heif_image* rawImage = nullptr;
   err = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma, options.get());
   THeifImage image(rawImage);
@@ -173,7 +176,8 @@ void IEReadHEIF(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVa
   params.InputICCProfile = ReadProfile(handle.get(), image.get());
   ReadExif(handle.get(), params);
 
-  const TIEPixelFormat format = deep && params.IsNativePixelFormat ? TIEPixelFormat::ie48RGB : TIEPixelFormat::ie24RGB;
+  const TIEPixelFormat format =
+      deep && params.IsNativePixelFormat ? TIEPixelFormat::ie48RGB : TIEPixelFormat::ie24RGB;
   if (!bitmap.Allocate(w, h, format)) {
     progress.Fail("not enough memory for the image");
     return;

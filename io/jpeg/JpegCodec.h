@@ -18,8 +18,7 @@ void IEReadJPEG(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVa
                 TProgressRec& progress);
 
 // Updates the marker list for the save, then writes with the JPEG_ fields.
-void IEWriteJPEG(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params,
-                 TProgressRec& progress);
+void IEWriteJPEG(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
 
 // 0xFF 0xD8 0xFF within the first 150 bytes.
 bool IETryJPEG(const uint8_t* data, size_t size);

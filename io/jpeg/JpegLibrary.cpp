@@ -76,9 +76,12 @@ void TermDestination(j_compress_ptr cinfo) {
 
 J_DCT_METHOD JpegDctMethod(TIOJPEGDctMethod method) {
   switch (method) {
-    case TIOJPEGDctMethod::ioJPEG_IFAST: return JDCT_IFAST;
-    case TIOJPEGDctMethod::ioJPEG_FLOAT: return JDCT_FLOAT;
-    case TIOJPEGDctMethod::ioJPEG_ISLOW: break;
+    case TIOJPEGDctMethod::ioJPEG_IFAST:
+      return JDCT_IFAST;
+    case TIOJPEGDctMethod::ioJPEG_FLOAT:
+      return JDCT_FLOAT;
+    case TIOJPEGDctMethod::ioJPEG_ISLOW:
+      break;
   }
   return JDCT_ISLOW;
 }
@@ -91,8 +94,7 @@ jpeg_error_mgr* JpegInitErrorManager(TJpegErrorManager& mgr) {
   return err;
 }
 
-void JpegAttachMemorySource(j_decompress_ptr cinfo, TJpegMemorySource& src, const uint8_t* data,
-                            size_t size) {
+void JpegAttachMemorySource(j_decompress_ptr cinfo, TJpegMemorySource& src, const uint8_t* data, size_t size) {
   src.pub.init_source = InitSource;
   src.pub.fill_input_buffer = FillInputBuffer;
   src.pub.skip_input_data = SkipInputData;
@@ -104,8 +106,7 @@ void JpegAttachMemorySource(j_decompress_ptr cinfo, TJpegMemorySource& src, cons
   cinfo->src = &src.pub;
 }
 
-void JpegAttachStreamDestination(j_compress_ptr cinfo, TJpegStreamDestination& dest,
-                                 std::ostream& stream) {
+void JpegAttachStreamDestination(j_compress_ptr cinfo, TJpegStreamDestination& dest, std::ostream& stream) {
   dest.pub.init_destination = InitDestination;
   dest.pub.empty_output_buffer = EmptyOutputBuffer;
   dest.pub.term_destination = TermDestination;

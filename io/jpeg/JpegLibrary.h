@@ -45,8 +45,7 @@ struct TJpegMemorySource {
 
 // Reads data[0..size); running out sets EndReached, which the reader checks
 // after every row.
-void JpegAttachMemorySource(j_decompress_ptr cinfo, TJpegMemorySource& src, const uint8_t* data,
-                            size_t size);
+void JpegAttachMemorySource(j_decompress_ptr cinfo, TJpegMemorySource& src, const uint8_t* data, size_t size);
 
 struct TJpegStreamDestination {
   jpeg_destination_mgr pub;
@@ -55,7 +54,6 @@ struct TJpegStreamDestination {
   uint8_t Buffer[65536];
 };
 
-void JpegAttachStreamDestination(j_compress_ptr cinfo, TJpegStreamDestination& dest,
-                                 std::ostream& stream);
+void JpegAttachStreamDestination(j_compress_ptr cinfo, TJpegStreamDestination& dest, std::ostream& stream);
 
 }  // namespace murolux

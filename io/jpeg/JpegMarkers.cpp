@@ -17,12 +17,21 @@ std::vector<uint8_t> ReadJpegIccProfile(const uint8_t* data, size_t size) {
   size_t seen = 0;
   size_t pos = 2;  // after the start marker
   while (pos + 1 < size) {
-    if (data[pos] != 0xFF) { ++pos; continue; }
+    if (data[pos] != 0xFF) {
+      ++pos;
+      continue;
+    }
     const uint8_t code = data[pos + 1];
-    if (code == 0xFF) { ++pos; continue; }
-    if (code <= 0xBF || (code >= 0xD0 && code <= 0xD8)) { pos += 2; continue; }
-    const bool skipped = code == 0xC4 || code == 0xC8 || code == 0xCC ||
-                         (code >= 0xDA && code <= 0xFE && code != 0xE2);
+    if (code == 0xFF) {
+      ++pos;
+      continue;
+    }
+    if (code <= 0xBF || (code >= 0xD0 && code <= 0xD8)) {
+      pos += 2;
+      continue;
+    }
+    const bool skipped =
+        code == 0xC4 || code == 0xC8 || code == 0xCC || (code >= 0xDA && code <= 0xFE && code != 0xE2);
     if (!skipped && code != 0xE2) break;  // a frame or the end of the image
     if (pos + 4 > size) break;
     const size_t length = size_t(data[pos + 2]) << 8 | data[pos + 3];
@@ -57,8 +66,8 @@ bool SetPhotoshopResolution(std::vector<uint8_t>& app13, int dpiX, int dpiY) {
   size_t nameLen = 1 + app13[pos];
   pos += nameLen + (nameLen & 1);
   if (pos > app13.size() || app13.size() - pos < 4) return false;
-  uint32_t resSize = uint32_t(app13[pos]) << 24 | uint32_t(app13[pos + 1]) << 16 |
-                     uint32_t(app13[pos + 2]) << 8 | app13[pos + 3];
+  uint32_t resSize =
+      uint32_t(app13[pos]) << 24 | uint32_t(app13[pos + 1]) << 16 | uint32_t(app13[pos + 2]) << 8 | app13[pos + 3];
   pos += 4;
   if (resSize < 16 || app13.size() - pos < 16) return false;
   auto put32 = [&](size_t at, uint32_t v) {

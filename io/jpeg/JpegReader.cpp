@@ -85,8 +85,7 @@ void ReadMetadata(TIEBitmap& bitmap, TIOParamsVals& params, bool pixelsRead) {
   }
   for (int i = 0; i < list.Count(); ++i) {
     const std::vector<uint8_t>& data = list.MarkerData(i);
-    if (list.MarkerType(i) != JPEG_APP0 + 1 || data.size() < 30 ||
-        std::memcmp(data.data(), kXmpHeader, 24) != 0)
+    if (list.MarkerType(i) != JPEG_APP0 + 1 || data.size() < 30 || std::memcmp(data.data(), kXmpHeader, 24) != 0)
       continue;
     const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(data.data(), 0, data.size()));
     if (zero == nullptr) continue;
@@ -98,16 +97,19 @@ void ReadMetadata(TIEBitmap& bitmap, TIOParamsVals& params, bool pixelsRead) {
 
 int ScaleDenominator(const jpeg_decompress_struct& cinfo, const TIOParamsVals& params) {
   switch (params.JPEG_Scale) {
-    case TIOJPEGScale::ioJPEG_HALF: return 2;
-    case TIOJPEGScale::ioJPEG_QUARTER: return 4;
-    case TIOJPEGScale::ioJPEG_EIGHTH: return 8;
-    case TIOJPEGScale::ioJPEG_FULLSIZE: return 1;
+    case TIOJPEGScale::ioJPEG_HALF:
+      return 2;
+    case TIOJPEGScale::ioJPEG_QUARTER:
+      return 4;
+    case TIOJPEGScale::ioJPEG_EIGHTH:
+      return 8;
+    case TIOJPEGScale::ioJPEG_FULLSIZE:
+      return 1;
     case TIOJPEGScale::ioJPEG_AUTOCALC:
       if (params.Width <= 0 || params.Height <= 0) return 1;
       // The smallest decode that still covers the requested size.
       for (int n = 3; n >= 0; --n)
-        if (int64_t(cinfo.image_width >> n) >= params.Width &&
-            int64_t(cinfo.image_height >> n) >= params.Height)
+        if (int64_t(cinfo.image_width >> n) >= params.Width && int64_t(cinfo.image_height >> n) >= params.Height)
           return 1 << n;
       return 1;
   }
@@ -168,8 +170,8 @@ std::optional<TJpegOutput> ReadHeaderParams(jpeg_decompress_struct& cinfo, TIOPa
       break;
     case JCS_CMYK:
     case JCS_YCCK:
-      params.JPEG_ColorSpace = cinfo.jpeg_color_space == JCS_CMYK ? TIOJPEGColorspace::ioJPEG_CMYK
-                                                                  : TIOJPEGColorspace::ioJPEG_YCbCrK;
+      params.JPEG_ColorSpace =
+          cinfo.jpeg_color_space == JCS_CMYK ? TIOJPEGColorspace::ioJPEG_CMYK : TIOJPEGColorspace::ioJPEG_YCbCrK;
       params.SamplesPerPixel = 4;
       out.Space = JCS_CMYK;
       native = TIEPixelFormat::ieCMYK;
@@ -194,8 +196,7 @@ std::optional<TJpegOutput> ReadHeaderParams(jpeg_decompress_struct& cinfo, TIOPa
 }
 
 // Decodes up to `wanted` rows after the decompression has started.
-int DecodeRows(TJpegDecoder& dec, TIEBitmap& bitmap, const TJpegOutput& out, int wanted,
-               TProgressRec& progress) {
+int DecodeRows(TJpegDecoder& dec, TIEBitmap& bitmap, const TJpegOutput& out, int wanted, TProgressRec& progress) {
   j_decompress_ptr cinfo = &dec.cinfo;
   const bool viaBuffer = out.Space == JCS_CMYK && out.Format == TIEPixelFormat::ie24RGB;
   std::vector<uint8_t> buffer(viaBuffer ? size_t(cinfo->output_width) * 4 : 0);
@@ -229,8 +230,8 @@ int DecodeRows(TJpegDecoder& dec, TIEBitmap& bitmap, const TJpegOutput& out, int
 
 }  // namespace
 
-int ReadJpeg(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
-             TProgressRec& progress, const TJpegReadOptions& options) {
+int ReadJpeg(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress,
+             const TJpegReadOptions& options) {
   if (params.JPEG_GetExifThumbnail() && !options.ParamsOnly &&
       ReadExifThumbnail(data, size, bitmap, params, progress))
     return bitmap.Height();
@@ -263,8 +264,7 @@ int ReadJpeg(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
     for (int m = 0; m < 16; ++m) jpeg_save_markers(cinfo, JPEG_APP0 + m, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
   });
-  const std::optional<TJpegOutput> out =
-      headerRead ? ReadHeaderParams(*cinfo, params) : std::nullopt;
+  const std::optional<TJpegOutput> out = headerRead ? ReadHeaderParams(*cinfo, params) : std::nullopt;
   if (!headerRead) {
     progress.Fail(std::string("damaged JPEG header: ") + dec.err.message);
   } else if (!out) {
@@ -272,8 +272,7 @@ int ReadJpeg(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
   } else if (options.ParamsOnly) {
     params.Width = params.OriginalWidth;
     params.Height = params.OriginalHeight;
-  } else if (!ImageSizeAllowed(cinfo->image_width, cinfo->image_height) ||
-             !DataCanHoldImage(*cinfo, size)) {
+  } else if (!ImageSizeAllowed(cinfo->image_width, cinfo->image_height) || !DataCanHoldImage(*cinfo, size)) {
     progress.Fail("JPEG image size out of range or beyond its data");
   } else if (!JpegGuard(dec.err, [&] { jpeg_start_decompress(cinfo); })) {
     progress.Fail(std::string("damaged JPEG data: ") + dec.err.message);
@@ -283,14 +282,11 @@ int ReadJpeg(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
     params.Height = int32_t(cinfo->output_height);
     if (!bitmap.Allocate(params.Width, params.Height, out->Format))
       progress.Fail("not enough memory for the image");
-    else
-      rows = DecodeRows(dec, bitmap, *out, options.MaxRows < 0 ? bitmap.Height() : options.MaxRows,
-                        progress);
+    else rows = DecodeRows(dec, bitmap, *out, options.MaxRows < 0 ? bitmap.Height() : options.MaxRows, progress);
   }
 
   RebuildMarkerList(*cinfo, params);
-  if (started && !progress.IsAborting())
-    JpegGuard(dec.err, [&] { jpeg_finish_decompress(cinfo); });
+  if (started && !progress.IsAborting()) JpegGuard(dec.err, [&] { jpeg_finish_decompress(cinfo); });
   if (dec.err.pub.num_warnings != 0) {
     params.JPEG_WarningTot = int32_t(dec.err.pub.num_warnings);
     params.JPEG_WarningCode = dec.err.pub.msg_code;

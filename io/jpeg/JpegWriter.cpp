@@ -85,7 +85,9 @@ bool Writable(uint8_t code) {
 
 void SetColorSpace(j_compress_ptr cinfo, TIOJPEGColorspace space, TIOJPEGCromaSubsampling sampling) {
   switch (space) {
-    case TIOJPEGColorspace::ioJPEG_GRAYLEV: jpeg_set_colorspace(cinfo, JCS_GRAYSCALE); break;
+    case TIOJPEGColorspace::ioJPEG_GRAYLEV:
+      jpeg_set_colorspace(cinfo, JCS_GRAYSCALE);
+      break;
     case TIOJPEGColorspace::ioJPEG_YCbCr: {
       jpeg_set_colorspace(cinfo, JCS_YCbCr);
       int h = 2, v = 2;
@@ -100,14 +102,16 @@ void SetColorSpace(j_compress_ptr cinfo, TIOJPEGColorspace space, TIOJPEGCromaSu
       jpeg_set_colorspace(cinfo, JCS_CMYK);
       cinfo->write_Adobe_marker = TRUE;
       break;
-    case TIOJPEGColorspace::ioJPEG_YCbCrK: jpeg_set_colorspace(cinfo, JCS_YCCK); break;
-    default: jpeg_set_colorspace(cinfo, JCS_RGB); break;
+    case TIOJPEGColorspace::ioJPEG_YCbCrK:
+      jpeg_set_colorspace(cinfo, JCS_YCCK);
+      break;
+    default:
+      jpeg_set_colorspace(cinfo, JCS_RGB);
+      break;
   }
 }
 
-uint16_t Density(int dpi, int fallback) {
-  return uint16_t(std::clamp(dpi == 0 ? fallback : dpi, 1, 65535));
-}
+uint16_t Density(int dpi, int fallback) { return uint16_t(std::clamp(dpi == 0 ? fallback : dpi, 1, 65535)); }
 
 }  // namespace
 
@@ -115,7 +119,8 @@ void PrepareJpegSave(TIOParamsVals& params) {
   TIEMarkerList& list = params.JPEG_MarkerList;
   if (int i = list.IndexOf(kApp13); i >= 0) {
     std::vector<uint8_t> data = list.MarkerData(i);
-    if (SetPhotoshopResolution(data, params.DpiX(), params.DpiY())) list.SetMarker(i, kApp13, data.data(), data.size());
+    if (SetPhotoshopResolution(data, params.DpiX(), params.DpiY()))
+      list.SetMarker(i, kApp13, data.data(), data.size());
   }
   if (params.IPTC_Info.UserChanged() || (params.IPTC_Info.Count() > 0 && list.Count() == 0)) {
     std::vector<uint8_t> block = SaveIptcToStandardBuffer(params.IPTC_Info, true);
@@ -141,8 +146,7 @@ void PrepareJpegSave(TIOParamsVals& params) {
   }
 }
 
-void WriteJpeg(std::ostream& stream, TIEBitmap& bitmap, TIOParamsVals& params,
-               TProgressRec& progress) {
+void WriteJpeg(std::ostream& stream, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress) {
   std::optional<TIEBitmap> converted;
   TIEBitmap* source = &bitmap;
   if (bitmap.PixelFormat() != TIEPixelFormat::ie24RGB && !bitmap.IsEmpty()) {
@@ -204,9 +208,7 @@ void WriteJpeg(std::ostream& stream, TIEBitmap& bitmap, TIOParamsVals& params,
     if (!Writable(markers.MarkerType(i))) continue;
     const std::vector<uint8_t>& data = markers.MarkerData(i);
     const int code = markers.MarkerType(i);
-    if (!JpegGuard(enc.err, [&] {
-          jpeg_write_marker(cinfo, code, data.data(), unsigned(data.size()));
-        })) {
+    if (!JpegGuard(enc.err, [&] { jpeg_write_marker(cinfo, code, data.data(), unsigned(data.size())); })) {
       progress.Fail(std::string("cannot write JPEG marker: ") + enc.err.message);
       return;
     }
@@ -233,8 +235,7 @@ void WriteJpeg(std::ostream& stream, TIEBitmap& bitmap, TIOParamsVals& params,
   }
   if (!JpegGuard(enc.err, [&] { jpeg_finish_compress(cinfo); }))
     progress.Fail(std::string("cannot write JPEG: ") + enc.err.message);
-  else if (enc.dest.Failed)
-    progress.Fail("cannot write JPEG: the output refused the data");
+  else if (enc.dest.Failed) progress.Fail("cannot write JPEG: the output refused the data");
 }
 
 }  // namespace murolux

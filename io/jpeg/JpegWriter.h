@@ -16,7 +16,6 @@ void PrepareJpegSave(TIOParamsVals& params);
 // Writes with the JPEG_ settings of Params and its markers. Failure (a
 // library error, a stream that refuses bytes, a marker too long for one
 // segment) sets the abort flag with a reason.
-void WriteJpeg(std::ostream& stream, TIEBitmap& bitmap, TIOParamsVals& params,
-               TProgressRec& progress);
+void WriteJpeg(std::ostream& stream, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
 
 }  // namespace murolux

@@ -55,8 +55,8 @@ bool ParseHeader(const uint8_t* data, size_t size, THeader& h, TLayout& layout, 
     return false;
   }
   if (!LayoutOf(h, layout)) {
-    error = "unsupported PCX layout: " + std::to_string(h.BitsPerPixel) + " bits in " +
-            std::to_string(h.Planes) + " planes";
+    error = "unsupported PCX layout: " + std::to_string(h.BitsPerPixel) + " bits in " + std::to_string(h.Planes) +
+            " planes";
     return false;
   }
   if (h.XMax < h.XMin || h.YMax < h.YMin) {
@@ -64,8 +64,7 @@ bool ParseHeader(const uint8_t* data, size_t size, THeader& h, TLayout& layout, 
     return false;
   }
   if (!ImageSizeAllowed(h.Width(), h.Height())) {
-    error = "image size " + std::to_string(h.Width()) + " x " + std::to_string(h.Height()) +
-            " is too large";
+    error = "image size " + std::to_string(h.Width()) + " x " + std::to_string(h.Height()) + " is too large";
     return false;
   }
   if (int64_t(h.BytesPerLine) * 8 < int64_t(h.Width()) * h.BitsPerPixel) {

@@ -48,8 +48,7 @@ struct THeader {
 // Reads and checks the header: the manufacturer byte, the encoding, a layout
 // this reader decodes, a size within the global limits, and bytes per line
 // enough for the width. False with a reason on any fault.
-bool ParseHeader(const uint8_t* data, size_t size, THeader& header, TLayout& layout,
-                 std::string& error);
+bool ParseHeader(const uint8_t* data, size_t size, THeader& header, TLayout& layout, std::string& error);
 
 std::array<uint8_t, kHeaderSize> EncodeHeader(const THeader& header);
 

@@ -77,8 +77,8 @@ inline int IndexAt(const uint8_t* line, const THeader& h, int x) {
   return index;
 }
 
-void StoreRow(const uint8_t* line, const THeader& h, TLayout layout, const TRGB* palette,
-              TIEBitmap& bitmap, int y) {
+void StoreRow(const uint8_t* line, const THeader& h, TLayout layout, const TRGB* palette, TIEBitmap& bitmap,
+              int y) {
   const int w = bitmap.Width();
   const size_t bpl = h.BytesPerLine;
   uint8_t* row = bitmap.Scanline(y);

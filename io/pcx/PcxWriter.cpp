@@ -33,8 +33,8 @@ int DepthFor(const TIOParamsVals& params) {
 // What is written and from which pixels.
 struct TPcxPlan {
   int Depth = 24;
-  TWriterSource Source;                // ie1g for depth 1, else ie24RGB
-  std::vector<TRGB> Colors;            // the quantizer's palette (depths 4 and 8)
+  TWriterSource Source;      // ie1g for depth 1, else ie24RGB
+  std::vector<TRGB> Colors;  // the quantizer's palette (depths 4 and 8)
   std::unique_ptr<TIEQuantizer> Quantizer;
 };
 
@@ -44,7 +44,8 @@ bool MakePlan(TPcxPlan& plan, TIEBitmap& bitmap, const TIOParamsVals& params) {
   if (plan.Source.Bitmap == nullptr) return false;
   if (plan.Depth == 4 || plan.Depth == 8) {
     plan.Colors.assign(plan.Depth == 4 ? 16 : 256, TRGB{});
-    plan.Quantizer = std::make_unique<TIEQuantizer>(*plan.Source.Bitmap, plan.Colors.data(), int(plan.Colors.size()));
+    plan.Quantizer =
+        std::make_unique<TIEQuantizer>(*plan.Source.Bitmap, plan.Colors.data(), int(plan.Colors.size()));
   }
   return true;
 }
@@ -61,8 +62,7 @@ void BuildRow(const TPcxPlan& plan, int y, size_t bpl, uint8_t* line) {
       std::copy_n(row, (w + 7) / 8, line);
       break;
     case 4:
-      for (int x = 0; x < w; x += 2)
-        line[x / 2] = uint8_t((index(x) << 4) | (x + 1 < w ? index(x + 1) : 0));
+      for (int x = 0; x < w; x += 2) line[x / 2] = uint8_t((index(x) << 4) | (x + 1 < w ? index(x + 1) : 0));
       break;
     case 8:
       for (int x = 0; x < w; ++x) line[x] = index(x);
@@ -151,7 +151,8 @@ void IEWritePCX(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TPr
     size_t count = line.size();
     if (rle) {
       uint8_t* end = encoded.data();
-      for (int p = 0; p < header.Planes; ++p) end = EncodePlaneLine(line.data() + size_t(p) * bpl, size_t(dataBytes), end);
+      for (int p = 0; p < header.Planes; ++p)
+        end = EncodePlaneLine(line.data() + size_t(p) * bpl, size_t(dataBytes), end);
       bytes = encoded.data();
       count = size_t(end - encoded.data());
     }

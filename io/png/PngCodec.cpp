@@ -14,13 +14,10 @@ void IEReadPNG(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVal
   params.MarkFilled("PNG_Interlaced");
 }
 
-void IEWritePNG(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params,
-                TProgressRec& progress) {
+void IEWritePNG(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress) {
   WritePng(out, bitmap, params, progress);
 }
 
-bool IETryPNG(const uint8_t* data, size_t size) {
-  return size >= 8 && png_sig_cmp(data, 0, 8) == 0;
-}
+bool IETryPNG(const uint8_t* data, size_t size) { return size >= 8 && png_sig_cmp(data, 0, 8) == 0; }
 
 }  // namespace murolux

@@ -44,9 +44,7 @@ png_structp PngCreateWrite(TPngErrorState& state) {
   return png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, ErrorFn, WarningFn);
 }
 
-void PngAttachMemoryReader(png_structp png, TPngMemoryReader& reader) {
-  png_set_read_fn(png, &reader, ReadFn);
-}
+void PngAttachMemoryReader(png_structp png, TPngMemoryReader& reader) { png_set_read_fn(png, &reader, ReadFn); }
 
 void PngAttachStreamWriter(png_structp png, TPngStreamWriter& writer) {
   png_set_write_fn(png, &writer, WriteFn, FlushFn);

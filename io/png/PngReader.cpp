@@ -27,8 +27,7 @@ struct TPngDecoder {
 // Deflate cannot shrink data by more than about 1032 to 1, so a header that
 // claims far more pixel data than the file could expand to is refused before
 // anything is allocated.
-bool DataCanHoldImage(png_uint_32 width, png_uint_32 height, int depth, int channels,
-                      size_t fileSize) {
+bool DataCanHoldImage(png_uint_32 width, png_uint_32 height, int depth, int channels, size_t fileSize) {
   std::optional<int64_t> row = CheckedRowLen(width, depth * channels, 8);
   if (!row) return false;
   std::optional<int64_t> raw = CheckedMul(*row + 1, height);
@@ -51,8 +50,7 @@ void ReadTexts(png_structp png, png_infop info, TIOParamsVals& params) {
 }
 
 // The background chunk in 8 bits per channel, as the file means it.
-void ReadBackground(png_structp png, png_infop info, int colorType, int depth,
-                    TIOParamsVals& params) {
+void ReadBackground(png_structp png, png_infop info, int colorType, int depth, TIOParamsVals& params) {
   png_color_16p bg = nullptr;
   if (png_get_bKGD(png, info, &bg) == 0 || bg == nullptr) return;
   params.MarkFilled("PNG_Background");
@@ -71,9 +69,9 @@ void ReadBackground(png_structp png, png_infop info, int colorType, int depth,
     const uint8_t g = uint8_t(std::clamp(level(bg->gray), 0, 255));
     params.PNG_Background = TRGB{g, g, g};
   } else {
-    params.PNG_Background = TRGB{uint8_t(std::clamp(level(bg->blue), 0, 255)),
-                                 uint8_t(std::clamp(level(bg->green), 0, 255)),
-                                 uint8_t(std::clamp(level(bg->red), 0, 255))};
+    params.PNG_Background =
+        TRGB{uint8_t(std::clamp(level(bg->blue), 0, 255)), uint8_t(std::clamp(level(bg->green), 0, 255)),
+             uint8_t(std::clamp(level(bg->red), 0, 255))};
   }
 }
 
@@ -92,8 +90,8 @@ void ReadProfile(png_structp png, png_infop info, TIOParamsVals& params) {
 bool ChunkLengthsFit(const uint8_t* data, size_t size) {
   size_t pos = 8;
   while (pos + 8 <= size) {
-    const size_t length = size_t(data[pos]) << 24 | size_t(data[pos + 1]) << 16 |
-                          size_t(data[pos + 2]) << 8 | data[pos + 3];
+    const size_t length =
+        size_t(data[pos]) << 24 | size_t(data[pos + 1]) << 16 | size_t(data[pos + 2]) << 8 | data[pos + 3];
     const size_t room = size - pos - 8;
     if (length + 4 > room) return std::memcmp(data + pos + 4, "IDAT", 4) == 0;
     pos += 12 + length;
@@ -102,16 +100,14 @@ bool ChunkLengthsFit(const uint8_t* data, size_t size) {
 }
 
 int ResolutionOf(png_uint_32 pixelsPerUnit, int unit, int fallback) {
-  const int dpi = unit == PNG_RESOLUTION_METER
-                      ? RoundClamp(pixelsPerUnit / 100.0 * 2.54, 0, INT32_MAX)
-                      : 0;
+  const int dpi = unit == PNG_RESOLUTION_METER ? RoundClamp(pixelsPerUnit / 100.0 * 2.54, 0, INT32_MAX) : 0;
   return dpi == 0 ? fallback : dpi;
 }
 
 }  // namespace
 
-void ReadPng(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
-             TProgressRec& progress, bool paramsOnly) {
+void ReadPng(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress,
+             bool paramsOnly) {
   if (!ChunkLengthsFit(data, size)) {
     progress.Fail("damaged PNG file: a chunk is longer than the file");
     return;
@@ -151,18 +147,18 @@ void ReadPng(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
 
   const bool gray = (colorType & PNG_COLOR_MASK_COLOR) == 0;
   const bool palette = colorType == PNG_COLOR_TYPE_PALETTE;
-  const int samples = colorType == PNG_COLOR_TYPE_RGB         ? 3
+  const int samples = colorType == PNG_COLOR_TYPE_RGB          ? 3
                       : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                       : colorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
                                                                : 1;
   // Checked before the library sizes its own row buffers.
-  if (!paramsOnly && (!ImageSizeAllowed(width, height) ||
-                      !DataCanHoldImage(width, height, depth, samples, size))) {
+  if (!paramsOnly &&
+      (!ImageSizeAllowed(width, height) || !DataCanHoldImage(width, height, depth, samples, size))) {
     progress.Fail("PNG image size out of range or beyond its data");
     return;
   }
-  const bool native = params.IsNativePixelFormat && (depth == 8 || depth == 16) &&
-                      (colorType == PNG_COLOR_TYPE_GRAY || palette);
+  const bool native =
+      params.IsNativePixelFormat && (depth == 8 || depth == 16) && (colorType == PNG_COLOR_TYPE_GRAY || palette);
   int passes = 1;
   const bool transformed = PngGuard(png, [&] {
     if (native) {
@@ -199,8 +195,7 @@ void ReadPng(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals&
   png_colorp plte = nullptr;
   int plteCount = 0;
   if (palette && png_get_PLTE(png, info, &plte, &plteCount) != 0)
-    for (int i = 0; i < plteCount; ++i)
-      params.ColorMap.push_back(TRGB{plte[i].blue, plte[i].green, plte[i].red});
+    for (int i = 0; i < plteCount; ++i) params.ColorMap.push_back(TRGB{plte[i].blue, plte[i].green, plte[i].red});
   params.PNG_Interlaced = interlace != PNG_INTERLACE_NONE;
   if (paramsOnly) return;
 

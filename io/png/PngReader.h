@@ -13,7 +13,7 @@ struct TProgressRec;
 // Fills Params (size, depth, resolution, palette, background, texts) and the
 // bitmap; transparency goes into the bitmap's alpha channel. Failure sets the
 // abort flag with a reason; rows decoded before an error stay in the bitmap.
-void ReadPng(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
-             TProgressRec& progress, bool paramsOnly = false);
+void ReadPng(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress,
+             bool paramsOnly = false);
 
 }  // namespace murolux

@@ -37,11 +37,11 @@ struct TPngPlan {
   TPngKind Kind = TPngKind::RGB;
   const TIEBitmap* Source = nullptr;  // the bitmap or a converted copy
   std::unique_ptr<TIEBitmap> Copy;
-  bool Transparent = false;           // palette entry 0 is the transparent background
+  bool Transparent = false;  // palette entry 0 is the transparent background
   std::vector<png_color> Palette;
   std::unique_ptr<TIEQuantizer> Quantizer;  // maps ie24RGB pixels to indices or gray levels
   std::vector<TRGB> QuantizerColors;
-  std::vector<uint8_t> IndexMap;      // ie8p: source index -> written index
+  std::vector<uint8_t> IndexMap;  // ie8p: source index -> written index
   std::optional<png_color_16> Background;
 };
 
@@ -77,7 +77,8 @@ void PlanFromPalette(TPngPlan& plan, const TIEBitmap& source, TRGB background) {
   }
   plan.IndexMap.resize(256);
   for (int i = 0; i < 256; ++i)
-    plan.IndexMap[size_t(i)] = uint8_t((i < kept ? i : NearestEntry(entries.data(), kept, entries[size_t(i)])) + shift);
+    plan.IndexMap[size_t(i)] =
+        uint8_t((i < kept ? i : NearestEntry(entries.data(), kept, entries[size_t(i)])) + shift);
   for (int i = 0; i < kept; ++i) plan.Palette.push_back(ToPng(entries[size_t(i)]));
   if (plan.Transparent) {
     plan.Background = png_color_16{0, 0, 0, 0, 0};
@@ -155,8 +156,7 @@ bool MakePlan(TPngPlan& plan, TIEBitmap& bitmap, TIOParamsVals& params) {
 }
 
 // Row y in the form the file takes; points into the source where it can.
-const uint8_t* BuildRow(const TPngPlan& plan, const TIEBitmap& bitmap, int y,
-                        std::vector<uint8_t>& buffer) {
+const uint8_t* BuildRow(const TPngPlan& plan, const TIEBitmap& bitmap, int y, std::vector<uint8_t>& buffer) {
   const TIEBitmap& src = *plan.Source;
   const uint8_t* row = src.Scanline(y);
   const int w = src.Width();
@@ -184,8 +184,9 @@ const uint8_t* BuildRow(const TPngPlan& plan, const TIEBitmap& bitmap, int y,
         uint8_t index;
         if (a != nullptr && a[x] != 255) index = 0;
         else if (!plan.IndexMap.empty()) index = plan.IndexMap[row[x]];
-        else index = uint8_t(std::max(0, plan.Quantizer->PaletteIndexOf(reinterpret_cast<const TRGB*>(row)[x])) +
-                             (plan.Transparent ? 1 : 0));
+        else
+          index = uint8_t(std::max(0, plan.Quantizer->PaletteIndexOf(reinterpret_cast<const TRGB*>(row)[x])) +
+                          (plan.Transparent ? 1 : 0));
         buffer[size_t(x)] = index;
       }
       return buffer.data();
@@ -228,12 +229,25 @@ void WritePng(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProg
 
   int colorType = PNG_COLOR_TYPE_RGB, depth = 8;
   switch (plan.Kind) {
-    case TPngKind::Gray1: colorType = PNG_COLOR_TYPE_GRAY; depth = 1; break;
-    case TPngKind::Gray8: colorType = PNG_COLOR_TYPE_GRAY; break;
-    case TPngKind::Gray16: colorType = PNG_COLOR_TYPE_GRAY; depth = 16; break;
-    case TPngKind::Palette: colorType = PNG_COLOR_TYPE_PALETTE; break;
-    case TPngKind::RGB: break;
-    case TPngKind::RGBA: colorType = PNG_COLOR_TYPE_RGB_ALPHA; break;
+    case TPngKind::Gray1:
+      colorType = PNG_COLOR_TYPE_GRAY;
+      depth = 1;
+      break;
+    case TPngKind::Gray8:
+      colorType = PNG_COLOR_TYPE_GRAY;
+      break;
+    case TPngKind::Gray16:
+      colorType = PNG_COLOR_TYPE_GRAY;
+      depth = 16;
+      break;
+    case TPngKind::Palette:
+      colorType = PNG_COLOR_TYPE_PALETTE;
+      break;
+    case TPngKind::RGB:
+      break;
+    case TPngKind::RGBA:
+      colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+      break;
   }
   // Keys libpng would refuse (nothing left after trimming spaces) are skipped.
   std::vector<png_text> texts;
@@ -251,16 +265,15 @@ void WritePng(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProg
   const png_byte transparentEntry = 0;
   int passes = 1;
   const bool headerWritten = PngGuard(png, [&] {
-    png_set_IHDR(png, info, png_uint_32(bitmap.Width()), png_uint_32(bitmap.Height()), depth,
-                 colorType, params.PNG_Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_IHDR(png, info, png_uint_32(bitmap.Width()), png_uint_32(bitmap.Height()), depth, colorType,
+                 params.PNG_Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
     if (!plan.Palette.empty()) png_set_PLTE(png, info, plan.Palette.data(), int(plan.Palette.size()));
     if (plan.Transparent) png_set_tRNS(png, info, &transparentEntry, 1, nullptr);
     if (plan.Background) png_set_bKGD(png, info, &*plan.Background);
     if (params.DpiX() > 0 && params.DpiY() > 0)
       png_set_pHYs(png, info, png_uint_32(RoundClamp(params.DpiX() * 100 / 2.54, 1, INT32_MAX)),
-                   png_uint_32(RoundClamp(params.DpiY() * 100 / 2.54, 1, INT32_MAX)),
-                   PNG_RESOLUTION_METER);
+                   png_uint_32(RoundClamp(params.DpiY() * 100 / 2.54, 1, INT32_MAX)), PNG_RESOLUTION_METER);
     if (!texts.empty()) png_set_text(png, info, texts.data(), int(texts.size()));
     // A kept colour profile goes with the pixels it describes (libpng drops
     // one whose colour space does not match the image's).
@@ -268,9 +281,15 @@ void WritePng(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProg
       png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, params.InputICCProfile.data(),
                    png_uint_32(params.InputICCProfile.size()));
     switch (params.PNG_Filter) {
-      case TIOPNGFilter::ioPNG_FILTER_NONE: png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE); break;
-      case TIOPNGFilter::ioPNG_FILTER_SUB: png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB); break;
-      case TIOPNGFilter::ioPNG_FILTER_PAETH: png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH); break;
+      case TIOPNGFilter::ioPNG_FILTER_NONE:
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        break;
+      case TIOPNGFilter::ioPNG_FILTER_SUB:
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        break;
+      case TIOPNGFilter::ioPNG_FILTER_PAETH:
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+        break;
     }
     png_set_compression_level(png, std::clamp(params.PNG_Compression, 0, 9));
     png_write_info(png, info);
@@ -299,8 +318,7 @@ void WritePng(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProg
   }
   if (!PngGuard(png, [&] { png_write_end(png, nullptr); }))
     progress.Fail(std::string("cannot write PNG: ") + enc.err.message);
-  else if (enc.writer.Failed)
-    progress.Fail("cannot write PNG: the output refused the data");
+  else if (enc.writer.Failed) progress.Fail("cannot write PNG: the output refused the data");
 }
 
 }  // namespace murolux

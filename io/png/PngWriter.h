@@ -13,7 +13,6 @@ struct TProgressRec;
 // gray, 1 x 8 palette (gray when the image is), 1 x 16 gray for ie16g, else
 // RGB (RGBA when the alpha channel is not fully opaque). Failure sets the
 // abort flag with a reason.
-void WritePng(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params,
-              TProgressRec& progress);
+void WritePng(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
 
 }  // namespace murolux

@@ -24,16 +24,15 @@ constexpr int DepthOf(TTupleType t) {
 
 // The PAM TUPLTYPE spelling.
 constexpr std::string_view TupleTypeName(TTupleType t) {
-  constexpr std::string_view names[] = {"BLACKANDWHITE", "GRAYSCALE", "RGB", "GRAYSCALE_ALPHA",
-                                        "RGB_ALPHA"};
+  constexpr std::string_view names[] = {"BLACKANDWHITE", "GRAYSCALE", "RGB", "GRAYSCALE_ALPHA", "RGB_ALPHA"};
   return names[int(t)];
 }
 
 struct THeader {
-  int Kind = 0;          // the digit after 'P': 1..7
+  int Kind = 0;  // the digit after 'P': 1..7
   int64_t Width = 0;
   int64_t Height = 0;
-  int MaxVal = 0;        // 1 for PBM
+  int MaxVal = 0;  // 1 for PBM
   TTupleType Tuple = TTupleType::RGB;
   size_t DataOffset = 0;  // first byte of the raster
   std::vector<std::string> Comments;

@@ -81,8 +81,9 @@ bool ParseClassicHeader(TCursor& cur, THeader& h, std::string& error) {
   h.Width = *values[0];
   h.Height = *values[1];
   h.MaxVal = bitmap ? 1 : int(std::min<int64_t>(*values[2], INT32_MAX));
-  h.Tuple = bitmap ? TTupleType::BlackAndWhite
-                   : (h.Kind == 2 || h.Kind == 5) ? TTupleType::Grayscale : TTupleType::RGB;
+  h.Tuple = bitmap                         ? TTupleType::BlackAndWhite
+            : (h.Kind == 2 || h.Kind == 5) ? TTupleType::Grayscale
+                                           : TTupleType::RGB;
   // Raw rasters start after exactly one white-space character.
   if (!h.Plain()) {
     if (cur.AtEnd() || !IsSpace(cur.Peek())) {
@@ -133,8 +134,11 @@ bool ParsePAMHeader(TCursor& cur, THeader& h, std::string& error) {
       tupleType += tupleType.empty() ? value : " " + value;
       continue;
     }
-    int64_t* target = key == "WIDTH" ? &width : key == "HEIGHT" ? &height
-                    : key == "DEPTH" ? &depth : key == "MAXVAL" ? &maxval : nullptr;
+    int64_t* target = key == "WIDTH"    ? &width
+                      : key == "HEIGHT" ? &height
+                      : key == "DEPTH"  ? &depth
+                      : key == "MAXVAL" ? &maxval
+                                        : nullptr;
     if (target == nullptr) {
       error = "unknown PAM header line '" + key + "'";
       return false;
@@ -155,8 +159,8 @@ bool ParsePAMHeader(TCursor& cur, THeader& h, std::string& error) {
   h.Height = height;
   h.MaxVal = int(std::min<int64_t>(maxval, INT32_MAX));
   if (tupleType.empty()) {
-    constexpr TTupleType byDepth[] = {TTupleType::Grayscale, TTupleType::GrayscaleAlpha,
-                                      TTupleType::RGB, TTupleType::RGBAlpha};
+    constexpr TTupleType byDepth[] = {TTupleType::Grayscale, TTupleType::GrayscaleAlpha, TTupleType::RGB,
+                                      TTupleType::RGBAlpha};
     if (depth < 1 || depth > 4) {
       error = "unsupported PAM depth " + std::to_string(depth);
       return false;
@@ -209,8 +213,8 @@ bool ParseHeader(const uint8_t* data, size_t size, THeader& h, std::string& erro
     return false;
   }
   if (!ImageSizeAllowed(h.Width, h.Height)) {
-    error = "image size " + std::to_string(h.Width) + " x " + std::to_string(h.Height) +
-            " exceeds the limit of " + std::to_string(kMaxImagePixels) + " pixels";
+    error = "image size " + std::to_string(h.Width) + " x " + std::to_string(h.Height) + " exceeds the limit of " +
+            std::to_string(kMaxImagePixels) + " pixels";
     return false;
   }
   if (h.MaxVal < 1 || h.MaxVal > 65535) {

@@ -13,8 +13,8 @@ namespace murolux {
 
 namespace {
 
-using pnm::THeader;
 using pnm::IsSpace;
+using pnm::THeader;
 using pnm::TTupleType;
 
 // Delivers the raster's samples row by row, in file order, as numbers 0..maxval.
@@ -26,11 +26,15 @@ class TSampleSource {
 
   bool ReadRow(std::vector<uint16_t>& row, std::string& error) {
     switch (fH.Kind) {
-      case 1: return ReadPlainBits(row, error);
+      case 1:
+        return ReadPlainBits(row, error);
       case 2:
-      case 3: return ReadPlainNumbers(row, error);
-      case 4: return ReadRawBits(row);
-      default: return ReadRawSamples(row, error);
+      case 3:
+        return ReadPlainNumbers(row, error);
+      case 4:
+        return ReadRawBits(row);
+      default:
+        return ReadRawSamples(row, error);
     }
   }
 
@@ -115,7 +119,9 @@ class TSampleSource {
 // Sample scaling from 0..maxval.
 struct TScale {
   uint32_t MaxVal;
-  uint16_t To16(uint32_t v) const { return MaxVal == 65535 ? uint16_t(v) : uint16_t((v * 65535 + MaxVal / 2) / MaxVal); }
+  uint16_t To16(uint32_t v) const {
+    return MaxVal == 65535 ? uint16_t(v) : uint16_t((v * 65535 + MaxVal / 2) / MaxVal);
+  }
   uint8_t To8(uint32_t v) const {
     if (MaxVal == 255) return uint8_t(v);
     if (MaxVal > 255) return uint8_t(To16(v) >> 8);
@@ -126,10 +132,13 @@ struct TScale {
 TIEPixelFormat TargetFormat(const THeader& h, bool native) {
   using enum TIEPixelFormat;
   switch (h.Tuple) {
-    case TTupleType::BlackAndWhite: return ie1g;
+    case TTupleType::BlackAndWhite:
+      return ie1g;
     case TTupleType::Grayscale:
-    case TTupleType::GrayscaleAlpha: return !native ? ie24RGB : h.MaxVal > 255 ? ie16g : ie8g;
-    default: return native && h.MaxVal > 255 ? ie48RGB : ie24RGB;
+    case TTupleType::GrayscaleAlpha:
+      return !native ? ie24RGB : h.MaxVal > 255 ? ie16g : ie8g;
+    default:
+      return native && h.MaxVal > 255 ? ie48RGB : ie24RGB;
   }
 }
 
@@ -148,8 +157,12 @@ void StoreRow(const std::vector<uint16_t>& s, const THeader& h, TIEBitmap& bitma
         if (p[0] != 0) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
         else row[x >> 3] &= uint8_t(~(0x80 >> (x & 7)));
         break;
-      case ie8g: row[x] = scale.To8(p[0]); break;
-      case ie16g: reinterpret_cast<uint16_t*>(row)[x] = scale.To16(p[0]); break;
+      case ie8g:
+        row[x] = scale.To8(p[0]);
+        break;
+      case ie16g:
+        reinterpret_cast<uint16_t*>(row)[x] = scale.To16(p[0]);
+        break;
       case ie48RGB:
         reinterpret_cast<TRGB48*>(row)[x] = TRGB48{scale.To16(p[0]), scale.To16(p[1]), scale.To16(p[2])};
         break;

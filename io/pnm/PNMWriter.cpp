@@ -23,14 +23,13 @@ void WriteComments(std::ostream& out, const std::vector<std::string>& comments) 
   }
 }
 
-void WriteHeader(std::ostream& out, const TIEBitmap& bitmap, const TIOParamsVals& params,
-                 int kind, int maxval, TTupleType tuple) {
+void WriteHeader(std::ostream& out, const TIEBitmap& bitmap, const TIOParamsVals& params, int kind, int maxval,
+                 TTupleType tuple) {
   out << 'P' << kind << '\n';
   WriteComments(out, params.PXM_Comments);
   if (kind == 7) {
-    out << "WIDTH " << bitmap.Width() << "\nHEIGHT " << bitmap.Height() << "\nDEPTH "
-        << pnm::DepthOf(tuple) << "\nMAXVAL " << maxval << "\nTUPLTYPE " << pnm::TupleTypeName(tuple)
-        << "\nENDHDR\n";
+    out << "WIDTH " << bitmap.Width() << "\nHEIGHT " << bitmap.Height() << "\nDEPTH " << pnm::DepthOf(tuple)
+        << "\nMAXVAL " << maxval << "\nTUPLTYPE " << pnm::TupleTypeName(tuple) << "\nENDHDR\n";
     return;
   }
   out << bitmap.Width() << ' ' << bitmap.Height() << '\n';
@@ -59,9 +58,15 @@ void EncodeRow(const TIEBitmap& bitmap, const TIEBitmap* alpha, int y, bool wide
   }
   for (int x = 0; x < w; ++x) {
     switch (bitmap.PixelFormat()) {
-      case ie1g: PutSample(p, (row[x >> 3] & (0x80 >> (x & 7))) ? (a != nullptr ? 255 : 1) : 0, false); break;
-      case ie8g: PutSample(p, row[x], wide); break;
-      case ie16g: PutSample(p, reinterpret_cast<const uint16_t*>(row)[x], wide); break;
+      case ie1g:
+        PutSample(p, (row[x >> 3] & (0x80 >> (x & 7))) ? (a != nullptr ? 255 : 1) : 0, false);
+        break;
+      case ie8g:
+        PutSample(p, row[x], wide);
+        break;
+      case ie16g:
+        PutSample(p, reinterpret_cast<const uint16_t*>(row)[x], wide);
+        break;
       case ie48RGB: {
         const TRGB48 c = reinterpret_cast<const TRGB48*>(row)[x];
         PutSample(p, c.r, wide);
@@ -124,7 +129,7 @@ void IEWritePNM(std::ostream& out, TIEBitmap& source, TIOParamsVals& params, TPr
 
   const bool packedBits = kind == 4;
   const size_t rowBytes = packedBits ? (size_t(bitmap.Width()) + 7) / 8
-                                    : size_t(bitmap.Width()) * size_t(pnm::DepthOf(tuple)) * (wide ? 2 : 1);
+                                     : size_t(bitmap.Width()) * size_t(pnm::DepthOf(tuple)) * (wide ? 2 : 1);
   std::vector<uint8_t> buffer(rowBytes);
   progress.Start(bitmap.Height());
   for (int y = 0; y < bitmap.Height(); ++y) {

@@ -16,8 +16,7 @@ struct TProgressRec;
 // 1-bit files load as ie1g, the others as ie24RGB; alpha (32-bit pixels,
 // 32-bit colour-map entries, 16-bit gray with alpha) goes to the alpha
 // channel unless every alpha value is 0.
-void IEReadTGA(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params,
-               TProgressRec& progress);
+void IEReadTGA(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
 
 // The depth comes from SamplesPerPixel and BitsPerSample (1 bit, 16 colours,
 // 256 colours or, with TGA_GrayLevel, 256 gray levels), else 24 bits, or 32
@@ -25,8 +24,7 @@ void IEReadTGA(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVal
 // indices into a 16-entry map, which other programs read. TGA_Compressed
 // chooses run-length encoding except for 1 and 32 bits, where the write turns
 // it off.
-void IEWriteTGA(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params,
-                TProgressRec& progress);
+void IEWriteTGA(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
 
 // A header that names a known image type and depth and a non-empty size.
 bool IETryTGA(const uint8_t* data, size_t size);

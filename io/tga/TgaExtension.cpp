@@ -17,8 +17,8 @@ namespace {
 constexpr std::string_view kSignature{"TRUEVISION-XFILE.\0", 18};
 
 // Offsets inside the extension area.
-constexpr size_t kAuthorAt = 2, kDateAt = 367, kJobNameAt = 379, kKeyColorAt = 470,
-                 kAspectAt = 474, kGammaAt = 478, kAttributesAt = 494;
+constexpr size_t kAuthorAt = 2, kDateAt = 367, kJobNameAt = 379, kKeyColorAt = 470, kAspectAt = 474,
+                 kGammaAt = 478, kAttributesAt = 494;
 constexpr size_t kTextField = 41;  // author and job name, zero-terminated
 // The attributes type that says the alpha data are meant to be used.
 constexpr uint8_t kUsefulAlpha = 3;
@@ -55,8 +55,7 @@ void ReadExtension(const uint8_t* data, size_t size, TIOParamsVals& params) {
   const uint8_t* footer = data + size - kFooterSize;
   if (std::memcmp(footer + 8, kSignature.data(), kSignature.size()) != 0) return;
   const uint32_t offset = GetLE32(footer);
-  if (offset < kHeaderSize || offset > size - kFooterSize || size - kFooterSize - offset < kExtensionSize)
-    return;
+  if (offset < kHeaderSize || offset > size - kFooterSize || size - kFooterSize - offset < kExtensionSize) return;
 
   const uint8_t* e = data + offset;
   params.TGA_Author = TextField(e + kAuthorAt);

@@ -28,7 +28,13 @@ bool CheckHeader(const THeader& h, std::string& error) {
     return false;
   }
   switch (h.Depth) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      break;
     default:
       error = "unsupported TGA pixel depth " + std::to_string(h.Depth);
       return false;

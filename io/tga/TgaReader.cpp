@@ -44,8 +44,8 @@ struct TPalette {
 struct TLayout {
   TPixelKind Kind = TPixelKind::BGR24;
   bool UsesMap = false;
-  int UnitBytes = 1;   // bytes of one packet unit: a pixel, or a byte of 1- or 4-bit pixels
-  int RowUnits = 0;    // units of one stored row
+  int UnitBytes = 1;  // bytes of one packet unit: a pixel, or a byte of 1- or 4-bit pixels
+  int RowUnits = 0;   // units of one stored row
   bool HasAlpha = false;
 };
 
@@ -53,12 +53,24 @@ bool ChooseLayout(const THeader& h, TLayout& l, std::string& error) {
   const uint8_t base = h.BaseType();
   const bool map = h.ColorMapType == 1;
   switch (h.Depth) {
-    case 1: l.Kind = TPixelKind::Bits; break;
-    case 4: l.Kind = TPixelKind::Index4; break;
-    case 8: l.Kind = map ? TPixelKind::Index8 : TPixelKind::Gray8; break;
-    case 16: l.Kind = base == tga::kGray ? TPixelKind::GrayAlpha16 : TPixelKind::RGB555; break;
-    case 24: l.Kind = TPixelKind::BGR24; break;
-    default: l.Kind = TPixelKind::BGRA32; break;
+    case 1:
+      l.Kind = TPixelKind::Bits;
+      break;
+    case 4:
+      l.Kind = TPixelKind::Index4;
+      break;
+    case 8:
+      l.Kind = map ? TPixelKind::Index8 : TPixelKind::Gray8;
+      break;
+    case 16:
+      l.Kind = base == tga::kGray ? TPixelKind::GrayAlpha16 : TPixelKind::RGB555;
+      break;
+    case 24:
+      l.Kind = TPixelKind::BGR24;
+      break;
+    default:
+      l.Kind = TPixelKind::BGRA32;
+      break;
   }
   if (base == tga::kColorMapped && h.Depth > 8) {
     error = "colour-mapped TGA with " + std::to_string(h.Depth) + "-bit indices is not supported";
@@ -83,8 +95,8 @@ bool ChooseLayout(const THeader& h, TLayout& l, std::string& error) {
   const int w = h.Width;
   l.UnitBytes = h.Depth <= 8 ? 1 : h.Depth / 8;
   l.RowUnits = h.Depth == 1 ? (w + 7) / 8 : h.Depth == 4 ? (w + 1) / 2 : w;
-  l.HasAlpha = l.Kind == TPixelKind::BGRA32 || l.Kind == TPixelKind::GrayAlpha16 ||
-               (l.UsesMap && h.MapEntryBits == 32);
+  l.HasAlpha =
+      l.Kind == TPixelKind::BGRA32 || l.Kind == TPixelKind::GrayAlpha16 || (l.UsesMap && h.MapEntryBits == 32);
   return true;
 }
 
@@ -155,10 +167,18 @@ class TRowSource {
   // k copies of the run's value.
   void Fill(uint8_t* out, size_t k) const {
     switch (fUnit) {
-      case 1: std::memset(out, fValue[0], k); break;
-      case 2: FillUnits<2>(out, k); break;
-      case 3: FillUnits<3>(out, k); break;
-      default: FillUnits<4>(out, k); break;
+      case 1:
+        std::memset(out, fValue[0], k);
+        break;
+      case 2:
+        FillUnits<2>(out, k);
+        break;
+      case 3:
+        FillUnits<3>(out, k);
+        break;
+      default:
+        FillUnits<4>(out, k);
+        break;
     }
   }
   template <size_t Unit>
@@ -178,8 +198,8 @@ class TRowSource {
 
 // Converts one stored row into the bitmap row and its alpha row; false with a
 // reason for a palette index the file does not define.
-bool StoreRow(const uint8_t* in, const TLayout& l, const TPalette& pal, int w, uint8_t* row,
-              uint8_t* alpha, std::string& error) {
+bool StoreRow(const uint8_t* in, const TLayout& l, const TPalette& pal, int w, uint8_t* row, uint8_t* alpha,
+              std::string& error) {
   TRGB* rgb = reinterpret_cast<TRGB*>(row);
   auto lookup = [&](int x, uint8_t index) {
     if (!pal.Defined[index]) {
@@ -254,14 +274,28 @@ void FillParams(const THeader& h, const TLayout& l, const TPalette& pal, const s
   params.SetDpiY(IEDefaultDpi().Y);
   params.SetImageCount(1);
   switch (l.Kind) {
-    case TPixelKind::Bits: params.BitsPerSample = 1, params.SamplesPerPixel = 1; break;
-    case TPixelKind::Index4: params.BitsPerSample = 4, params.SamplesPerPixel = 1; break;
+    case TPixelKind::Bits:
+      params.BitsPerSample = 1, params.SamplesPerPixel = 1;
+      break;
+    case TPixelKind::Index4:
+      params.BitsPerSample = 4, params.SamplesPerPixel = 1;
+      break;
     case TPixelKind::Index8:
-    case TPixelKind::Gray8: params.BitsPerSample = 8, params.SamplesPerPixel = 1; break;
-    case TPixelKind::GrayAlpha16: params.BitsPerSample = 8, params.SamplesPerPixel = 2; break;
-    case TPixelKind::RGB555: params.BitsPerSample = 5, params.SamplesPerPixel = 3; break;
-    case TPixelKind::BGR24: params.BitsPerSample = 8, params.SamplesPerPixel = 3; break;
-    case TPixelKind::BGRA32: params.BitsPerSample = 8, params.SamplesPerPixel = 4; break;
+    case TPixelKind::Gray8:
+      params.BitsPerSample = 8, params.SamplesPerPixel = 1;
+      break;
+    case TPixelKind::GrayAlpha16:
+      params.BitsPerSample = 8, params.SamplesPerPixel = 2;
+      break;
+    case TPixelKind::RGB555:
+      params.BitsPerSample = 5, params.SamplesPerPixel = 3;
+      break;
+    case TPixelKind::BGR24:
+      params.BitsPerSample = 8, params.SamplesPerPixel = 3;
+      break;
+    case TPixelKind::BGRA32:
+      params.BitsPerSample = 8, params.SamplesPerPixel = 4;
+      break;
   }
   params.FreeColorMap();
   if (l.UsesMap)
@@ -271,9 +305,9 @@ void FillParams(const THeader& h, const TLayout& l, const TPalette& pal, const s
   params.TGA_Compressed = h.Compressed();
   params.TGA_Descriptor = id;
   params.TGA_GrayLevel = l.Kind == TPixelKind::Gray8 || l.Kind == TPixelKind::GrayAlpha16;
-  for (const char* field : {"TGA_XPos", "TGA_YPos", "TGA_Compressed", "TGA_Descriptor", "TGA_Author",
-                            "TGA_ImageName", "TGA_Date", "TGA_Background", "TGA_AspectRatio",
-                            "TGA_Gamma", "TGA_GrayLevel"})
+  for (const char* field :
+       {"TGA_XPos", "TGA_YPos", "TGA_Compressed", "TGA_Descriptor", "TGA_Author", "TGA_ImageName", "TGA_Date",
+        "TGA_Background", "TGA_AspectRatio", "TGA_Gamma", "TGA_GrayLevel"})
     params.MarkFilled(field);
 }
 
@@ -310,7 +344,8 @@ void IEReadTGA(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVal
     return;
   }
   const uint8_t* idField = data + pos;
-  const std::string id(reinterpret_cast<const char*>(idField), std::find(idField, idField + h.IdLength, 0) - idField);
+  const std::string id(reinterpret_cast<const char*>(idField),
+                       std::find(idField, idField + h.IdLength, 0) - idField);
   pos += h.IdLength;
   TPalette pal;
   if (l.UsesMap) ReadPalette(data + pos, h, pal);

@@ -27,24 +27,26 @@ constexpr size_t kMaxIdText = 254;
 
 // What is written and from which pixels.
 struct TTgaPlan {
-  int Depth = 24;                     // 1, 4 (16 colours), 8, 24 or 32
-  TWriterSource Source;               // ie1g for depth 1, else ie24RGB
-  const TIEBitmap* Alpha = nullptr;   // depth 32
+  int Depth = 24;                    // 1, 4 (16 colours), 8, 24 or 32
+  TWriterSource Source;              // ie1g for depth 1, else ie24RGB
+  const TIEBitmap* Alpha = nullptr;  // depth 32
   std::unique_ptr<TIEQuantizer> Quantizer;
-  std::vector<TRGB> Colors;           // the colour map (depths 4 and 8)
-  bool Gray = false;                  // depth 8 written as gray levels
+  std::vector<TRGB> Colors;  // the colour map (depths 4 and 8)
+  bool Gray = false;         // depth 8 written as gray levels
   bool Compressed = false;
 };
 
 int DepthFor(const TIOParamsVals& params, bool alpha) {
-  if (params.SamplesPerPixel == 1 && (params.BitsPerSample == 1 || params.BitsPerSample == 4 || params.BitsPerSample == 8))
+  if (params.SamplesPerPixel == 1 &&
+      (params.BitsPerSample == 1 || params.BitsPerSample == 4 || params.BitsPerSample == 8))
     return params.BitsPerSample;
   return alpha ? 32 : 24;
 }
 
 bool MakePlan(TTgaPlan& plan, TIEBitmap& bitmap, TIOParamsVals& params) {
   const TIEBitmap* alpha = bitmap.AlphaChannelIfAny();
-  if (alpha != nullptr && (alpha->Width() != bitmap.Width() || alpha->Height() != bitmap.Height())) alpha = nullptr;
+  if (alpha != nullptr && (alpha->Width() != bitmap.Width() || alpha->Height() != bitmap.Height()))
+    alpha = nullptr;
   plan.Depth = DepthFor(params, alpha != nullptr);
   plan.Source = WriterSource(bitmap, plan.Depth == 1 ? ie1g : ie24RGB);
   if (plan.Source.Bitmap == nullptr) return false;
@@ -52,7 +54,8 @@ bool MakePlan(TTgaPlan& plan, TIEBitmap& bitmap, TIOParamsVals& params) {
   if (plan.Depth == 32) plan.Alpha = alpha;
   if (plan.Depth == 4 || plan.Depth == 8) {
     plan.Colors.assign(plan.Depth == 4 ? 16 : 256, TRGB{});
-    plan.Quantizer = std::make_unique<TIEQuantizer>(*plan.Source.Bitmap, plan.Colors.data(), int(plan.Colors.size()));
+    plan.Quantizer =
+        std::make_unique<TIEQuantizer>(*plan.Source.Bitmap, plan.Colors.data(), int(plan.Colors.size()));
     params.ColorMap = plan.Colors;
     plan.Gray = plan.Depth == 8 && params.TGA_GrayLevel;
   }
@@ -159,9 +162,12 @@ uint8_t* EncodeRow(const uint8_t* in, size_t n, uint8_t* out) {
 
 uint8_t* EncodeRow(const uint8_t* in, size_t n, size_t unit, uint8_t* out) {
   switch (unit) {
-    case 1: return EncodeRow<1>(in, n, out);
-    case 3: return EncodeRow<3>(in, n, out);
-    default: return EncodeRow<4>(in, n, out);
+    case 1:
+      return EncodeRow<1>(in, n, out);
+    case 3:
+      return EncodeRow<3>(in, n, out);
+    default:
+      return EncodeRow<4>(in, n, out);
   }
 }
 

@@ -21,26 +21,39 @@ using namespace tiff;
 TIOTIFFCompression CompressionOf(uint32_t tag, uint32_t t4Options) {
   using enum TIOTIFFCompression;
   switch (tag) {
-    case compNone: return ioTIFF_UNCOMPRESSED;
-    case compCCITTRLE: return ioTIFF_CCITT1D;
-    case compCCITTFax3: return (t4Options & 1) != 0 ? ioTIFF_G3FAX2D : ioTIFF_G3FAX1D;
-    case compCCITTFax4: return ioTIFF_G4FAX;
-    case compLZW: return ioTIFF_LZW;
-    case compOJPEG: return ioTIFF_OLDJPEG;
-    case compJPEG: return ioTIFF_JPEG;
-    case compAdobeDeflate: return ioTIFF_DEFLATE;
-    case compPackBits: return ioTIFF_PACKBITS;
-    case compDeflate: return ioTIFF_ZIP;
-    case compLZMA: return ioTIFF_LZMA;
-    case compZstd: return ioTIFF_ZSTD;
-    case compWebP: return ioTIFF_WEBP;
-    default: return ioTIFF_UNKNOWN;
+    case compNone:
+      return ioTIFF_UNCOMPRESSED;
+    case compCCITTRLE:
+      return ioTIFF_CCITT1D;
+    case compCCITTFax3:
+      return (t4Options & 1) != 0 ? ioTIFF_G3FAX2D : ioTIFF_G3FAX1D;
+    case compCCITTFax4:
+      return ioTIFF_G4FAX;
+    case compLZW:
+      return ioTIFF_LZW;
+    case compOJPEG:
+      return ioTIFF_OLDJPEG;
+    case compJPEG:
+      return ioTIFF_JPEG;
+    case compAdobeDeflate:
+      return ioTIFF_DEFLATE;
+    case compPackBits:
+      return ioTIFF_PACKBITS;
+    case compDeflate:
+      return ioTIFF_ZIP;
+    case compLZMA:
+      return ioTIFF_LZMA;
+    case compZstd:
+      return ioTIFF_ZSTD;
+    case compWebP:
+      return ioTIFF_WEBP;
+    default:
+      return ioTIFF_UNKNOWN;
   }
 }
 
 // The format fields every TIFF load reports.
-void FillImageParams(const TTiffDirectory& dir, const TTiffImage& img, int imageCount,
-                     TIOParamsVals& params) {
+void FillImageParams(const TTiffDirectory& dir, const TTiffImage& img, int imageCount, TIOParamsVals& params) {
   params.Width = params.OriginalWidth = img.Width;
   params.Height = params.OriginalHeight = img.Height;
   params.BitsPerSample = img.BitsPerSample;
@@ -51,16 +64,14 @@ void FillImageParams(const TTiffDirectory& dir, const TTiffImage& img, int image
   params.SetTIFF_Orientation(int32_t(img.Orientation));
   params.TIFF_Compression = CompressionOf(img.Compression, img.T4Options);
   const uint32_t photometric = uint32_t(dir.Integer(tagPhotometric, phRGB));
-  if (photometric <= 6)
-    params.TIFF_PhotometInterpret = TIOTIFFPhotometInterpret(photometric);
-  else if (photometric == phCIELab)
-    params.TIFF_PhotometInterpret = TIOTIFFPhotometInterpret::ioTIFF_CIELAB;
+  if (photometric <= 6) params.TIFF_PhotometInterpret = TIOTIFFPhotometInterpret(photometric);
+  else if (photometric == phCIELab) params.TIFF_PhotometInterpret = TIOTIFFPhotometInterpret::ioTIFF_CIELAB;
   params.TIFF_PlanarConf = int32_t(img.PlanarConfiguration);
   params.TIFF_FillOrder = int32_t(img.FillOrder);
   params.ColorMap = img.ColorMap;
-  for (const char* name : {"TIFF_ImageIndex", "TIFF_ImageCount", "TIFF_ByteOrder", "TIFF_BigTIFF", "TIFF_Orientation",
-                           "TIFF_Compression", "TIFF_PhotometInterpret", "TIFF_PlanarConf",
-                           "TIFF_FillOrder"})
+  for (const char* name :
+       {"TIFF_ImageIndex", "TIFF_ImageCount", "TIFF_ByteOrder", "TIFF_BigTIFF", "TIFF_Orientation",
+        "TIFF_Compression", "TIFF_PhotometInterpret", "TIFF_PlanarConf", "TIFF_FillOrder"})
     params.MarkFilled(name);
 }
 

@@ -124,9 +124,7 @@ class TLzwEncoder {
 
 }  // namespace
 
-void LzwEncode(const uint8_t* data, size_t n, std::vector<uint8_t>& out) {
-  TLzwEncoder(out).Encode(data, n);
-}
+void LzwEncode(const uint8_t* data, size_t n, std::vector<uint8_t>& out) { TLzwEncoder(out).Encode(data, n); }
 
 struct TDeflater::TState {
   z_stream Zs{};
@@ -190,17 +188,27 @@ bool ZstdEncode(const uint8_t* data, size_t n, std::vector<uint8_t>& out) {
 uint64_t CodedSizeBound(uint32_t compression, uint64_t rowBytes, uint64_t rows) {
   const uint64_t raw = rowBytes * rows;
   switch (compression) {
-    case compPackBits: return rows * (rowBytes + (rowBytes + 127) / 128);  // a count byte per 128 literals
+    case compPackBits:
+      return rows * (rowBytes + (rowBytes + 127) / 128);  // a count byte per 128 literals
     // At most one code of at most 12 bits per byte, a Clear code per 3836
     // codes, and the first Clear and End.
-    case compLZW: return raw + raw / 2 + raw / 1024 + 16;
-    case compAdobeDeflate: case compDeflate: return compressBound(uLong(raw));
-    case compLZMA: return lzma_stream_buffer_bound(raw);
-    case compZstd: return ZSTD_compressBound(raw);
+    case compLZW:
+      return raw + raw / 2 + raw / 1024 + 16;
+    case compAdobeDeflate:
+    case compDeflate:
+      return compressBound(uLong(raw));
+    case compLZMA:
+      return lzma_stream_buffer_bound(raw);
+    case compZstd:
+      return ZSTD_compressBound(raw);
     // At most 7 bits per pixel (a vertical code for every pixel), and per row
     // an end-of-line code, a tag bit, a white run of 0 and the padding.
-    case compCCITTRLE: case compCCITTFax3: case compCCITTFax4: return rows * (rowBytes * 8 + 8) + 64;
-    default: return raw;
+    case compCCITTRLE:
+    case compCCITTFax3:
+    case compCCITTFax4:
+      return rows * (rowBytes * 8 + 8) + 64;
+    default:
+      return raw;
   }
 }
 

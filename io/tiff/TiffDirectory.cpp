@@ -11,10 +11,23 @@ namespace murolux::tiff {
 
 int TypeSize(uint16_t type) {
   switch (type) {
-    case ttShort: case ttSShort: return 2;
-    case ttLong: case ttSLong: case ttFloat: case ttIfd: return 4;
-    case ttRational: case ttSRational: case ttDouble: case ttLong8: case ttSLong8: case ttIfd8: return 8;
-    default: return 1;
+    case ttShort:
+    case ttSShort:
+      return 2;
+    case ttLong:
+    case ttSLong:
+    case ttFloat:
+    case ttIfd:
+      return 4;
+    case ttRational:
+    case ttSRational:
+    case ttDouble:
+    case ttLong8:
+    case ttSLong8:
+    case ttIfd8:
+      return 8;
+    default:
+      return 1;
   }
 }
 
@@ -153,14 +166,26 @@ int64_t TTiffDirectory::ValueAt(const TTiffEntry& e, uint64_t i, bool& ok) const
   ok = ElementPos(e, i, p);
   if (!ok) return 0;
   switch (e.Type) {
-    case ttByte: case ttAscii: case ttUndefined: return fBytes->Data()[p];
-    case ttSByte: return int8_t(fBytes->Data()[p]);
-    case ttShort: return fBytes->U16(p);
-    case ttSShort: return int16_t(fBytes->U16(p));
-    case ttLong: case ttIfd: return fBytes->U32(p);
-    case ttSLong: return int32_t(fBytes->U32(p));
-    case ttLong8: case ttIfd8: return int64_t(std::min<uint64_t>(fBytes->U64(p), INT64_MAX));
-    case ttSLong8: return int64_t(fBytes->U64(p));
+    case ttByte:
+    case ttAscii:
+    case ttUndefined:
+      return fBytes->Data()[p];
+    case ttSByte:
+      return int8_t(fBytes->Data()[p]);
+    case ttShort:
+      return fBytes->U16(p);
+    case ttSShort:
+      return int16_t(fBytes->U16(p));
+    case ttLong:
+    case ttIfd:
+      return fBytes->U32(p);
+    case ttSLong:
+      return int32_t(fBytes->U32(p));
+    case ttLong8:
+    case ttIfd8:
+      return int64_t(std::min<uint64_t>(fBytes->U64(p), INT64_MAX));
+    case ttSLong8:
+      return int64_t(fBytes->U64(p));
     case ttRational: {
       const uint32_t den = fBytes->U32(p + 4);
       return fBytes->U32(p) / (den == 0 ? 1 : den);
@@ -169,11 +194,13 @@ int64_t TTiffDirectory::ValueAt(const TTiffEntry& e, uint64_t i, bool& ok) const
       const int64_t den = int32_t(fBytes->U32(p + 4));
       return int64_t(int32_t(fBytes->U32(p))) / (den == 0 ? 1 : den);
     }
-    case ttFloat: case ttDouble: {
+    case ttFloat:
+    case ttDouble: {
       const double d = NumberAt(e, i, ok);
       return ok ? ClampToInt64(d) : 0;
     }
-    default: return fBytes->Data()[p];  // unknown types count single bytes
+    default:
+      return fBytes->Data()[p];  // unknown types count single bytes
   }
 }
 

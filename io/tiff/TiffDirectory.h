@@ -14,9 +14,22 @@ namespace murolux::tiff {
 
 // TIFF 6.0 field types.
 enum TTagType : uint16_t {
-  ttByte = 1, ttAscii = 2, ttShort = 3, ttLong = 4, ttRational = 5, ttSByte = 6, ttUndefined = 7,
-  ttSShort = 8, ttSLong = 9, ttSRational = 10, ttFloat = 11, ttDouble = 12, ttIfd = 13,
-  ttLong8 = 16, ttSLong8 = 17, ttIfd8 = 18  // BigTIFF
+  ttByte = 1,
+  ttAscii = 2,
+  ttShort = 3,
+  ttLong = 4,
+  ttRational = 5,
+  ttSByte = 6,
+  ttUndefined = 7,
+  ttSShort = 8,
+  ttSLong = 9,
+  ttSRational = 10,
+  ttFloat = 11,
+  ttDouble = 12,
+  ttIfd = 13,
+  ttLong8 = 16,
+  ttSLong8 = 17,
+  ttIfd8 = 18  // BigTIFF
 };
 
 // Bytes of one value of the type; unknown types count one byte.

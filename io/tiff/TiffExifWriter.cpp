@@ -117,10 +117,18 @@ struct TListedTag {
 void AddListed(TTiffFileWriter& file, const TIOParamsVals& params, const TListedTag& t) {
   if (!Listed(params, t.Tag)) return;
   switch (t.Kind) {
-    case TListedTag::Rational: file.AddRational(t.Tag, (params.*t.GetDouble)()); break;
-    case TListedTag::SRational: file.AddRational(t.Tag, (params.*t.GetDouble)(), true); break;
-    case TListedTag::Short: file.AddShort(t.Tag, uint16_t((params.*t.GetInt)())); break;
-    case TListedTag::Long: file.AddLong(t.Tag, uint32_t((params.*t.GetInt)())); break;
+    case TListedTag::Rational:
+      file.AddRational(t.Tag, (params.*t.GetDouble)());
+      break;
+    case TListedTag::SRational:
+      file.AddRational(t.Tag, (params.*t.GetDouble)(), true);
+      break;
+    case TListedTag::Short:
+      file.AddShort(t.Tag, uint16_t((params.*t.GetInt)()));
+      break;
+    case TListedTag::Long:
+      file.AddLong(t.Tag, uint32_t((params.*t.GetInt)()));
+      break;
     case TListedTag::Undefined: {
       const uint8_t value = uint8_t((params.*t.GetInt)());
       file.AddBytes(t.Tag, ttUndefined, {&value, 1});
@@ -184,12 +192,15 @@ void AddExifDirectoryTags(TTiffFileWriter& file, const TIOParamsVals& params) {
   AddVersion(file, 40960, params.EXIF_FlashPixVersion);
   file.AddAscii(40964, params.EXIF_RelatedSoundFile);
   for (const TListedTag& t : kListedAfter) AddListed(file, params, t);
-  const std::pair<uint16_t, int32_t> shorts[] = {
-      {41986, params.EXIF_ExposureMode},     {41987, params.EXIF_WhiteBalance},
-      {41989, params.EXIF_FocalLengthIn35mmFilm}, {41990, params.EXIF_SceneCaptureType},
-      {41991, params.EXIF_GainControl},      {41992, params.EXIF_Contrast},
-      {41993, params.EXIF_Saturation},       {41994, params.EXIF_Sharpness},
-      {41996, params.EXIF_SubjectDistanceRange}};
+  const std::pair<uint16_t, int32_t> shorts[] = {{41986, params.EXIF_ExposureMode},
+                                                 {41987, params.EXIF_WhiteBalance},
+                                                 {41989, params.EXIF_FocalLengthIn35mmFilm},
+                                                 {41990, params.EXIF_SceneCaptureType},
+                                                 {41991, params.EXIF_GainControl},
+                                                 {41992, params.EXIF_Contrast},
+                                                 {41993, params.EXIF_Saturation},
+                                                 {41994, params.EXIF_Sharpness},
+                                                 {41996, params.EXIF_SubjectDistanceRange}};
   for (const auto& [tag, v] : shorts) {
     if (tag == 41989 && params.EXIF_DigitalZoomRatio != -1) file.AddRational(41988, params.EXIF_DigitalZoomRatio);
     if (v != -1) file.AddShort(tag, uint16_t(v));
@@ -214,10 +225,10 @@ std::vector<uint8_t> VersionBytes(const std::string& version) {
 void AddGpsDirectoryTags(TTiffFileWriter& file, const TIOParamsVals& p) {
   file.AddBytes(0, ttByte, VersionBytes(p.EXIF_GPSVersionID));
   const std::pair<uint16_t, const std::string*> refs[] = {
-      {1, &p.EXIF_GPSLatitudeRef},   {3, &p.EXIF_GPSLongitudeRef},    {9, &p.EXIF_GPSStatus},
-      {10, &p.EXIF_GPSMeasureMode},  {12, &p.EXIF_GPSSpeedRef},       {14, &p.EXIF_GPSTrackRef},
+      {1, &p.EXIF_GPSLatitudeRef},      {3, &p.EXIF_GPSLongitudeRef},     {9, &p.EXIF_GPSStatus},
+      {10, &p.EXIF_GPSMeasureMode},     {12, &p.EXIF_GPSSpeedRef},        {14, &p.EXIF_GPSTrackRef},
       {16, &p.EXIF_GPSImgDirectionRef}, {19, &p.EXIF_GPSDestLatitudeRef}, {21, &p.EXIF_GPSDestLongitudeRef},
-      {23, &p.EXIF_GPSDestBearingRef}, {25, &p.EXIF_GPSDestDistanceRef}};
+      {23, &p.EXIF_GPSDestBearingRef},  {25, &p.EXIF_GPSDestDistanceRef}};
   for (const auto& [tag, text] : refs) file.AddAscii(tag, *text);
   const std::pair<uint16_t, std::array<double, 3>> triples[] = {
       {2, {p.EXIF_GPSLatitudeDegrees, p.EXIF_GPSLatitudeMinutes, p.EXIF_GPSLatitudeSeconds}},
@@ -228,8 +239,8 @@ void AddGpsDirectoryTags(TTiffFileWriter& file, const TIOParamsVals& p) {
   for (const auto& [tag, values] : triples) file.AddRationals(tag, values);
   const uint8_t altitudeRef = uint8_t(std::atoi(p.EXIF_GPSAltitudeRef.c_str()));
   file.AddBytes(5, ttByte, {&altitudeRef, 1});
-  const std::pair<uint16_t, double> singles[] = {{6, p.EXIF_GPSAltitude}, {11, p.EXIF_GPSDOP},
-                                                 {13, p.EXIF_GPSSpeed},   {15, p.EXIF_GPSTrack},
+  const std::pair<uint16_t, double> singles[] = {{6, p.EXIF_GPSAltitude},      {11, p.EXIF_GPSDOP},
+                                                 {13, p.EXIF_GPSSpeed},        {15, p.EXIF_GPSTrack},
                                                  {17, p.EXIF_GPSImgDirection}, {24, p.EXIF_GPSDestBearing},
                                                  {26, p.EXIF_GPSDestDistance}};
   for (const auto& [tag, v] : singles) file.AddRational(tag, v);

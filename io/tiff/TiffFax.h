@@ -18,8 +18,8 @@ enum class TFaxCoding { ModifiedHuffman, Group3, Group4 };
 // of the rows white. twoDimensional is T4Options bit 0 for Group 3. Returns
 // the rows decoded. whiteIsOne writes the bits the other way round (as ie1g
 // keeps them).
-int FaxDecode(TFaxCoding coding, bool twoDimensional, const uint8_t* src, size_t srcLen, int width,
-              int rows, uint8_t* dst, ptrdiff_t stride, bool whiteIsOne = false);
+int FaxDecode(TFaxCoding coding, bool twoDimensional, const uint8_t* src, size_t srcLen, int width, int rows,
+              uint8_t* dst, ptrdiff_t stride, bool whiteIsOne = false);
 
 // Codes one strip of rows (ie1g rows: 1 white, 0 black), appending to out:
 // Modified Huffman rows byte-aligned; Group 3 rows each after an end-of-line

@@ -8,10 +8,15 @@ namespace murolux::tiff {
 
 int TTiffImage::ColourSamples() const {
   switch (Photometric) {
-    case phRGB: return SamplesPerPixel == 1 ? 1 : 3;  // one 16-bit 5-5-5 sample
-    case phCMYK: return 4;
-    case phYCbCr: case phCIELab: return 3;
-    default: return 1;
+    case phRGB:
+      return SamplesPerPixel == 1 ? 1 : 3;  // one 16-bit 5-5-5 sample
+    case phCMYK:
+      return 4;
+    case phYCbCr:
+    case phCIELab:
+      return 3;
+    default:
+      return 1;
   }
 }
 
@@ -27,16 +32,13 @@ int TTiffImage::AlphaSample(bool& associated) const {
   }
   // Without a usable tag value, the fourth sample of RGB and the second of
   // gray or palette are taken as alpha.
-  if (ExtraSamples.empty() &&
-      ((Photometric == phRGB && SamplesPerPixel == 4) ||
-       (colour == 1 && Photometric != phRGB && SamplesPerPixel == 2)))
+  if (ExtraSamples.empty() && ((Photometric == phRGB && SamplesPerPixel == 4) ||
+                               (colour == 1 && Photometric != phRGB && SamplesPerPixel == 2)))
     return colour;
   return -1;
 }
 
-int64_t TTiffImage::BlocksAcross() const {
-  return Tiled ? (int64_t(Width) + TileWidth - 1) / TileWidth : 1;
-}
+int64_t TTiffImage::BlocksAcross() const { return Tiled ? (int64_t(Width) + TileWidth - 1) / TileWidth : 1; }
 
 int64_t TTiffImage::BlocksDown() const {
   const int64_t rows = BlockRows();
@@ -44,8 +46,7 @@ int64_t TTiffImage::BlocksDown() const {
 }
 
 int64_t TTiffImage::BlockRowBytes() const {
-  if (YCbCrUnits())
-    return (int64_t(BlockWidth()) + YCbCrSubH - 1) / YCbCrSubH * (YCbCrSubH * YCbCrSubV + 2);
+  if (YCbCrUnits()) return (int64_t(BlockWidth()) + YCbCrSubH - 1) / YCbCrSubH * (YCbCrSubH * YCbCrSubV + 2);
   const int samples = PlanarConfiguration == 2 ? 1 : SamplesPerPixel;
   return (int64_t(BlockWidth()) * samples * BitsPerSample + 7) / 8;
 }
@@ -66,20 +67,32 @@ bool SupportedLayout(const TTiffImage& img, std::string& error) {
   auto unit = [](int n) { return n == 1 || n == 2 || n == 4; };
   bool ok = false;
   switch (img.Photometric) {
-    case phWhiteIsZero: case phBlackIsZero: ok = true; break;
-    case phRGB: ok = spp >= 3 || (spp == 1 && bps == 16); break;
-    case phPalette: ok = spp <= 2 && bps <= 16; break;
-    case phCMYK: ok = spp >= 4; break;
-    case phCIELab: ok = spp >= 3 && bps == 8; break;
+    case phWhiteIsZero:
+    case phBlackIsZero:
+      ok = true;
+      break;
+    case phRGB:
+      ok = spp >= 3 || (spp == 1 && bps == 16);
+      break;
+    case phPalette:
+      ok = spp <= 2 && bps <= 16;
+      break;
+    case phCMYK:
+      ok = spp >= 4;
+      break;
+    case phCIELab:
+      ok = spp >= 3 && bps == 8;
+      break;
     case phYCbCr:
       ok = spp == 3 && bps == 8 && img.PlanarConfiguration == 1 && img.Predictor == 1 &&
            (img.Compression == compJPEG || (unit(img.YCbCrSubH) && unit(img.YCbCrSubV)));
       break;
-    default: break;
+    default:
+      break;
   }
   if (!ok) {
-    error = "TIFF photometric interpretation " + std::to_string(img.Photometric) + " with " +
-            std::to_string(spp) + " samples of " + std::to_string(bps) + " bits not supported";
+    error = "TIFF photometric interpretation " + std::to_string(img.Photometric) + " with " + std::to_string(spp) +
+            " samples of " + std::to_string(bps) + " bits not supported";
     return false;
   }
   if (img.Photometric == phPalette && img.ColorMap.empty()) {
@@ -87,7 +100,12 @@ bool SupportedLayout(const TTiffImage& img, std::string& error) {
     return false;
   }
   switch (img.Compression) {
-    case compNone: case compLZW: case compAdobeDeflate: case compDeflate: case compPackBits: case compLZMA:
+    case compNone:
+    case compLZW:
+    case compAdobeDeflate:
+    case compDeflate:
+    case compPackBits:
+    case compLZMA:
     case compZstd:
       break;
     case compWebP:
@@ -103,7 +121,9 @@ bool SupportedLayout(const TTiffImage& img, std::string& error) {
         break;
       error = "this layout of JPEG-compressed TIFF not supported";
       return false;
-    case compCCITTRLE: case compCCITTFax3: case compCCITTFax4:
+    case compCCITTRLE:
+    case compCCITTFax3:
+    case compCCITTFax4:
       if (bps == 1 && spp == 1) break;
       error = "CCITT compression of more than 1 bit per pixel";
       return false;
@@ -112,8 +132,8 @@ bool SupportedLayout(const TTiffImage& img, std::string& error) {
       return false;
   }
   if (img.Predictor != 1 && !(img.Predictor == 2 && (bps == 8 || bps == 16))) {
-    error = "TIFF predictor " + std::to_string(img.Predictor) + " not supported at " +
-            std::to_string(bps) + " bits";
+    error =
+        "TIFF predictor " + std::to_string(img.Predictor) + " not supported at " + std::to_string(bps) + " bits";
     return false;
   }
   return true;
@@ -125,17 +145,36 @@ bool SupportedLayout(const TTiffImage& img, std::string& error) {
 bool DataCanHoldImage(const TTiffImage& img, size_t fileSize) {
   int64_t ratio = 1;
   switch (img.Compression) {
-    case compPackBits: ratio = 64; break;
-    case compAdobeDeflate: case compDeflate: ratio = 1032; break;
-    case compLZW: ratio = 2731; break;
+    case compPackBits:
+      ratio = 64;
+      break;
+    case compAdobeDeflate:
+    case compDeflate:
+      ratio = 1032;
+      break;
+    case compLZW:
+      ratio = 2731;
+      break;
     // A long match costs LZMA a fraction of a bit, a Zstandard block of one
     // byte repeated holds 128 KiB in 4 bytes.
-    case compLZMA: case compZstd: ratio = 65536; break;
+    case compLZMA:
+    case compZstd:
+      ratio = 65536;
+      break;
     // A lossless WebP block of one colour codes its pixels in no bits at all.
-    case compWebP: ratio = int64_t(1) << 20; break;
-    case compCCITTRLE: case compCCITTFax3: case compCCITTFax4: ratio = int64_t(1) << 20; break;
-    case compJPEG: ratio = 4096; break;
-    default: break;
+    case compWebP:
+      ratio = int64_t(1) << 20;
+      break;
+    case compCCITTRLE:
+    case compCCITTFax3:
+    case compCCITTFax4:
+      ratio = int64_t(1) << 20;
+      break;
+    case compJPEG:
+      ratio = 4096;
+      break;
+    default:
+      break;
   }
   const std::optional<int64_t> budget = CheckedMul(int64_t(fileSize), ratio);
   if (!budget) return true;
@@ -153,8 +192,8 @@ std::vector<TRGB> ReadColorMap(const TTiffDirectory& dir, int bps) {
   const std::vector<uint64_t> values = dir.Array(tagColorMap);
   const size_t n = size_t(1) << std::min(bps, 16);
   if (values.size() < 3 * n) return {};
-  const bool narrow = std::all_of(values.begin(), values.begin() + ptrdiff_t(3 * n),
-                                  [](uint64_t v) { return v < 256; });
+  const bool narrow =
+      std::all_of(values.begin(), values.begin() + ptrdiff_t(3 * n), [](uint64_t v) { return v < 256; });
   auto level = [&](size_t i) { return uint8_t(narrow ? values[i] : values[i] >> 8); };
   std::vector<TRGB> map(n);
   for (size_t i = 0; i < n; ++i) map[i] = TRGB{level(2 * n + i), level(n + i), level(i)};
@@ -169,8 +208,7 @@ bool ReadTiffImage(const TTiffDirectory& dir, TTiffImage& img, std::string& erro
   img.Height = int32_t(std::clamp<int64_t>(dir.Integer(tagImageLength, 0), 0, INT32_MAX));
   img.SamplesPerPixel = int32_t(std::clamp<int64_t>(dir.Integer(tagSamplesPerPixel, 1), 0, 65535));
   if (!ImageSizeAllowed(img.Width, img.Height)) {
-    error = "TIFF image size " + std::to_string(img.Width) + " x " + std::to_string(img.Height) +
-            " not supported";
+    error = "TIFF image size " + std::to_string(img.Width) + " x " + std::to_string(img.Height) + " not supported";
     return false;
   }
   if (img.SamplesPerPixel == 0) {
@@ -211,8 +249,7 @@ bool ReadTiffImage(const TTiffDirectory& dir, TTiffImage& img, std::string& erro
   const std::span<const uint8_t> tables = dir.Raw(tagJPEGTables);
   img.JpegTables.assign(tables.begin(), tables.end());
   // A bilevel image marked RGB is a gray one.
-  if (img.SamplesPerPixel == 1 && img.BitsPerSample == 1 && img.Compression <= 4 &&
-      img.Photometric == phRGB)
+  if (img.SamplesPerPixel == 1 && img.BitsPerSample == 1 && img.Compression <= 4 && img.Photometric == phRGB)
     img.Photometric = phBlackIsZero;
   if (img.Photometric == phPalette) img.ColorMap = ReadColorMap(dir, img.BitsPerSample);
 
@@ -241,8 +278,7 @@ bool ReadTiffImage(const TTiffDirectory& dir, TTiffImage& img, std::string& erro
     error = "TIFF image larger than its file could hold";
     return false;
   }
-  const std::optional<int64_t> blocks =
-      CheckedMul(img.BlocksAcross() * img.BlocksDown(), img.Planes());
+  const std::optional<int64_t> blocks = CheckedMul(img.BlocksAcross() * img.BlocksDown(), img.Planes());
   if (img.Offsets.empty() || !blocks || int64_t(img.Offsets.size()) < *blocks) {
     error = img.Tiled ? "TIFF tile offsets missing" : "TIFF strip offsets missing";
     return false;

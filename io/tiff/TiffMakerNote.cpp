@@ -40,10 +40,14 @@ const TIEEXIFMakerNoteDeviceInfo& LayoutOf(std::span<const uint8_t> note) {
 // Whether the rest of the note is little-endian.
 bool NoteIntel(const TIEEXIFMakerNoteDeviceInfo& info, bool enclosingIntel) {
   switch (info.byteOrder) {
-    case ieboFromTIFFHeader: return info.TIFFHeader[0] == 'I';
-    case ieboLittleEndian: return true;
-    case ieboBigEndian: return false;
-    case ieboFromEXIF: break;
+    case ieboFromTIFFHeader:
+      return info.TIFFHeader[0] == 'I';
+    case ieboLittleEndian:
+      return true;
+    case ieboBigEndian:
+      return false;
+    case ieboFromEXIF:
+      break;
   }
   return info.headerType == iemnTIFF ? info.TIFFHeader[0] == 'I' : enclosingIntel;
 }
@@ -52,12 +56,26 @@ bool NoteIntel(const TIEEXIFMakerNoteDeviceInfo& info, bool enclosingIntel) {
 void SwapValues(uint16_t type, std::vector<uint8_t>& data) {
   size_t unit = 0;
   switch (type) {
-    case ttShort: case ttSShort: unit = 2; break;
-    case ttLong: case ttSLong: case ttRational: case ttSRational: case ttFloat: case ttIfd: unit = 4; break;
-    case ttDouble: unit = 8; break;
-    default: return;
+    case ttShort:
+    case ttSShort:
+      unit = 2;
+      break;
+    case ttLong:
+    case ttSLong:
+    case ttRational:
+    case ttSRational:
+    case ttFloat:
+    case ttIfd:
+      unit = 4;
+      break;
+    case ttDouble:
+      unit = 8;
+      break;
+    default:
+      return;
   }
-  for (size_t i = 0; i + unit <= data.size(); i += unit) std::reverse(data.begin() + ptrdiff_t(i), data.begin() + ptrdiff_t(i + unit));
+  for (size_t i = 0; i + unit <= data.size(); i += unit)
+    std::reverse(data.begin() + ptrdiff_t(i), data.begin() + ptrdiff_t(i + unit));
 }
 
 void Put16(std::vector<uint8_t>& v, uint16_t x, bool intel) {

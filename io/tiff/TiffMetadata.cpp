@@ -119,15 +119,21 @@ void ReadUserComment(const TTiffDirectory& exif, TIOParamsVals& params) {
     // 16-bit characters in the structure's byte order.
     std::u16string wide;
     for (size_t i = 8; i + 1 < raw.size(); i += 2) {
-      const char16_t c = exif.Bytes().Intel() ? char16_t(raw[i] | raw[i + 1] << 8)
-                                              : char16_t(raw[i] << 8 | raw[i + 1]);
+      const char16_t c =
+          exif.Bytes().Intel() ? char16_t(raw[i] | raw[i + 1] << 8) : char16_t(raw[i] << 8 | raw[i + 1]);
       if (c == 0) break;
       wide += c;
     }
     for (char16_t c : wide) {
       if (c < 0x80) text += char(c);
-      else if (c < 0x800) { text += char(0xC0 | c >> 6); text += char(0x80 | (c & 0x3F)); }
-      else { text += char(0xE0 | c >> 12); text += char(0x80 | (c >> 6 & 0x3F)); text += char(0x80 | (c & 0x3F)); }
+      else if (c < 0x800) {
+        text += char(0xC0 | c >> 6);
+        text += char(0x80 | (c & 0x3F));
+      } else {
+        text += char(0xE0 | c >> 12);
+        text += char(0x80 | (c >> 6 & 0x3F));
+        text += char(0x80 | (c & 0x3F));
+      }
     }
   } else {
     text.assign(raw.begin() + 8, raw.end());
@@ -176,8 +182,8 @@ void ReadExifDirectory(const TTiffDirectory& exif, TIOParamsVals& params) {
   ReadUserComment(exif, params);
   // The maker note's bytes, kept only when they lie wholly inside the data.
   const TTiffEntry* note = exif.Find(37500);
-  if (note != nullptr && ParseMakerNote(exif.DataOf(*note), note->ValueField, exif.Bytes().Intel(),
-                                        params.EXIF_MakerNote))
+  if (note != nullptr &&
+      ParseMakerNote(exif.DataOf(*note), note->ValueField, exif.Bytes().Intel(), params.EXIF_MakerNote))
     params.MarkFilled("EXIF_MakerNote");
 }
 

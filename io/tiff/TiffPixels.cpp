@@ -31,12 +31,17 @@ TIEPixelFormat TiffTargetFormat(const TTiffImage& img, bool native) {
   if (spp == 1 && bps == 1 && img.Photometric != phPalette) return ie1g;
   if (!native) return ie24RGB;
   switch (img.Photometric) {
-    case phPalette: return spp == 1 && bps <= 8 ? ie8p : ie24RGB;
+    case phPalette:
+      return spp == 1 && bps <= 8 ? ie8p : ie24RGB;
     case phWhiteIsZero:
-    case phBlackIsZero: return spp == 1 && bps == 8 ? ie8g : spp == 1 && bps > 8 ? ie16g : ie24RGB;
-    case phCMYK: return (bps == 8 && spp > 3) || (bps > 8 && spp == 4) ? ieCMYK : ie24RGB;
-    case phRGB: return bps > 8 && spp == 3 ? ie48RGB : ie24RGB;
-    default: return ie24RGB;
+    case phBlackIsZero:
+      return spp == 1 && bps == 8 ? ie8g : spp == 1 && bps > 8 ? ie16g : ie24RGB;
+    case phCMYK:
+      return (bps == 8 && spp > 3) || (bps > 8 && spp == 4) ? ieCMYK : ie24RGB;
+    case phRGB:
+      return bps > 8 && spp == 3 ? ie48RGB : ie24RGB;
+    default:
+      return ie24RGB;
   }
 }
 
@@ -50,10 +55,14 @@ struct TStripDecoder {
 
 TStripDecoder StripDecoderOf(uint32_t compression) {
   switch (compression) {
-    case compLZW: return {LzwDecode, "LZW"};
-    case compLZMA: return {LzmaDecodeStrip, "LZMA"};
-    case compZstd: return {ZstdDecodeStrip, "Zstandard"};
-    default: return {InflateStrip, "Deflate"};
+    case compLZW:
+      return {LzwDecode, "LZW"};
+    case compLZMA:
+      return {LzmaDecodeStrip, "LZMA"};
+    case compZstd:
+      return {ZstdDecodeStrip, "Zstandard"};
+    default:
+      return {InflateStrip, "Deflate"};
   }
 }
 
@@ -62,8 +71,8 @@ inline uint8_t High(uint16_t v) { return uint8_t(v >> 8); }
 
 class TPixelDecoder {
  public:
-  TPixelDecoder(const TTiffImage& img, const uint8_t* data, size_t size, TIEBitmap& bitmap,
-                TIEBitmap* alpha, TProgressRec& progress)
+  TPixelDecoder(const TTiffImage& img, const uint8_t* data, size_t size, TIEBitmap& bitmap, TIEBitmap* alpha,
+                TProgressRec& progress)
       : fImg(img), fData(data), fSize(size), fBitmap(bitmap), fAlpha(alpha), fProgress(progress) {
     fAlphaSample = fAlpha != nullptr ? img.AlphaSample(fAssociated) : -1;
     fUsedSamples = std::min(img.SamplesPerPixel, std::max(img.ColourSamples(), fAlphaSample + 1));
@@ -114,13 +123,13 @@ class TPixelDecoder {
   bool fInverted = false;
   int fShift16 = 8;
   uint8_t fLevelScale[256]{};  // sub-byte levels to 8 bits (palette indices stay)
-  bool fInPlace = false;  // stored rows become bitmap rows by a pass over the bytes
-  std::string fError;     // why the last block failed
+  bool fInPlace = false;       // stored rows become bitmap rows by a pass over the bytes
+  std::string fError;          // why the last block failed
 
-  int64_t fRowBytes = 0;                     // per plane
+  int64_t fRowBytes = 0;                       // per plane
   std::vector<std::vector<uint8_t>> fBuffers;  // decoded block, per plane
-  std::vector<const uint8_t*> fPlaneRows;     // start of each plane's decoded rows
-  std::vector<uint8_t> fReversed;  // the block's bytes with FillOrder 2
+  std::vector<const uint8_t*> fPlaneRows;      // start of each plane's decoded rows
+  std::vector<uint8_t> fReversed;              // the block's bytes with FillOrder 2
   std::vector<uint8_t> fScratch8;
   std::vector<uint16_t> fScratch16;
 };
@@ -143,7 +152,7 @@ bool TPixelDecoder::BlockSource(size_t index, size_t need, const uint8_t*& src, 
   const uint64_t offset = fImg.Offsets[index];
   if (offset >= fSize) {
     return Fail("TIFF " + std::string(fImg.Tiled ? "tile " : "strip ") + std::to_string(index) +
-                   " lies outside the file");
+                " lies outside the file");
   }
   count = index < fImg.ByteCounts.size() ? fImg.ByteCounts[index] : 0;
   if (fImg.Compression == compNone) count = std::max<uint64_t>(count, need);
@@ -204,7 +213,8 @@ bool TPixelDecoder::DecompressBlock(size_t index, int imageRows, int plane, uint
     case compZstd: {
       const TStripDecoder decoder = StripDecoderOf(fImg.Compression);
       written = decoder.Decode(src, size_t(count), dst, need);
-      if (written < 0) return Fail(std::string("damaged ") + decoder.Name + " data in TIFF block " + std::to_string(index));
+      if (written < 0)
+        return Fail(std::string("damaged ") + decoder.Name + " data in TIFF block " + std::to_string(index));
       break;
     }
     case compCCITTRLE:
@@ -212,14 +222,15 @@ bool TPixelDecoder::DecompressBlock(size_t index, int imageRows, int plane, uint
     case compCCITTFax4: {
       const TFaxCoding coding = fImg.Compression == compCCITTRLE    ? TFaxCoding::ModifiedHuffman
                                 : fImg.Compression == compCCITTFax3 ? TFaxCoding::Group3
-                                                                     : TFaxCoding::Group4;
+                                                                    : TFaxCoding::Group4;
       FaxDecode(coding, (fImg.T4Options & 1) != 0, src, size_t(count), fImg.BlockWidth(), rows, dst,
                 faxStride != 0 ? faxStride : fRowBytes, faxWhiteIsOne);
       return true;
       break;
     }
     case compWebP:
-      if (!DecodeWebPBlock(src, size_t(count), fImg.BlockWidth(), rows, fImg.SamplesPerPixel, dst, size_t(fRowBytes)))
+      if (!DecodeWebPBlock(src, size_t(count), fImg.BlockWidth(), rows, fImg.SamplesPerPixel, dst,
+                           size_t(fRowBytes)))
         return Fail("damaged WebP data in TIFF block " + std::to_string(index));
       written = int64_t(need);
       break;
@@ -288,7 +299,8 @@ bool TPixelDecoder::DecodeJpegBlock(size_t index, int y0, int x0, int w, int vis
   quiet.ErrorMessage = &reason;
   ReadJpeg(stream.data(), stream.size(), block, blockParams, quiet);
   if (aborting || block.IsEmpty()) {
-    return Fail("damaged JPEG data in TIFF block " + std::to_string(index) + (reason.empty() ? "" : ": " + reason));
+    return Fail("damaged JPEG data in TIFF block " + std::to_string(index) +
+                (reason.empty() ? "" : ": " + reason));
   }
   if (cmyk && block.PixelFormat() == TIEPixelFormat::ieCMYK) {
     // The JPEG codec reads CMYK as stored inverted (Adobe's way); TIFF stores ink amounts.
@@ -594,11 +606,17 @@ bool TPixelDecoder::InPlaceLayout() const {
       fImg.Compression == compJPEG)
     return false;
   switch (fBitmap.PixelFormat()) {
-    case ie24RGB: return fImg.Photometric == phRGB && spp == 3 && bps == 8;
-    case ie8g: case ie8p: return spp == 1 && bps == 8;
-    case ieCMYK: return spp == 4 && bps == 8;
-    case ie1g: return true;
-    default: return false;
+    case ie24RGB:
+      return fImg.Photometric == phRGB && spp == 3 && bps == 8;
+    case ie8g:
+    case ie8p:
+      return spp == 1 && bps == 8;
+    case ieCMYK:
+      return spp == 4 && bps == 8;
+    case ie1g:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -667,10 +685,10 @@ bool TPixelDecoder::DecodeBlock(size_t index, int rows, int visibleRows, int y0,
       // bottom-up too; the other codings write rows in file order, converted
       // (and for a bottom-up store reversed) afterwards.
       const bool fax = img.Compression >= compCCITTRLE && img.Compression <= compCCITTFax4;
-      const bool ok = fax ? DecompressBlock(index, rows, 0, fBitmap.Scanline(y0),
-                                            fBitmap.Scanline(y0 + std::min(1, rows - 1)) - fBitmap.Scanline(y0),
-                                            fInverted)
-                          : DecompressBlock(index, rows, 0, region);
+      const bool ok =
+          fax ? DecompressBlock(index, rows, 0, fBitmap.Scanline(y0),
+                                fBitmap.Scanline(y0 + std::min(1, rows - 1)) - fBitmap.Scanline(y0), fInverted)
+              : DecompressBlock(index, rows, 0, region);
       if (!ok) {
         std::memset(region, 0, size_t(fRowBytes) * size_t(rows));  // a failed block leaves its rows as they were
         return false;
@@ -695,7 +713,8 @@ bool TPixelDecoder::DecodeBlockRow(int64_t by) {
   const int64_t across = img.BlocksAcross();
   for (int64_t bx = 0; bx < across; ++bx) {
     const int x0 = int(bx * img.BlockWidth());
-    if (!DecodeBlock(size_t(by * across + bx), rows, visibleRows, y0, x0, std::min(img.BlockWidth(), img.Width - x0)))
+    if (!DecodeBlock(size_t(by * across + bx), rows, visibleRows, y0, x0,
+                     std::min(img.BlockWidth(), img.Width - x0)))
       return false;
   }
   return true;
@@ -777,8 +796,8 @@ void TPixelDecoder::Run(int tile) {
 
 }  // namespace
 
-void DecodeTiffPixels(const TTiffImage& img, const uint8_t* data, size_t size, TIEBitmap& bitmap,
-                      TIEBitmap* alpha, TProgressRec& progress, int tile) {
+void DecodeTiffPixels(const TTiffImage& img, const uint8_t* data, size_t size, TIEBitmap& bitmap, TIEBitmap* alpha,
+                      TProgressRec& progress, int tile) {
   TPixelDecoder(img, data, size, bitmap, alpha, progress).Run(tile);
 }
 

@@ -9,7 +9,7 @@
 namespace murolux {
 class TIEBitmap;
 struct TProgressRec;
-}
+}  // namespace murolux
 
 namespace murolux::tiff {
 
@@ -22,7 +22,7 @@ TIEPixelFormat TiffTargetFormat(const TTiffImage& img, bool native);
 // already allocated at the image size in TiffTargetFormat; alpha, when given,
 // is the bitmap's alpha channel. With tile >= 0 only that tile is decoded,
 // whole, into a bitmap of the tile's size. Fails through progress.
-void DecodeTiffPixels(const TTiffImage& img, const uint8_t* data, size_t size, TIEBitmap& bitmap,
-                      TIEBitmap* alpha, TProgressRec& progress, int tile = -1);
+void DecodeTiffPixels(const TTiffImage& img, const uint8_t* data, size_t size, TIEBitmap& bitmap, TIEBitmap* alpha,
+                      TProgressRec& progress, int tile = -1);
 
 }  // namespace murolux::tiff

@@ -40,9 +40,9 @@ struct TPlan {
   TKind Kind = TKind::RGB;
   const TIEBitmap* Source = nullptr;  // the bitmap or a working copy
   std::unique_ptr<TIEBitmap> Copy;
-  int Bits = 8;                        // per sample
-  int Samples = 3;                     // per pixel, alpha included
-  bool Alpha = false;                  // a fourth, unassociated sample
+  int Bits = 8;        // per sample
+  int Samples = 3;     // per pixel, alpha included
+  bool Alpha = false;  // a fourth, unassociated sample
   uint32_t Compression = compNone;
   bool TwoDimensional = false;  // Group 3
   bool Predictor = false;
@@ -78,8 +78,16 @@ bool MakePlan(TIEBitmap& bitmap, TIOParamsVals& params, TPlan& plan, std::string
   } else {
     switch (bitmap.PixelFormat()) {
       // Gray and palette bitmaps keep their own depth, whatever the parameters.
-      case ie8g: plan.Kind = TKind::Gray; plan.Bits = 8; plan.Samples = 1; break;
-      case ie16g: plan.Kind = TKind::Gray; plan.Bits = 16; plan.Samples = 1; break;
+      case ie8g:
+        plan.Kind = TKind::Gray;
+        plan.Bits = 8;
+        plan.Samples = 1;
+        break;
+      case ie16g:
+        plan.Kind = TKind::Gray;
+        plan.Bits = 16;
+        plan.Samples = 1;
+        break;
       case ie8p:
         plan.Kind = TKind::Palette;
         plan.Bits = 8;
@@ -87,8 +95,16 @@ bool MakePlan(TIEBitmap& bitmap, TIOParamsVals& params, TPlan& plan, std::string
         plan.Colors.assign(256, TRGB{});
         for (int i = 0; i < std::min(256, bitmap.PaletteLength()); ++i) plan.Colors[size_t(i)] = bitmap.Palette(i);
         break;
-      case ie48RGB: plan.Kind = TKind::RGB; plan.Bits = 16; plan.Samples = 3; break;
-      case ieCMYK: plan.Kind = TKind::CMYK; plan.Bits = 8; plan.Samples = 4; break;
+      case ie48RGB:
+        plan.Kind = TKind::RGB;
+        plan.Bits = 16;
+        plan.Samples = 3;
+        break;
+      case ieCMYK:
+        plan.Kind = TKind::CMYK;
+        plan.Bits = 8;
+        plan.Samples = 4;
+        break;
       default:
         if (bitmap.PixelFormat() != ie24RGB && !plan.SetSource(ConvertedCopy(bitmap, ie24RGB))) {
           error = "cannot convert the image to RGB";
@@ -125,18 +141,35 @@ bool MakePlan(TIEBitmap& bitmap, TIOParamsVals& params, TPlan& plan, std::string
   if (plan.Alpha) plan.Samples = 4;
 
   switch (params.TIFF_Compression) {
-    case ioTIFF_UNCOMPRESSED: case ioTIFF_UNKNOWN: plan.Compression = compNone; break;
-    case ioTIFF_LZW: plan.Compression = compLZW; break;
-    case ioTIFF_PACKBITS: plan.Compression = compPackBits; break;
-    case ioTIFF_ZIP: case ioTIFF_DEFLATE: plan.Compression = compDeflate; break;
-    case ioTIFF_LZMA: plan.Compression = compLZMA; break;
-    case ioTIFF_ZSTD: plan.Compression = compZstd; break;
-    case ioTIFF_CCITT1D: case ioTIFF_G3FAX1D: case ioTIFF_G3FAX2D: case ioTIFF_G4FAX:
+    case ioTIFF_UNCOMPRESSED:
+    case ioTIFF_UNKNOWN:
+      plan.Compression = compNone;
+      break;
+    case ioTIFF_LZW:
+      plan.Compression = compLZW;
+      break;
+    case ioTIFF_PACKBITS:
+      plan.Compression = compPackBits;
+      break;
+    case ioTIFF_ZIP:
+    case ioTIFF_DEFLATE:
+      plan.Compression = compDeflate;
+      break;
+    case ioTIFF_LZMA:
+      plan.Compression = compLZMA;
+      break;
+    case ioTIFF_ZSTD:
+      plan.Compression = compZstd;
+      break;
+    case ioTIFF_CCITT1D:
+    case ioTIFF_G3FAX1D:
+    case ioTIFF_G3FAX2D:
+    case ioTIFF_G4FAX:
       // The fax codings apply to 1-bit images only; others are stored uncompressed.
       if (plan.Kind == TKind::Bilevel) {
         plan.Compression = params.TIFF_Compression == ioTIFF_CCITT1D ? compCCITTRLE
                            : params.TIFF_Compression == ioTIFF_G4FAX ? compCCITTFax4
-                                                                      : compCCITTFax3;
+                                                                     : compCCITTFax3;
         plan.TwoDimensional = params.TIFF_Compression == ioTIFF_G3FAX2D;
         break;
       }
@@ -155,11 +188,22 @@ bool MakePlan(TIEBitmap& bitmap, TIOParamsVals& params, TPlan& plan, std::string
   params.BitsPerSample = plan.Bits;
   params.SamplesPerPixel = plan.Samples;
   switch (plan.Kind) {
-    case TKind::Bilevel: case TKind::Gray: params.TIFF_PhotometInterpret = ioTIFF_BLACKISZERO; break;
-    case TKind::Palette: params.TIFF_PhotometInterpret = ioTIFF_RGBPALETTE; break;
-    case TKind::CMYK: params.TIFF_PhotometInterpret = ioTIFF_CMYK; break;
-    case TKind::CIELab: params.TIFF_PhotometInterpret = ioTIFF_CIELAB; break;
-    case TKind::RGB: params.TIFF_PhotometInterpret = ioTIFF_RGB; break;
+    case TKind::Bilevel:
+    case TKind::Gray:
+      params.TIFF_PhotometInterpret = ioTIFF_BLACKISZERO;
+      break;
+    case TKind::Palette:
+      params.TIFF_PhotometInterpret = ioTIFF_RGBPALETTE;
+      break;
+    case TKind::CMYK:
+      params.TIFF_PhotometInterpret = ioTIFF_CMYK;
+      break;
+    case TKind::CIELab:
+      params.TIFF_PhotometInterpret = ioTIFF_CIELAB;
+      break;
+    case TKind::RGB:
+      params.TIFF_PhotometInterpret = ioTIFF_RGB;
+      break;
   }
   return true;
 }
@@ -182,11 +226,22 @@ void MakeRow(const TPlan& plan, int y, uint8_t* out, size_t rowBytes) {
   const int w = src.Width();
   const uint8_t* row = src.Scanline(y);
   switch (src.PixelFormat()) {
-    case ie1g: std::copy(row, row + rowBytes, out); return;
-    case ie8g: case ie8p: std::copy(row, row + w, out); return;
-    case ie16g: case ie48RGB: std::copy(row, row + rowBytes, out); return;  // native words are little-endian
-    case ieCMYK: for (size_t i = 0; i < rowBytes; ++i) out[i] = uint8_t(255 - row[i]); return;
-    default: break;
+    case ie1g:
+      std::copy(row, row + rowBytes, out);
+      return;
+    case ie8g:
+    case ie8p:
+      std::copy(row, row + w, out);
+      return;
+    case ie16g:
+    case ie48RGB:
+      std::copy(row, row + rowBytes, out);
+      return;  // native words are little-endian
+    case ieCMYK:
+      for (size_t i = 0; i < rowBytes; ++i) out[i] = uint8_t(255 - row[i]);
+      return;
+    default:
+      break;
   }
   const TRGB* px = reinterpret_cast<const TRGB*>(row);
   switch (plan.Kind) {
@@ -257,9 +312,10 @@ void WriteStrips(const TPlan& plan, const TIOParamsVals& params, TTiffFileWriter
     // Rows are made and coded a bounded number at a time; LZW, LZMA,
     // Zstandard and the fax codings code the whole strip.
     const bool fax = plan.Compression >= compCCITTRLE && plan.Compression <= compCCITTFax4;
-    const bool wholeStrip = fax || plan.Compression == compLZW || plan.Compression == compLZMA ||
-                            plan.Compression == compZstd;
-    const int chunkRows = wholeStrip ? rows : int(std::clamp<size_t>(65536 / std::max<size_t>(rowBytes, 1), 1, size_t(rows)));
+    const bool wholeStrip =
+        fax || plan.Compression == compLZW || plan.Compression == compLZMA || plan.Compression == compZstd;
+    const int chunkRows =
+        wholeStrip ? rows : int(std::clamp<size_t>(65536 / std::max<size_t>(rowBytes, 1), 1, size_t(rows)));
     for (int r0 = 0; r0 < rows && file.Ok(); r0 += chunkRows) {
       const int n = std::min(chunkRows, rows - r0);
       raw.resize(rowBytes * size_t(n));  // MakeRow writes every byte of its row
@@ -273,21 +329,31 @@ void WriteStrips(const TPlan& plan, const TIOParamsVals& params, TTiffFileWriter
       packed.clear();
       bool ok = true;
       switch (plan.Compression) {
-        case compNone: packed.swap(raw); break;
-        case compLZW: LzwEncode(raw.data(), raw.size(), packed); break;
+        case compNone:
+          packed.swap(raw);
+          break;
+        case compLZW:
+          LzwEncode(raw.data(), raw.size(), packed);
+          break;
         case compPackBits:
           for (int r = 0; r < n; ++r) PackBitsEncodeRow(raw.data() + size_t(r) * rowBytes, rowBytes, packed);
           break;
-        case compCCITTRLE: case compCCITTFax3: case compCCITTFax4: {
+        case compCCITTRLE:
+        case compCCITTFax3:
+        case compCCITTFax4: {
           const TFaxCoding coding = plan.Compression == compCCITTRLE    ? TFaxCoding::ModifiedHuffman
                                     : plan.Compression == compCCITTFax3 ? TFaxCoding::Group3
-                                                                         : TFaxCoding::Group4;
+                                                                        : TFaxCoding::Group4;
           FaxEncode(coding, plan.TwoDimensional, raw.data(), rowBytes, src.Width(), n, packed);
           if (params.TIFF_FillOrder == 2) ReverseBits(packed.data(), packed.size());
           break;
         }
-        case compLZMA: ok = LzmaEncode(raw.data(), raw.size(), packed); break;
-        case compZstd: ok = ZstdEncode(raw.data(), raw.size(), packed); break;
+        case compLZMA:
+          ok = LzmaEncode(raw.data(), raw.size(), packed);
+          break;
+        case compZstd:
+          ok = ZstdEncode(raw.data(), raw.size(), packed);
+          break;
         default:
           ok = deflater->Add(raw.data(), raw.size(), packed) && (r0 + n < rows || deflater->Finish(packed));
           break;
@@ -339,12 +405,24 @@ void WriteImage(TTiffFileWriter& file, const TPlan& plan, TIOParamsVals& params,
   uint16_t photometric = phRGB;
   const bool fax = plan.Compression >= compCCITTRLE && plan.Compression <= compCCITTFax4;
   switch (plan.Kind) {
-    case TKind::Bilevel: photometric = fax ? phWhiteIsZero : phBlackIsZero; break;
-    case TKind::Gray: photometric = phBlackIsZero; break;
-    case TKind::Palette: photometric = phPalette; break;
-    case TKind::CMYK: photometric = phCMYK; break;
-    case TKind::CIELab: photometric = phCIELab; break;
-    case TKind::RGB: photometric = phRGB; break;
+    case TKind::Bilevel:
+      photometric = fax ? phWhiteIsZero : phBlackIsZero;
+      break;
+    case TKind::Gray:
+      photometric = phBlackIsZero;
+      break;
+    case TKind::Palette:
+      photometric = phPalette;
+      break;
+    case TKind::CMYK:
+      photometric = phCMYK;
+      break;
+    case TKind::CIELab:
+      photometric = phCIELab;
+      break;
+    case TKind::RGB:
+      photometric = phRGB;
+      break;
   }
   file.AddShort(tagPhotometric, photometric);
   file.AddAscii(tagDocumentName, params.TIFF_DocumentName);
@@ -363,7 +441,8 @@ void WriteImage(TTiffFileWriter& file, const TPlan& plan, TIOParamsVals& params,
   if (params.TIFF_YPos != 0) file.AddRational(tagYPosition, params.TIFF_YPos);
   file.AddLong(tagNewSubfileType, 0);
   if (params.TIFF_PageNumber >= 0 || params.TIFF_PageCount >= 0) {
-    const uint16_t page[2] = {uint16_t(std::max(0, params.TIFF_PageNumber)), uint16_t(std::max(0, params.TIFF_PageCount))};
+    const uint16_t page[2] = {uint16_t(std::max(0, params.TIFF_PageNumber)),
+                              uint16_t(std::max(0, params.TIFF_PageCount))};
     file.AddShorts(tagPageNumber, page);
   }
   std::vector<uint8_t> iptc = SaveIptcToStandardBuffer(params.IPTC_Info, false);
@@ -373,7 +452,8 @@ void WriteImage(TTiffFileWriter& file, const TPlan& plan, TIOParamsVals& params,
     file.AddData(tagIPTC, ttLong, uint32_t(iptc.size() / 4), iptc);
   }
   if (!params.XMP_Info.empty())
-    file.AddBytes(tagXMP, ttByte, {reinterpret_cast<const uint8_t*>(params.XMP_Info.data()), params.XMP_Info.size()});
+    file.AddBytes(tagXMP, ttByte,
+                  {reinterpret_cast<const uint8_t*>(params.XMP_Info.data()), params.XMP_Info.size()});
   file.AddBytes(tagICCProfile, ttUndefined, params.InputICCProfile);
   file.AddBytes(tagImagingAnnot, ttByte, params.ImagingAnnot);
   if (plan.Kind == TKind::Palette) {

@@ -13,7 +13,7 @@ namespace murolux {
 class TIEBitmap;
 class TIOParamsVals;
 struct TProgressRec;
-}
+}  // namespace murolux
 
 namespace murolux::tiff {
 

@@ -19,8 +19,7 @@ void IEReadWebP(const uint8_t* data, size_t size, TIEBitmap& bitmap, TIOParamsVa
 
 // Writes with WEBP_Quality, WEBP_Lossless and WEBP_Method; alpha when the
 // bitmap has an alpha channel; InputICCProfile when there is one.
-void IEWriteWebP(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params,
-                 TProgressRec& progress);
+void IEWriteWebP(std::ostream& out, TIEBitmap& bitmap, TIOParamsVals& params, TProgressRec& progress);
 
 // "RIFF", a length, "WEBP".
 bool IETryWebP(const uint8_t* data, size_t size);

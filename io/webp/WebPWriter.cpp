@@ -28,8 +28,7 @@ struct TMemoryWriter {
 };
 
 // Adds the ICC profile chunk around an encoded still image.
-bool WriteWithProfile(std::ostream& out, const uint8_t* webp, size_t size,
-                      const std::vector<uint8_t>& profile) {
+bool WriteWithProfile(std::ostream& out, const uint8_t* webp, size_t size, const std::vector<uint8_t>& profile) {
   WebPMux* mux = WebPMuxNew();
   if (mux == nullptr) return false;
   const WebPData image{webp, size}, icc{profile.data(), profile.size()};

@@ -60,76 +60,84 @@ class FeedbackTest : public MainWindowTest {
 TEST_F(FeedbackTest, SaveSaysWhatItWroteAndTheNextSaveStartsThere) {
   EXPECT_FALSE(OpenFolderButton().isVisible());
   QString offered;
-  Answer<QFileDialog>([&] { Window->SaveAsBtnClick(); }, [&](QFileDialog& d) {
-    offered = StartOf(d);
-    d.reject();
-  });
+  Answer<QFileDialog>([&] { Window->SaveAsBtnClick(); },
+                      [&](QFileDialog& d) {
+                        offered = StartOf(d);
+                        d.reject();
+                      });
   EXPECT_EQ(offered, QDir(OutputFolder(QString(), TOutputKind::Picture)).filePath("pic-poster.jpg"));
 
   QDir(Dir.path()).mkpath("out");
-  Answer<QFileDialog>([&] { Window->SaveAsBtnClick(); }, [&](QFileDialog& d) {
-    d.selectFile(Dir.filePath("out/pic-poster.png"));
-    static_cast<QDialog&>(d).accept();  // as its Save button does
-  });
+  Answer<QFileDialog>([&] { Window->SaveAsBtnClick(); },
+                      [&](QFileDialog& d) {
+                        d.selectFile(Dir.filePath("out/pic-poster.png"));
+                        static_cast<QDialog&>(d).accept();  // as its Save button does
+                      });
   EXPECT_EQ(Said(), "Saved pic-poster.png: 60 x 40 pixels");
   EXPECT_TRUE(OpenFolderButton().isVisible());
   OpenFolderButton().click();
   EXPECT_EQ(Opened, QStringList{Dir.filePath("out")});
 
   // The saved poster is now the document: its name gets no second "-poster".
-  Answer<QFileDialog>([&] { Window->SaveAsBtnClick(); }, [&](QFileDialog& d) {
-    offered = StartOf(d);
-    d.reject();
-  });
+  Answer<QFileDialog>([&] { Window->SaveAsBtnClick(); },
+                      [&](QFileDialog& d) {
+                        offered = StartOf(d);
+                        d.reject();
+                      });
   EXPECT_EQ(offered, Dir.filePath("out/pic-poster.jpg"));
 }
 
 TEST_F(FeedbackTest, ExportStencilsCountsTheSheets) {
   const QString sets = Dir.filePath("sets");
   QString offered;
-  Answer<TStencilDialog>([&] { MenuItem("File", "Export Stencils...").trigger(); }, [&](TStencilDialog& d) {
-    offered = d.Folder();
-    d.FolderEdit->setText(sets + "/pic-stencils");
-    d.ExportButton->click();
-  });
+  Answer<TStencilDialog>([&] { MenuItem("File", "Export Stencils...").trigger(); },
+                         [&](TStencilDialog& d) {
+                           offered = d.Folder();
+                           d.FolderEdit->setText(sets + "/pic-stencils");
+                           d.ExportButton->click();
+                         });
   EXPECT_EQ(offered, QDir(OutputFolder(QString(), TOutputKind::Stencils)).filePath("pic-stencils"));
   EXPECT_EQ(Said(), "Exported 5 stencil sheets to " + sets + "/pic-stencils");
   OpenFolderButton().click();
   EXPECT_EQ(Opened, QStringList{sets + "/pic-stencils"});
   // The next set goes beside it.
-  Answer<TStencilDialog>([&] { MenuItem("File", "Export Stencils...").trigger(); }, [&](TStencilDialog& d) {
-    offered = d.Folder();
-    d.reject();
-  });
+  Answer<TStencilDialog>([&] { MenuItem("File", "Export Stencils...").trigger(); },
+                         [&](TStencilDialog& d) {
+                           offered = d.Folder();
+                           d.reject();
+                         });
   EXPECT_EQ(offered, sets + "/pic-stencils");
 }
 
 TEST_F(FeedbackTest, APosterPdfCountsItsPages) {
   QString offered;
-  Answer<TPrintPosterDialog>([&] { MenuItem("File", "Print Poster...").trigger(); }, [&](TPrintPosterDialog& d) {
-    offered = d.PdfStartPath;
-    d.Overview->setChecked(true);
-    EXPECT_TRUE(d.SavePdfTo(Dir.filePath("wall.pdf")));
-    d.reject();
-  });
+  Answer<TPrintPosterDialog>([&] { MenuItem("File", "Print Poster...").trigger(); },
+                             [&](TPrintPosterDialog& d) {
+                               offered = d.PdfStartPath;
+                               d.Overview->setChecked(true);
+                               EXPECT_TRUE(d.SavePdfTo(Dir.filePath("wall.pdf")));
+                               d.reject();
+                             });
   EXPECT_EQ(offered, QDir(OutputFolder(QString(), TOutputKind::PosterPdf)).filePath("pic-poster.pdf"));
   EXPECT_EQ(Said(), "Saved wall.pdf: 5 pages");  // 2 x 2 sheets and the overview
-  Answer<TPrintPosterDialog>([&] { MenuItem("File", "Print Poster...").trigger(); }, [&](TPrintPosterDialog& d) {
-    offered = d.PdfStartPath;
-    d.reject();
-  });
+  Answer<TPrintPosterDialog>([&] { MenuItem("File", "Print Poster...").trigger(); },
+                             [&](TPrintPosterDialog& d) {
+                               offered = d.PdfStartPath;
+                               d.reject();
+                             });
   EXPECT_EQ(offered, Dir.filePath("pic-poster.pdf"));
 }
 
 TEST_F(FeedbackTest, PrinterSetupKeepsChoicesAndAPrintSaysWhereItWent) {
   const QString file = Dir.filePath("printed.pdf");
   // Setup has no button that prints: OK keeps the choices for later prints.
-  Answer<QPrintDialog>([&] { MenuItem("File", "Printer Setup...").trigger(); }, [&](QPrintDialog& d) {
-    for (const QPushButton* b : d.findChildren<QPushButton*>())
-      EXPECT_FALSE(b->text().remove('&').startsWith("Print")) << b->text().toStdString();
-    d.printer()->setOutputFileName(file);
-    d.reject();
-  });
+  Answer<QPrintDialog>([&] { MenuItem("File", "Printer Setup...").trigger(); },
+                       [&](QPrintDialog& d) {
+                         for (const QPushButton* b : d.findChildren<QPushButton*>())
+                           EXPECT_FALSE(b->text().remove('&').startsWith("Print")) << b->text().toStdString();
+                         d.printer()->setOutputFileName(file);
+                         d.reject();
+                       });
   EXPECT_EQ(Said(), "");
   Answer<QPrintDialog>([&] { MenuItem("File", "Print...").trigger(); }, [](QPrintDialog& d) { d.accept(); });
   EXPECT_TRUE(QFileInfo(file).size() > 0);

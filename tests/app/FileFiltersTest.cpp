@@ -25,7 +25,8 @@ TEST(FileFilters, OpenAndSaveFiltersAreTheDialogsTexts) {
 TEST(FileFilters, QtFiltersListEveryPattern) {
   const QStringList open = ToQtNameFilters(OpenDialogFilter());
   ASSERT_EQ(open.size(), 11);
-  EXPECT_EQ(open[0], "All Graphic Files (*.tif *.gif *.jpg *.pcx *.bmp *.png *.tga *.webp *.heic *.heif *.hif *.avif)");
+  EXPECT_EQ(open[0],
+            "All Graphic Files (*.tif *.gif *.jpg *.pcx *.bmp *.png *.tga *.webp *.heic *.heif *.hif *.avif)");
   EXPECT_EQ(open[1], "TIFF Bitmap (*.tif *.tiff *.fax *.g3n *.g3f *.xif)");
   const QStringList save = ToQtNameFilters(SaveDialogFilter());
   ASSERT_EQ(save.size(), 9);

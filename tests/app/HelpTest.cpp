@@ -74,7 +74,8 @@ TEST_F(MainWindowTest, F1ShowsTheGuideWithItsPicturesAndWorkingContents) {
   EXPECT_TRUE(browser.toPlainText().startsWith("Murolux Help"));
   const QStringList pictures = Captures(GuideText(), QStringLiteral(R"(!\[[^\]]*\]\(([^)]+)\))"));
   for (const QString& picture : pictures) {
-    const QVariant loaded = browser.document()->resource(QTextDocument::ImageResource, browser.source().resolved(picture));
+    const QVariant loaded =
+        browser.document()->resource(QTextDocument::ImageResource, browser.source().resolved(picture));
     EXPECT_TRUE(loaded.isValid()) << picture.toStdString();
   }
   // The screenshots fit the page: nothing to scroll sideways.

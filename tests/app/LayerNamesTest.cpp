@@ -18,7 +18,8 @@ TEST(LayerNames, UnnamedLayersTakeTheNextNumberFromTheBottomUp) {
       {{"Layer 0", "", "Layer 1"}, {"Layer 0", "Layer 2", "Layer 1"}},  // named layers keep theirs
       {{"Layer 7", "Sky", ""}, {"Layer 7", "Sky", "Layer 8"}},
       // Names that only look like ours do not count.
-      {{"Layer -3", "Layer 2x", "Layer ", "layer 5", ""}, {"Layer -3", "Layer 2x", "Layer ", "layer 5", "Layer 0"}},
+      {{"Layer -3", "Layer 2x", "Layer ", "layer 5", ""},
+       {"Layer -3", "Layer 2x", "Layer ", "layer 5", "Layer 0"}},
       {{"Layer 99999999999", ""}, {"Layer 99999999999", "Layer 0"}},
   };
   for (const Case& c : cases) {

@@ -74,10 +74,14 @@ TEST_F(LayerPanelTest, ControlsCarryTheirCaptionsHintsAndBlendModes) {
   TLayerPanel& p = Panel();
   // Each button by its accessible name: the caption, or the menu's words for the arrows.
   const std::vector<std::tuple<const char*, const char*, const char*>> buttons = {
-      {"Add New", "Add New", "Add Blank Layer"},   {"Copy", "Copy", "Copy Layer"},
-      {"Import", "Import", "Import Image Layer"},  {"Export", "Export", "Export Layer"},
-      {"Delete", "Delete", "Delete Layer"},        {"Move Up", "", "Move Layer"},
-      {"Move Down", "", "Move Layer"},             {"Merge", "Merge", "Merge the selected layers, or the current one into the one below"},
+      {"Add New", "Add New", "Add Blank Layer"},
+      {"Copy", "Copy", "Copy Layer"},
+      {"Import", "Import", "Import Image Layer"},
+      {"Export", "Export", "Export Layer"},
+      {"Delete", "Delete", "Delete Layer"},
+      {"Move Up", "", "Move Layer"},
+      {"Move Down", "", "Move Layer"},
+      {"Merge", "Merge", "Merge the selected layers, or the current one into the one below"},
       {"Flatten", "Flatten", "Flatten Image"}};
   for (const auto& [name, caption, hint] : buttons) {
     const QPushButton& button = Control<QPushButton>(name);
@@ -385,7 +389,7 @@ TEST_F(LayerPanelTest, LayerMenuRunsTheCommandsAndGreysWhatCannotAct) {
   };
   EXPECT_EQ(enabled(), "000000000");  // no document yet
   Convert(60);
-  EXPECT_EQ(enabled(), "111110111");  // top layer current: it goes down, or merges down
+  EXPECT_EQ(enabled(), "111110111");        // top layer current: it goes down, or merges down
   layerMenu->actions().front()->trigger();  // New Layer
   EXPECT_EQ(Document().LayersCount(), 4);
   MenuItem("Layer", "Flatten Image").trigger();
@@ -438,7 +442,9 @@ TEST_F(LayerUndoTest, EveryLayerCommandIsOneStepBackAndForth) {
       {"Flatten", {}, [&] { Panel().LayersFlattenBtnClick(); }},
       {"Visible", {}, [&] { Control<QCheckBox>("Layer Visible").click(); }},
       {"Opacity", {}, [&] { Control<QSlider>("Layer Opacity").setValue(33); }},
-      {"Blend Mode", {}, [&] { Control<QComboBox>("Blend Mode").setCurrentIndex(int(TIERenderOperation::ielScreen)); }}};
+      {"Blend Mode", {}, [&] {
+         Control<QComboBox>("Blend Mode").setCurrentIndex(int(TIERenderOperation::ielScreen));
+       }}};
   for (const auto& [name, selection, command] : commands) {
     SCOPED_TRACE(name);
     Convert(70);

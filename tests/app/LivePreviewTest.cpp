@@ -47,8 +47,8 @@ class LivePreviewTest : public MainWindowTest {
   QImage CorePreview(const TPosterOptions& options) {
     const double scale = Canvas().Zoom() / 100.0;
     TIEBitmap poster;
-    EXPECT_TRUE(MakePosterPreview(*Document().IEBitmap(), int(std::lround(300 * scale)), int(std::lround(200 * scale)),
-                                  options, poster));
+    EXPECT_TRUE(MakePosterPreview(*Document().IEBitmap(), int(std::lround(300 * scale)),
+                                  int(std::lround(200 * scale)), options, poster));
     return ToQImage(poster).convertToFormat(QImage::Format_RGB32);
   }
 

@@ -55,10 +55,12 @@ class BackgroundWorkTest : public MainWindowTest {
   // layers' bytes as a digest, so that a failure stays readable.
   std::string EverythingOf() {
     TImageProc& proc = Document().Proc();
-    return std::to_string(std::hash<std::string>{}(DocumentOf(*Window))) + " " + StateOf(*Window) + " undo " + std::to_string(proc.UndoCount()) + " " + proc.UndoCaptions(0) + " redo " +
+    return std::to_string(std::hash<std::string>{}(DocumentOf(*Window))) + " " + StateOf(*Window) + " undo " +
+           std::to_string(proc.UndoCount()) + " " + proc.UndoCaptions(0) + " redo " +
            std::to_string(proc.RedoCount()) + " " + proc.RedoCaptions(0) + " history " +
            std::to_string(proc.HistoryState()) + (Window->Modified() ? " modified " : " saved ") +
-           Window->windowTitle().toStdString() + " random " + std::to_string(Window->State().LastRandomShifts.Hue) + "," +
+           Window->windowTitle().toStdString() + " random " +
+           std::to_string(Window->State().LastRandomShifts.Hue) + "," +
            std::to_string(Window->State().LastRandomShifts.Saturation) + " mode " +
            std::to_string(Control<QComboBox>("Blend Mode").currentIndex()) + " " +
            Window->StatusLine().text().toStdString();
@@ -199,7 +201,8 @@ TEST_F(BackgroundWorkTest, ACancelledSaveWritesNoFileAndKeepsTheOldOne) {
   const QStringList filesBefore = QDir(Dir.path()).entryList(QDir::Files);
   for (const QString& target : {kept, fresh}) {
     SCOPED_TRACE(target.toStdString());
-    WhileWorking([&] { EXPECT_FALSE(Window->SaveToFile(target)); }, [&] { Control<QPushButton>("Cancel").click(); });
+    WhileWorking([&] { EXPECT_FALSE(Window->SaveToFile(target)); },
+                 [&] { Control<QPushButton>("Cancel").click(); });
     EXPECT_TRUE(Window->Modified());
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), filesBefore);  // no partial or temporary file
   }
@@ -223,10 +226,8 @@ TEST_F(BackgroundWorkTest, ClosingDuringWorkAsksThenCancelsAndClosesOrWaits) {
     QApplication::processEvents();  // the close that follows a cancel
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Window->isVisible(), !cancel);
-    if (cancel)
-      EXPECT_EQ(EverythingOf(), before);
-    else
-      EXPECT_EQ(Document().LayersCount(), 3);
+    if (cancel) EXPECT_EQ(EverythingOf(), before);
+    else EXPECT_EQ(Document().LayersCount(), 3);
   }
 }
 

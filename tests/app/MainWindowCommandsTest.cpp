@@ -37,7 +37,8 @@ TEST_F(MainWindowTest, MenusListEveryItemWithItsShortcut) {
   for (QAction* a : Window->menuBar()->actions()) menus.push_back(MenuText(a->menu()));
   const std::vector<std::string> expected = {
       "&File: New[Ctrl+N] Open...[Ctrl+O] - Close[Ctrl+W] Save[Ctrl+S] Save As...[Ctrl+Alt+S] Export Stencils... "
-      "Revert Keep Colour Profiles - Printer Setup... Print Preview Print...[Ctrl+P] Print Poster... - Exit[Ctrl+Q]",
+      "Revert Keep Colour Profiles - Printer Setup... Print Preview Print...[Ctrl+P] Print Poster... - "
+      "Exit[Ctrl+Q]",
       "Edit: Undo[Ctrl+Z] Redo[Ctrl+Shift+Z] - Cut[Ctrl+X] Copy[Ctrl+C] Paste[Ctrl+V] Clear[Del]",
       "Image: Adjust Image Size... Canvas Size... Rotate Canvas Crop",
       "Layer: New Layer Copy Layer Import Layer... Export Layer... Delete Layer - Move Up Move Down - "
@@ -59,9 +60,10 @@ TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
     // Qt's own parts: scroll bars, the tool bar's extension button, a list's popup.
     if (qobject_cast<QScrollBar*>(w) || w->objectName().startsWith("qt_") || w->window() != Window.get()) continue;
     if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QComboBox*>(w) ||
-        qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractItemView*>(w) || qobject_cast<TCanvasView*>(w)) {
-      EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className() << " "
-                                                  << w->toolTip().toStdString();
+        qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+        qobject_cast<TCanvasView*>(w)) {
+      EXPECT_FALSE(w->accessibleName().isEmpty())
+          << w->metaObject()->className() << " " << w->toolTip().toStdString();
     }
   }
 }

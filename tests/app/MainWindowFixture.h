@@ -74,8 +74,9 @@ class MainWindowTest : public ::testing::Test {
     QImage image(width, height, QImage::Format_RGB888);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
-        image.setPixelColor(x, y, QColor((x * 255) / std::max(1, width - 1), (y * 255) / std::max(1, height - 1),
-                                         ((x + y) * 7) % 256));
+        image.setPixelColor(
+            x, y,
+            QColor((x * 255) / std::max(1, width - 1), (y * 255) / std::max(1, height - 1), ((x + y) * 7) % 256));
     const QString path = Dir.filePath(name);
     EXPECT_TRUE(image.save(path, "PPM"));
     return path;
@@ -109,7 +110,8 @@ inline std::string StateOf(TMainWindow& f) {
   s += on(Control<QCheckBox>(f, "Auto Enhance"));
   for (const char* slider : {"Colours", "Smoothing", "Contrast"}) s += on(Control<QSlider>(f, slider));
   s += on(Control<QToolButton>(f, "Randomize"));
-  s += Control<QWidget>(f, "Progress Panel").isVisible() || Control<QProgressBar>(f, "Progress").isVisible() ? 'P' : '-';
+  s += Control<QWidget>(f, "Progress Panel").isVisible() || Control<QProgressBar>(f, "Progress").isVisible() ? 'P'
+                                                                                                             : '-';
   return s + " " + Control<QToolButton>(f, "Start Conversion").text().toStdString();
 }
 
@@ -129,8 +131,8 @@ inline std::string DocumentOf(TMainWindow& form) {
   s += " current " + std::to_string(view.LayersCurrent());
   if (view.Selected()) {
     const TIEMask& m = *view.SelectionMask();
-    s += " selected " + std::to_string(m.X1()) + "," + std::to_string(m.Y1()) + "-" + std::to_string(m.X2()) + "," +
-         std::to_string(m.Y2());
+    s += " selected " + std::to_string(m.X1()) + "," + std::to_string(m.Y1()) + "-" + std::to_string(m.X2()) +
+         "," + std::to_string(m.Y2());
   }
   return s;
 }

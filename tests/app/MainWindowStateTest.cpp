@@ -31,7 +31,8 @@ TEST_F(MainWindowTest, StateTableThroughEveryTransition) {
   const QString pic = MakePicture("pic.ppm", 64, 48);
   ASSERT_TRUE(Window->OpenFile(pic));
   EXPECT_EQ(StateOf(*Window), kLoaded);
-  EXPECT_EQ(Window->StatusLine().text(), "pic.ppm : 64 x 48 pixels : " + QString::number(Document().DpiX()) + " dpi : 100%");
+  EXPECT_EQ(Window->StatusLine().text(),
+            "pic.ppm : 64 x 48 pixels : " + QString::number(Document().DpiX()) + " dpi : 100%");
 
   Control<QSlider>("Colours").setValue(4);
   Window->StartButtonClick();
@@ -105,8 +106,8 @@ TEST_F(MainWindowTest, ZoomKeysAndButtonsGoThroughTheStopsAndWriteTheLongFormat)
   // The keys a user presses, through the window's shortcuts; Ctrl+= where + needs Shift.
   QWidget& canvas = Canvas();
   const std::vector<std::tuple<QKeyCombination, double, int>> keys = {
-      {Qt::ControlModifier | Qt::Key_Plus, 200, 200},      {Qt::ControlModifier | Qt::Key_Equal, 300, 300},
-      {Qt::ControlModifier | Qt::Key_Minus, 200, 200},     {Qt::ControlModifier | Qt::Key_1, 100, 100},
+      {Qt::ControlModifier | Qt::Key_Plus, 200, 200},       {Qt::ControlModifier | Qt::Key_Equal, 300, 300},
+      {Qt::ControlModifier | Qt::Key_Minus, 200, 200},      {Qt::ControlModifier | Qt::Key_1, 100, 100},
       {Qt::ControlModifier | Qt::Key_Minus, 200.0 / 3, 67}, {Qt::ControlModifier | Qt::Key_Minus, 50, 50}};
   for (const auto& [key, zoom, shown] : keys) {
     QTest::keyClick(&canvas, key.key(), key.keyboardModifiers());

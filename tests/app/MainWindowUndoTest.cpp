@@ -49,7 +49,8 @@ const TCommand kCommands[] = {
     {"Invert", false, [](TMainWindow& f) { f.InvertClick(); }},
     {"Clear", true, [](TMainWindow& f) { f.ClearBtnClick(); },
      [](TMainWindow& f) { f.SelectRectangle(QRect(2, 3, 10, 6)); }},
-    {"Crop", true, [](TMainWindow& f) { f.CropClick(); }, [](TMainWindow& f) { f.SelectRectangle(QRect(4, 2, 12, 9)); }},
+    {"Crop", true, [](TMainWindow& f) { f.CropClick(); },
+     [](TMainWindow& f) { f.SelectRectangle(QRect(4, 2, 12, 9)); }},
     {"Image Size", true,
      [](TMainWindow& f) {
        WhenShown<TImageSizeDialog>([](TImageSizeDialog& d) { d.WidthBox->setValue(15); });
@@ -132,8 +133,8 @@ TEST_F(MainWindowTest, UndoAndRedoKeysOfEveryHabit) {
   Window->StartButtonClick();
   const std::string converted = DocumentOf(*Window);
   QWidget& canvas = Canvas();
-  for (QKeyCombination redo : {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z, Qt::ControlModifier | Qt::Key_Y,
-                               Qt::ControlModifier | Qt::Key_R}) {
+  for (QKeyCombination redo : {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Z,
+                               Qt::ControlModifier | Qt::Key_Y, Qt::ControlModifier | Qt::Key_R}) {
     SCOPED_TRACE(QKeySequence(redo).toString().toStdString());
     QTest::keyClick(&canvas, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(DocumentOf(*Window), photo);

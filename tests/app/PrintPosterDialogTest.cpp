@@ -41,7 +41,8 @@ TEST(PrintPosterDialog, SettingsDriveTheLayoutAndTheFile) {
 
   // Default: 2 x 2 sheets of A4 with the fewest sheets' orientation.
   EXPECT_EQ(dialog.Layout().SheetCount(), 4);
-  EXPECT_TRUE(dialog.Summary->text().startsWith(QStringLiteral("2 x 2 sheets"))) << dialog.Summary->text().toStdString();
+  EXPECT_TRUE(dialog.Summary->text().startsWith(QStringLiteral("2 x 2 sheets")))
+      << dialog.Summary->text().toStdString();
   EXPECT_TRUE(dialog.Warning->text().isEmpty());
 
   dialog.Columns->setValue(3);

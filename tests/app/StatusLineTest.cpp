@@ -13,8 +13,10 @@ TEST(StatusLine, BothFormatsFromTheSamePieces) {
     double zoom;
     const char* expected;
   } cases[] = {
-      {TStatusFormat::Long, "/home/u/pics/pic.png", 640, 480, 72, 100, "  pic.png : 640 x 480 pixels : 72 dpi : 100%"},
-      {TStatusFormat::Short, "/home/u/pics/pic.png", 640, 480, 72, 100, "pic.png : 640 x 480 pixels : 72 dpi : 100%"},
+      {TStatusFormat::Long, "/home/u/pics/pic.png", 640, 480, 72, 100,
+       "  pic.png : 640 x 480 pixels : 72 dpi : 100%"},
+      {TStatusFormat::Short, "/home/u/pics/pic.png", 640, 480, 72, 100,
+       "pic.png : 640 x 480 pixels : 72 dpi : 100%"},
       {TStatusFormat::Long, "pic.png", 640, 480, 72, 5, "  pic.png : 640 x 480 pixels : 72 dpi : 5%"},
       {TStatusFormat::Short, "", 1000, 1000, 300, 33.4, " : 1000 x 1000 pixels : 300 dpi : 33%"},
       // Halves go to the even neighbour.

@@ -101,11 +101,12 @@ TEST(FirstPlacement, SeventyPercentCentredAndNeverBelowTheMinimum) {
     QRect expected;
   } cases[] = {
       {QRect(0, 0, 1920, 1080), QRect(288, 162, 1344, 756)},
-      {QRect(0, 27, 1366, 741), QRect(205, 138, 956, 519)},  // under a top panel
+      {QRect(0, 27, 1366, 741), QRect(205, 138, 956, 519)},        // under a top panel
       {QRect(1920, 0, 2560, 1440), QRect(2304, 216, 1792, 1008)},  // the second screen
-      {QRect(0, 0, 800, 600), QRect(79, 69, 642, 462)},  // a small screen: the minimum
+      {QRect(0, 0, 800, 600), QRect(79, 69, 642, 462)},            // a small screen: the minimum
   };
-  for (const Case& c : cases) EXPECT_EQ(FirstPlacement(c.available, QSize(642, 462)), c.expected) << c.available.width();
+  for (const Case& c : cases)
+    EXPECT_EQ(FirstPlacement(c.available, QSize(642, 462)), c.expected) << c.available.width();
 }
 
 TEST_F(WindowPlacementTest, TheMainWindowReadsAtStartAndWritesAtClose) {

@@ -20,10 +20,10 @@ TEST(ZoomStops, BetweenStopsAndAtTheEnds) {
   struct Case {
     double zoom, in, out;
   } cases[] = {
-      {47.3, 50, 100.0 / 3},        // a fitted zoom goes to the neighbouring stops
+      {47.3, 50, 100.0 / 3},          // a fitted zoom goes to the neighbouring stops
       {49.99, 200.0 / 3, 100.0 / 3},  // a hair below a stop counts as on it
       {264, 300, 200},
-      {kMaxZoom, kMaxZoom, 4800},   // the top stays
+      {kMaxZoom, kMaxZoom, 4800},            // the top stays
       {100.0 / 64, 100.0 / 48, 100.0 / 64},  // so does the bottom
       {0.5, 100.0 / 64, 0.5},
   };

@@ -34,8 +34,8 @@ struct TRun {
 
 TRun Compose(const TTempDir& dir, const std::string& args) {
   const std::string err = dir.File(".stderr");
-  const std::string command = "cd '" + dir.Path().string() + "' && '" MUROLUX_BINARY "' compose " +
-                              args + " >/dev/null 2>'" + err + "'";
+  const std::string command =
+      "cd '" + dir.Path().string() + "' && '" MUROLUX_BINARY "' compose " + args + " >/dev/null 2>'" + err + "'";
   const int status = std::system(command.c_str());
   TRun r;
   r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -49,9 +49,9 @@ TEST(Compose, UsageErrorsNameTheBadArgument) {
   WriteGrayPpm(dir.File("base.ppm"), 4, 2, 100);
   WriteGrayPpm(dir.File("top.ppm"), 2, 2, 200);
   const char* bad[] = {
-      "top.ppm:bogus",        "top.ppm:stamp:256",    "top.ppm:stamp:-1",
-      "top.ppm:stamp:12x",    "top.ppm:stamp:9:1",    "top.ppm:stamp:9:1,2,3",
-      "top.ppm:stamp:9:a,2",  "top.ppm:a:1:2,3:more", ":stamp",
+      "top.ppm:bogus",       "top.ppm:stamp:256",    "top.ppm:stamp:-1",
+      "top.ppm:stamp:12x",   "top.ppm:stamp:9:1",    "top.ppm:stamp:9:1,2,3",
+      "top.ppm:stamp:9:a,2", "top.ppm:a:1:2,3:more", ":stamp",
   };
   for (const char* layer : bad) {
     const TRun r = Compose(dir, "out.ppm base.ppm '" + std::string(layer) + "'");
@@ -90,7 +90,7 @@ TEST(Compose, StacksBlendsAndFlattensOntoWhite) {
   const std::string pixels = ppm.substr(header.size());
   ASSERT_EQ(pixels.size(), 5u * 2 * 3);
   auto level = [&](int x, int y) { return uint8_t(pixels[size_t(y * 5 + x) * 3]); };
-  EXPECT_EQ(level(0, 0), 255);                  // stamp over the white margin stays white
+  EXPECT_EQ(level(0, 0), 255);                    // stamp over the white margin stays white
   EXPECT_EQ(level(1, 1), 100 + 144 * 128 / 256);  // stamp of 200 over 100 at opacity 128
   EXPECT_EQ(level(2, 0), 100);
   EXPECT_EQ(level(4, 1), 100);

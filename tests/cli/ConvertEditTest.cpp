@@ -80,7 +80,8 @@ TEST(CliConvertEdit, BadValuesAreUsageErrorsNamingTheOptionAndItsRange) {
 TEST(CliConvertEdit, RandomizeIsDeterministicPerSeed) {
   TTempDir dir;
   auto convert = [&](const std::string& out, const std::string& extra) {
-    return RunMurolux(dir, "convert '" + kPhoto + "' '" + dir.File(out) + "' --colours 5 --smoothing 2 --contrast 90 " + extra)
+    return RunMurolux(dir, "convert '" + kPhoto + "' '" + dir.File(out) +
+                               "' --colours 5 --smoothing 2 --contrast 90 " + extra)
         .ExitCode;
   };
   ASSERT_EQ(convert("a.ppm", "--randomize 7"), 0);

@@ -56,11 +56,10 @@ TEST(Cli, InfoPrintsWhatTheLoadReported) {
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_EQ(r.Out.front(), '{');
   EXPECT_EQ(r.Out.substr(r.Out.size() - 2), "}\n");
-  for (const char* member :
-       {R"("format": "Portable Pixmap, GrayMap, BitMap",)", R"("width": 3,)", R"("height": 1,)",
-        R"("pixel_format": "ie24RGB",)", R"("has_alpha": true,)", R"("bits_per_sample": 8,)",
-        R"("samples_per_pixel": 4,)", R"("dpi_x": 300,)", R"("dpi_y": 300,)", R"("image_count": 1,)",
-        R"("PXM_Comments": ["fixture"])"}) {
+  for (const char* member : {R"("format": "Portable Pixmap, GrayMap, BitMap",)", R"("width": 3,)",
+                             R"("height": 1,)", R"("pixel_format": "ie24RGB",)", R"("has_alpha": true,)",
+                             R"("bits_per_sample": 8,)", R"("samples_per_pixel": 4,)", R"("dpi_x": 300,)",
+                             R"("dpi_y": 300,)", R"("image_count": 1,)", R"("PXM_Comments": ["fixture"])"}) {
     EXPECT_NE(r.Out.find(member), std::string::npos) << member << "\n" << r.Out;
   }
 }

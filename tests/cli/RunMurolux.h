@@ -19,11 +19,10 @@ struct TRunResult {
 
 // Runs "shellPrefix murolux args" through the shell with dir as the working
 // directory. args is shell text: quote file names that need it.
-inline TRunResult RunMurolux(const TTempDir& dir, const std::string& args,
-                             const std::string& shellPrefix = "") {
+inline TRunResult RunMurolux(const TTempDir& dir, const std::string& args, const std::string& shellPrefix = "") {
   const std::string out = dir.File(".stdout"), err = dir.File(".stderr");
-  const std::string command = "cd '" + dir.Path().string() + "' && " + shellPrefix +
-                              "'" MUROLUX_BINARY "' " + args + " >'" + out + "' 2>'" + err + "'";
+  const std::string command = "cd '" + dir.Path().string() + "' && " + shellPrefix + "'" MUROLUX_BINARY "' " +
+                              args + " >'" + out + "' 2>'" + err + "'";
   const int status = std::system(command.c_str());
   TRunResult r;
   r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -147,7 +147,9 @@ TEST(CliStencil, SheetsAreAsFaithfulAsThePotraceProgramAndThePosterIsTheConversi
       TImageIO pbm(&maskImage);
       ASSERT_TRUE(testing::Succeeded(pbm.SaveToFile(dir.File("mask.pbm"))));
     }
-    ASSERT_EQ(std::system(("potrace -s -o '" + dir.File("potrace.svg") + "' '" + dir.File("mask.pbm") + "'").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("potrace -s -o '" + dir.File("potrace.svg") + "' '" + dir.File("mask.pbm") + "'").c_str()),
+        0);
     const double theirs = RenderedIoU(dir.File("potrace.svg"), mask, dir.File("drawn.png"));
     const double ours = RenderedIoU(png.substr(0, png.size() - 4) + ".svg", mask, dir.File("drawn.png"));
     EXPECT_GT(theirs, 0.9) << png;
@@ -187,7 +189,9 @@ TEST(CliStencil, SheetsAreAsFaithfulAsThePotraceProgramAndThePosterIsTheConversi
 
 TEST(CliStencil, BridgesLeaveNoIslandOnAnySheet) {
   TTempDir dir;
-  ASSERT_EQ(RunMurolux(dir, "stencil '" + kPhoto + "' out --colours 6 --smoothing 2 --bridges 2 --format png").ExitCode, 0);
+  ASSERT_EQ(
+      RunMurolux(dir, "stencil '" + kPhoto + "' out --colours 6 --smoothing 2 --bridges 2 --format png").ExitCode,
+      0);
   const auto counts = IslandsAndBridges(testing::ReadFileText(dir.File("out/stencils.json")));
   ASSERT_EQ(counts.size(), 6u);
   int islands = 0;

@@ -87,10 +87,10 @@ TEST(Tile, SheetsPutTogetherGiveThePoster) {
     const int y1 = int((layout.Margin + s.ImageHeight) / mmPerDot) - 1;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) {
-        const double px = (layout.ColumnStart(s.Column) + (x + 0.5) * mmPerDot - layout.Margin) /
-                          layout.MillimetresPerPixel;
-        const double py = (layout.RowStart(s.Row) + (y + 0.5) * mmPerDot - layout.Margin) /
-                          layout.MillimetresPerPixel;
+        const double px =
+            (layout.ColumnStart(s.Column) + (x + 0.5) * mmPerDot - layout.Margin) / layout.MillimetresPerPixel;
+        const double py =
+            (layout.RowStart(s.Row) + (y + 0.5) * mmPerDot - layout.Margin) / layout.MillimetresPerPixel;
         const TRGB want = BlockColour(std::min(int(px), w - 1), std::min(int(py), h - 1));
         const TRGB got = page.Pixel24(x, y);
         error += std::abs(got.r - want.r) + std::abs(got.g - want.g) + std::abs(got.b - want.b);
@@ -147,7 +147,8 @@ TEST(Tile, BadRequestsAndUnwritableFiles) {
 
 TEST(Tile, ConvertsAPhotoFirstAndWarnsWhenItIsTooSmall) {
   TTempDir dir;
-  const auto run = RunMurolux(dir, "tile '" MUROLUX_TEST_DATA "/photos/coffee.png' out.pdf --width 120cm --colours 4 --marks");
+  const auto run =
+      RunMurolux(dir, "tile '" MUROLUX_TEST_DATA "/photos/coffee.png' out.pdf --width 120cm --colours 4 --marks");
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   // 600 pixels over 120 cm: 12.7 dpi.
   EXPECT_NE(run.Err.find("only 13 dpi"), std::string::npos) << run.Err;

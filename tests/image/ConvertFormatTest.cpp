@@ -23,33 +23,54 @@ void Put(TIEBitmap& bmp, int x, int y, const TChannels& v) {
   auto u8 = [&](int i) { return uint8_t(v[size_t(i)]); };
   auto u16 = [&](int i) { return uint16_t(v[size_t(i)]); };
   switch (bmp.PixelFormat()) {
-    case ie1g: bmp.SetPixelBit(x, y, v[0] != 0); break;
+    case ie1g:
+      bmp.SetPixelBit(x, y, v[0] != 0);
+      break;
     case ie8p:
-    case ie8g: bmp.SetPixel8(x, y, u8(0)); break;
-    case ie16g: bmp.SetPixel16(x, y, u16(0)); break;
-    case ie24RGB: bmp.SetPixel24(x, y, TRGB{u8(0), u8(1), u8(2)}); break;
-    case ie32f: bmp.SetPixel32f(x, y, float(v[0])); break;
-    case ieCMYK: bmp.SetPixelCMYK(x, y, TCMYK{u8(0), u8(1), u8(2), u8(3)}); break;
-    case ie48RGB: bmp.SetPixel48(x, y, TRGB48{u16(0), u16(1), u16(2)}); break;
-    case ieCIELab: bmp.SetPixelLab(x, y, TCIELab{u8(0), int8_t(v[1]), int8_t(v[2])}); break;
+    case ie8g:
+      bmp.SetPixel8(x, y, u8(0));
+      break;
+    case ie16g:
+      bmp.SetPixel16(x, y, u16(0));
+      break;
+    case ie24RGB:
+      bmp.SetPixel24(x, y, TRGB{u8(0), u8(1), u8(2)});
+      break;
+    case ie32f:
+      bmp.SetPixel32f(x, y, float(v[0]));
+      break;
+    case ieCMYK:
+      bmp.SetPixelCMYK(x, y, TCMYK{u8(0), u8(1), u8(2), u8(3)});
+      break;
+    case ie48RGB:
+      bmp.SetPixel48(x, y, TRGB48{u16(0), u16(1), u16(2)});
+      break;
+    case ieCIELab:
+      bmp.SetPixelLab(x, y, TCIELab{u8(0), int8_t(v[1]), int8_t(v[2])});
+      break;
     case ie32RGB:
       for (int i = 0; i < 4; ++i) bmp.Scanline(y)[4 * x + i] = u8(i);
       break;
-    case ienull: break;
+    case ienull:
+      break;
   }
 }
 
 TChannels Get(const TIEBitmap& bmp, int x, int y) {
   switch (bmp.PixelFormat()) {
-    case ie1g: return {double(bmp.PixelBit(x, y))};
+    case ie1g:
+      return {double(bmp.PixelBit(x, y))};
     case ie8p:
-    case ie8g: return {double(bmp.Pixel8(x, y))};
-    case ie16g: return {double(bmp.Pixel16(x, y))};
+    case ie8g:
+      return {double(bmp.Pixel8(x, y))};
+    case ie16g:
+      return {double(bmp.Pixel16(x, y))};
     case ie24RGB: {
       const TRGB c = bmp.Pixel24(x, y);
       return {double(c.b), double(c.g), double(c.r)};
     }
-    case ie32f: return {double(bmp.Pixel32f(x, y))};
+    case ie32f:
+      return {double(bmp.Pixel32f(x, y))};
     case ieCMYK: {
       const TCMYK c = bmp.PixelCMYK(x, y);
       return {double(c.c), double(c.m), double(c.y), double(c.k)};
@@ -66,7 +87,8 @@ TChannels Get(const TIEBitmap& bmp, int x, int y) {
       const uint8_t* p = bmp.Scanline(y) + 4 * x;
       return {double(p[0]), double(p[1]), double(p[2]), double(p[3])};
     }
-    case ienull: break;
+    case ienull:
+      break;
   }
   return {};
 }
@@ -185,18 +207,14 @@ TEST_P(ConvertPixel, GivesTheExactValue) {
   const TChannels got = Get(dst, 0, 0);
   ASSERT_EQ(got.size(), c.out.size());
   for (size_t i = 0; i < got.size(); ++i) {
-    if (c.to == ie32f)
-      EXPECT_NEAR(got[i], c.out[i], 1e-6);
-    else
-      EXPECT_EQ(got[i], c.out[i]) << "channel " << i;
+    if (c.to == ie32f) EXPECT_NEAR(got[i], c.out[i], 1e-6);
+    else EXPECT_EQ(got[i], c.out[i]) << "channel " << i;
   }
   EXPECT_EQ(src.PixelFormat(), c.from) << "the source is left as it was";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ConvertPixel, testing::ValuesIn(kPixelCases),
-                         [](const testing::TestParamInfo<TPixelCase>& i) {
-                           return std::string(i.param.name);
-                         });
+                         [](const testing::TestParamInfo<TPixelCase>& i) { return std::string(i.param.name); });
 
 // Every pixel of a multi-row image lands at its own place, on direct and
 // indirect paths alike.
@@ -286,15 +304,11 @@ TEST(ConvertToOneBit, ThresholdAtTheAverageLevel) {
     std::vector<TChannels> row;
     std::vector<bool> white;
   } cases[] = {
-      {ie24RGB,
-       {{0, 0, 0}, {0, 0, 0}, {255, 255, 255}, {255, 255, 255}},
-       {false, false, true, true}},
+      {ie24RGB, {{0, 0, 0}, {0, 0, 0}, {255, 255, 255}, {255, 255, 255}}, {false, false, true, true}},
       {ie8g, {{0}, {0}, {255}, {255}}, {false, false, true, true}},
       {ie8g, {{10}, {20}, {30}, {40}}, {false, false, true, true}},
       {ie8g, {{10}, {11}, {12}, {11}}, {false, true, true, true}},  // average 11
-      {ie24RGB,
-       {{10, 10, 10}, {11, 11, 11}, {12, 12, 12}, {11, 11, 11}},
-       {false, true, true, true}},
+      {ie24RGB, {{10, 10, 10}, {11, 11, 11}, {12, 12, 12}, {11, 11, 11}}, {false, true, true, true}},
       {ie16g, {{0x1000}, {0x1000}, {0x3000}, {0x3000}}, {false, false, true, true}},
       {ie32f, {{kNaN}, {1e30}, {0.25}, {0.75}}, {false, true, false, true}},
       {ie48RGB,
@@ -323,8 +337,7 @@ TEST(ConvertToPalette, GrayAndOneBitPalettes) {
     TIEPixelFormat from;
     TChannels in;
     int index;
-  } cases[] = {
-      {ie8g, {77}, 77}, {ie16g, {0x4DFF}, 77}, {ie32f, {77.5 / 255}, 77}, {ie32f, {kNaN}, 0}};
+  } cases[] = {{ie8g, {77}, 77}, {ie16g, {0x4DFF}, 77}, {ie32f, {77.5 / 255}, 77}, {ie32f, {kNaN}, 0}};
   for (const Case& c : cases) {
     TIEBitmap src(1, 1, c.from);
     Put(src, 0, 0, c.in);
@@ -332,8 +345,7 @@ TEST(ConvertToPalette, GrayAndOneBitPalettes) {
     ASSERT_TRUE(ConvertInto(dst, src, ie8p));
     EXPECT_EQ(dst.Pixel8(0, 0), c.index) << PixelFormatName(c.from);
     ASSERT_EQ(dst.PaletteLength(), 256);
-    for (int i = 0; i < 256; ++i)
-      ASSERT_EQ(dst.Palette(i), (TRGB{uint8_t(i), uint8_t(i), uint8_t(i)}));
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(dst.Palette(i), (TRGB{uint8_t(i), uint8_t(i), uint8_t(i)}));
   }
 
   TIEBitmap bits(2, 1, ie1g);
@@ -412,8 +424,7 @@ TEST(ConvertFormat, EqualFormatsCopyNothingAndSizesMustMatch) {
 // Lab keeps the stored L scaling (times 2.5 in, times 100/255 out), so a round
 // trip comes back slightly darker; CMYK loses at most one level to the integer divisions.
 TEST(ColorSpace, RoundTrips) {
-  const TRGB colours[] = {{0, 0, 0},      {255, 255, 255}, {0, 0, 255},
-                          {40, 120, 200}, {128, 128, 128}, {17, 3, 250}};
+  const TRGB colours[] = {{0, 0, 0}, {255, 255, 255}, {0, 0, 255}, {40, 120, 200}, {128, 128, 128}, {17, 3, 250}};
   for (const TRGB c : colours) {
     const TRGB cmyk = IECMYK2RGB(IERGB2CMYK(c));
     EXPECT_NEAR(cmyk.r, c.r, 1);

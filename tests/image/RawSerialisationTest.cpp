@@ -38,18 +38,18 @@ TEST(RawSerialisation, WritesTheDocumentedLayout) {
   bmp.SetContrast(7);
 
   Bytes expected = {'T', 'I', 'E', 'B', 'I', 'T', 'M', 'A', 'P', 'R', 'A', 'W'};
-  Append(expected, {0, 0, 0, 0});                     // version
-  Append(expected, {0, 0, 0, 0});                     // palette length
-  Append(expected, {2, 0, 0, 0, 2, 0, 0, 0});         // width, height
-  Append(expected, {3, 0});                           // ie8g, not Full
-  Append(expected, {0, 1, 0, 0});                     // PaletteUsed 256
-  Append(expected, {0, 0, 0, 0, 0, 0, 0xF8, 0x3F});   // BlackValue 1.5
-  Append(expected, {0, 0, 0, 0, 0, 0, 0, 0});         // WhiteValue 0
+  Append(expected, {0, 0, 0, 0});                    // version
+  Append(expected, {0, 0, 0, 0});                    // palette length
+  Append(expected, {2, 0, 0, 0, 2, 0, 0, 0});        // width, height
+  Append(expected, {3, 0});                          // ie8g, not Full
+  Append(expected, {0, 1, 0, 0});                    // PaletteUsed 256
+  Append(expected, {0, 0, 0, 0, 0, 0, 0xF8, 0x3F});  // BlackValue 1.5
+  Append(expected, {0, 0, 0, 0, 0, 0, 0, 0});        // WhiteValue 0
   Append(expected, {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 4, 3, 2, 1});
-  Append(expected, {1});                              // EnableChannelOffset
-  Append(expected, {7, 0, 0, 0, 32, 0, 0, 0});        // Contrast, BitAlignment
-  Append(expected, {10, 20, 0, 0, 30, 40, 0, 0});     // top row first, padded
-  Append(expected, {0});                              // no alpha channel
+  Append(expected, {1});                           // EnableChannelOffset
+  Append(expected, {7, 0, 0, 0, 32, 0, 0, 0});     // Contrast, BitAlignment
+  Append(expected, {10, 20, 0, 0, 30, 40, 0, 0});  // top row first, padded
+  Append(expected, {0});                           // no alpha channel
 
   EXPECT_EQ(bmp.CalcRAWSize(), int64_t(expected.size()));
   EXPECT_EQ(bmp.SaveRAWToBuffer(), expected);

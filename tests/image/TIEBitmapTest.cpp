@@ -28,8 +28,8 @@ TEST(TIEBitmapGeometry, RowLenFollowsFormatAndAlignment) {
     int alignment;
     int rowLen;
   } cases[] = {
-      {1, ie1g, 32, 4},     {33, ie1g, 32, 8},   {3, ie24RGB, 32, 12}, {3, ie24RGB, 8, 9},
-      {5, ie48RGB, 32, 32}, {5, ie48RGB, 8, 30}, {3, ie8g, 16, 4},     {9, ie1g, 8, 2},
+      {1, ie1g, 32, 4},     {33, ie1g, 32, 8},   {3, ie24RGB, 32, 12},  {3, ie24RGB, 8, 9},
+      {5, ie48RGB, 32, 32}, {5, ie48RGB, 8, 30}, {3, ie8g, 16, 4},      {9, ie1g, 8, 2},
       {7, ie32RGB, 32, 28}, {2, ie16g, 32, 4},   {3, ieCIELab, 32, 12},
   };
   for (const Case& c : cases) {
@@ -129,8 +129,10 @@ TEST(TIEBitmapStore, LocationChosenBySizeAtTheThreshold) {
     int64_t minFileSize;
     TIELocation asked, expected;
   } cases[] = {
-      {16, TIELocation::ieMemory, TIELocation::ieMemory}, {16, TIELocation::ieFile, TIELocation::ieFile},
-      {15, TIELocation::ieMemory, TIELocation::ieFile},   {17, TIELocation::ieFile, TIELocation::ieMemory},
+      {16, TIELocation::ieMemory, TIELocation::ieMemory},
+      {16, TIELocation::ieFile, TIELocation::ieFile},
+      {15, TIELocation::ieMemory, TIELocation::ieFile},
+      {17, TIELocation::ieFile, TIELocation::ieMemory},
   };
   for (const Case& c : cases) {
     TIEBitmap b;
@@ -178,9 +180,9 @@ TEST(TIEBitmapStore, PlatformBitmapStoreHoldsOnlyPlatformFormats) {
     TIEPixelFormat asked;
     bool ok;
     TIEPixelFormat got;
-  } cases[] = {{ie1g, true, ie1g},     {ie8g, true, ie8g},     {ie16g, true, ie8g},
-               {ie24RGB, true, ie24RGB}, {ie32RGB, true, ie32RGB}, {ie32f, false, ie32f},
-               {ieCMYK, false, ieCMYK}, {ie48RGB, false, ie48RGB}, {ieCIELab, false, ieCIELab}};
+  } cases[] = {{ie1g, true, ie1g},       {ie8g, true, ie8g},        {ie16g, true, ie8g},
+               {ie24RGB, true, ie24RGB}, {ie32RGB, true, ie32RGB},  {ie32f, false, ie32f},
+               {ieCMYK, false, ieCMYK},  {ie48RGB, false, ie48RGB}, {ieCIELab, false, ieCIELab}};
   for (const Case& c : cases) {
     TIEBitmap b;
     b.SetMinFileSize(0);  // size never moves a platform bitmap

@@ -184,8 +184,7 @@ TEST(TIEMask, ResampledMaskPicksNearestValuesAndScalesTheBox) {
 TEST(TIEMask, DrawPolygonFillsEachPolygonAndBoxesTheVertices) {
   TIEMask m;
   ASSERT_TRUE(m.AllocateBits(12, 12, 8));
-  const std::vector<TPoint> poly = {{2, 2}, {6, 2}, {6, 6}, {2, 6},
-                                    {TIEMask::kPolygonSeparator, 0},
+  const std::vector<TPoint> poly = {{2, 2}, {6, 2},  {6, 6},   {2, 6}, {TIEMask::kPolygonSeparator, 0},
                                     {8, 8}, {11, 8}, {11, 10}, {8, 10}};
   m.DrawPolygon(255, poly);
   EXPECT_EQ(m.GetPixel(2, 2), 255);
@@ -212,8 +211,7 @@ TEST(TIEMask, DrawPolygonFillsEachPolygonAndBoxesTheVertices) {
   slanted.DrawPolygon(255, triangle);
   const int selectedInRow[4] = {3, 2, 1, 0};
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x)
-      EXPECT_EQ(slanted.GetPixel(x, y), x < selectedInRow[y] ? 255 : 0) << x << "," << y;
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(slanted.GetPixel(x, y), x < selectedInRow[y] ? 255 : 0) << x << "," << y;
 
   // Edges spanning the whole coordinate range: the lower-left half of the
   // diagonal through (0, 0), so pixel (x, y) is selected exactly when x < y.

@@ -12,8 +12,7 @@ TEST(Thumbnail, FitsTheBoxKeepingProportionsAndNeverEnlarges) {
     int w, h, boxW, boxH, expectW, expectH;
   };
   for (const Case c : {Case{6000, 4000, 96, 72, 96, 64}, Case{4000, 6000, 96, 72, 48, 72},
-                       Case{960, 720, 96, 72, 96, 72}, Case{10, 5, 96, 72, 10, 5},
-                       Case{5000, 1, 96, 72, 96, 1}}) {
+                       Case{960, 720, 96, 72, 96, 72}, Case{10, 5, 96, 72, 10, 5}, Case{5000, 1, 96, 72, 96, 1}}) {
     TIEBitmap source(c.w, c.h, TIEPixelFormat::ie8g), thumb;
     MakeThumbnail(source, c.boxW, c.boxH, thumb);
     EXPECT_EQ(thumb.Width(), c.expectW) << c.w << "x" << c.h;

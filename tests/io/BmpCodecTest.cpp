@@ -93,7 +93,9 @@ enum class TSource { Gradient, Alpha, Palette16, Colours200, Colours16, Bits, Tw
 
 void MakeSource(TSource kind, TIEBitmap& bmp) {
   switch (kind) {
-    case TSource::Gradient: FillGradient(bmp, 13, 7); break;
+    case TSource::Gradient:
+      FillGradient(bmp, 13, 7);
+      break;
     case TSource::Alpha:
       FillGradient(bmp, 13, 7);
       for (int y = 0; y < 7; ++y)
@@ -107,7 +109,9 @@ void MakeSource(TSource kind, TIEBitmap& bmp) {
       bmp.Allocate(40, 5, TIEPixelFormat::ie24RGB);
       for (int i = 0; i < 200; ++i) bmp.SetPixel24(i % 40, i / 40, TRGB{uint8_t(i), uint8_t(i / 3), 7});
       break;
-    case TSource::Colours16: FillFewColours(bmp, 16); break;
+    case TSource::Colours16:
+      FillFewColours(bmp, 16);
+      break;
     case TSource::Bits:
       bmp.Allocate(13, 7, TIEPixelFormat::ie1g);
       for (int y = 0; y < 7; ++y)
@@ -128,7 +132,7 @@ struct TRoundTrip {
   TIOBMPVersion version;
   TIOBMPCompression compression;
   bool transparency;
-  int fileBits;          // bit count the file must carry
+  int fileBits;  // bit count the file must carry
   uint32_t headerSize;
   uint32_t fileCompression;
 };

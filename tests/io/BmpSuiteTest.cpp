@@ -227,8 +227,8 @@ TEST(BmpSuiteTest, PillowFilesMatchPillowsDecode) {
 TEST(BmpSuiteTest, CommandLineRefusesBadFilesWithExitTwo) {
   for (const std::string& name : BmpFiles("bmp/bmpsuite/b")) {
     const std::string out = ::testing::TempDir() + "bmp_cli_err.txt";
-    const std::string cmd = std::string("'") + MUROLUX_BINARY + "' info '" +
-                            DataPath("bmp/bmpsuite/b/" + name) + "' >/dev/null 2>'" + out + "'";
+    const std::string cmd = std::string("'") + MUROLUX_BINARY + "' info '" + DataPath("bmp/bmpsuite/b/" + name) +
+                            "' >/dev/null 2>'" + out + "'";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << name;
     EXPECT_EQ(WEXITSTATUS(status), 2) << name;

@@ -29,9 +29,9 @@ TEST(ColorProfile, DisplayP3ShowsAsImageMagickConvertsIt) {
     const char* File;
     const char* Reference;  // ImageMagick's conversion to sRGB
   } cases[] = {
-      {"icc/p3.jpg", "icc/p3.jpg.srgb.png"},          // ICC profile in APP2
-      {"icc/p3.png", "icc/p3.png.srgb.png"},          // iCCP chunk
-      {"icc/p3-nclx.avif", "icc/p3.png.srgb.png"},    // the same pixels, P3 named by an nclx box
+      {"icc/p3.jpg", "icc/p3.jpg.srgb.png"},        // ICC profile in APP2
+      {"icc/p3.png", "icc/p3.png.srgb.png"},        // iCCP chunk
+      {"icc/p3-nclx.avif", "icc/p3.png.srgb.png"},  // the same pixels, P3 named by an nclx box
   };
   for (const TCase& c : cases) {
     TImageIO io, reference, kept;

@@ -21,8 +21,7 @@ namespace {
 using namespace murolux::testing;
 using enum TIEPixelFormat;
 
-const TGifColor kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0},
-    kBlue{0, 0, 255};
+const TGifColor kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
 const std::vector<TGifColor> kFour{kBlack, kRed, kGreen, kBlue};
 
 TRGB Rgb(TGifColor c) { return TRGB{c.b, c.g, c.r}; }
@@ -48,9 +47,7 @@ std::vector<uint8_t> Save(TIEBitmap& bitmap, TIOParamsVals& params) {
   return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-uint8_t Alpha(TIEBitmap& b, int x, int y) {
-  return b.HasAlphaChannel() ? b.AlphaChannel()->Pixel8(x, y) : 255;
-}
+uint8_t Alpha(TIEBitmap& b, int x, int y) { return b.HasAlphaChannel() ? b.AlphaChannel()->Pixel8(x, y) : 255; }
 
 TEST(GifReader, PixelFormatFollowsTheColourTable) {
   const std::vector<uint8_t> pixels{0, 1, 1, 0};
@@ -81,7 +78,7 @@ TEST(GifReader, ReportsTheImageAndItsControlExtension) {
            .Control(1, 35, 3)
            .Image(4, 5, 2, 1, {3, 1}, 2, {}, true)
            .Raw({0x21, 0xFE, 3, 'a', 'b', 'c', 2, 'd', 'e', 0})  // one comment in two sub-blocks
-           .Raw({0x21, 0xFE, 3, 'x', 0, 'y', 0})                  // text ends at a zero byte
+           .Raw({0x21, 0xFE, 3, 'x', 0, 'y', 0})                 // text ends at a zero byte
            .Raw({0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0})
            .Finish(),
        load);
@@ -159,9 +156,7 @@ TEST(GifReader, TruncatedFilesAndMissingFrames) {
 
   // A frame far larger than its data could ever describe is refused unread.
   TLoad bomb;
-  Load(TGifBuilder(30000, 30000, kFour)
-           .Raw({0x2C, 0, 0, 0, 0, 0x30, 0x75, 0x30, 0x75, 0, 2, 1, 0x44, 0})
-           .Finish(),
+  Load(TGifBuilder(30000, 30000, kFour).Raw({0x2C, 0, 0, 0, 0, 0x30, 0x75, 0x30, 0x75, 0, 2, 1, 0x44, 0}).Finish(),
        bomb);
   EXPECT_TRUE(bomb.progress.aborting);
 }

@@ -79,8 +79,7 @@ std::vector<int> LastImageOfEachFrame(const std::string& gif, size_t frameCount)
   if (images == 0) return {0};  // the empty logical screen
   std::vector<int> last;
   for (int i = 0; i < images; ++i)
-    if (size_t(images) == frameCount || layout.Frames[size_t(i)].Delay > 0 || i + 1 == images)
-      last.push_back(i);
+    if (size_t(images) == frameCount || layout.Frames[size_t(i)].Delay > 0 || i + 1 == images) last.push_back(i);
   return last;
 }
 

@@ -18,8 +18,8 @@ class TGifBuilder {
  public:
   // A header with a global table of the given colours (none when empty),
   // padded with black to a power of two.
-  TGifBuilder(int screenWidth, int screenHeight, const std::vector<TGifColor>& global,
-              int backgroundIndex = 0, const std::string& version = "GIF89a") {
+  TGifBuilder(int screenWidth, int screenHeight, const std::vector<TGifColor>& global, int backgroundIndex = 0,
+              const std::string& version = "GIF89a") {
     Put(version);
     Word(screenWidth);
     Word(screenHeight);

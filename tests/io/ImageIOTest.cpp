@@ -81,8 +81,8 @@ TEST(FormatRegistry, EveryExtensionSavesExactlyWhereTheFormatClaimsAWriter) {
 
 TEST(FormatRegistry, ExtractExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"photo.JPG", ".jpg"}, {"/a/b.c/photo", ""}, {"noext", ""}, {"dir/x.tar.PPM", ".ppm"},
-      {"ends.", "."},        {"/abs/.hidden", ".hidden"},
+      {"photo.JPG", ".jpg"},     {"/a/b.c/photo", ""}, {"noext", ""},
+      {"dir/x.tar.PPM", ".ppm"}, {"ends.", "."},       {"/abs/.hidden", ".hidden"},
   };
   for (const auto& [name, ext] : cases) EXPECT_EQ(IEExtractExtension(name), ext) << name;
 }

@@ -103,8 +103,8 @@ TEST_P(JpegAdobeCmykTest, InvertedInksReadAsStoredAndAsTheirColours) {
     EXPECT_NEAR(got.k, want.k, 3) << q;
   }
 
-  for (const auto& [scale, side] : {std::pair{TIOJPEGScale::ioJPEG_FULLSIZE, kSide},
-                                    std::pair{TIOJPEGScale::ioJPEG_HALF, kSide / 2}}) {
+  for (const auto& [scale, side] :
+       {std::pair{TIOJPEGScale::ioJPEG_FULLSIZE, kSide}, std::pair{TIOJPEGScale::ioJPEG_HALF, kSide / 2}}) {
     TIEBitmap rgb;
     TIOParamsVals rp;
     rp.JPEG_Scale = scale;
@@ -123,12 +123,11 @@ TEST_P(JpegAdobeCmykTest, InvertedInksReadAsStoredAndAsTheirColours) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, JpegAdobeCmykTest,
-    ::testing::Values(AdobeCase{JCS_CMYK, TIOJPEGColorspace::ioJPEG_CMYK, 0, false},
-                      AdobeCase{JCS_CMYK, TIOJPEGColorspace::ioJPEG_CMYK, 0, true},
-                      AdobeCase{JCS_YCCK, TIOJPEGColorspace::ioJPEG_YCbCrK, 2, false},
-                      AdobeCase{JCS_YCCK, TIOJPEGColorspace::ioJPEG_YCbCrK, 2, true}));
+INSTANTIATE_TEST_SUITE_P(Files, JpegAdobeCmykTest,
+                         ::testing::Values(AdobeCase{JCS_CMYK, TIOJPEGColorspace::ioJPEG_CMYK, 0, false},
+                                           AdobeCase{JCS_CMYK, TIOJPEGColorspace::ioJPEG_CMYK, 0, true},
+                                           AdobeCase{JCS_YCCK, TIOJPEGColorspace::ioJPEG_YCbCrK, 2, false},
+                                           AdobeCase{JCS_YCCK, TIOJPEGColorspace::ioJPEG_YCbCrK, 2, true}));
 
 }  // namespace
 }  // namespace murolux

@@ -84,12 +84,11 @@ TEST_P(JpegColorSpaceTest, RoundTripKeepsColoursAndReportsSpace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spaces, JpegColorSpaceTest,
-    ::testing::Values(
-        ColorSpaceCase{TIOJPEGColorspace::ioJPEG_YCbCr, TIEPixelFormat::ie24RGB, false},
-        ColorSpaceCase{TIOJPEGColorspace::ioJPEG_RGB, TIEPixelFormat::ie24RGB, false},
-        ColorSpaceCase{TIOJPEGColorspace::ioJPEG_GRAYLEV, TIEPixelFormat::ie8g, true},
-        ColorSpaceCase{TIOJPEGColorspace::ioJPEG_CMYK, TIEPixelFormat::ieCMYK, false},
-        ColorSpaceCase{TIOJPEGColorspace::ioJPEG_YCbCrK, TIEPixelFormat::ieCMYK, false}));
+    ::testing::Values(ColorSpaceCase{TIOJPEGColorspace::ioJPEG_YCbCr, TIEPixelFormat::ie24RGB, false},
+                      ColorSpaceCase{TIOJPEGColorspace::ioJPEG_RGB, TIEPixelFormat::ie24RGB, false},
+                      ColorSpaceCase{TIOJPEGColorspace::ioJPEG_GRAYLEV, TIEPixelFormat::ie8g, true},
+                      ColorSpaceCase{TIOJPEGColorspace::ioJPEG_CMYK, TIEPixelFormat::ieCMYK, false},
+                      ColorSpaceCase{TIOJPEGColorspace::ioJPEG_YCbCrK, TIEPixelFormat::ieCMYK, false}));
 
 TEST(JpegCodecTest, CmykFileHoldsComplementInksWithAdobeMarker) {
   TIEBitmap src;
@@ -122,11 +121,11 @@ TEST(JpegCodecTest, DefaultSaveIsBaselineYCbCr420WithJfif300Dpi) {
   std::vector<uint8_t> file = Encode(src, wp);
   const size_t sof = FindMarker(file, 0xC0);
   ASSERT_NE(sof, std::string::npos);
-  EXPECT_EQ(file[sof + 9], 3);        // components
-  EXPECT_EQ(file[sof + 11], 0x22);    // luminance sampled 2 x 2
+  EXPECT_EQ(file[sof + 9], 3);      // components
+  EXPECT_EQ(file[sof + 11], 0x22);  // luminance sampled 2 x 2
   EXPECT_EQ(file[sof + 14], 0x11);
   ASSERT_EQ(FindMarker(file, 0xE0), 2u);
-  EXPECT_EQ(file[13], 1);             // dots per inch
+  EXPECT_EQ(file[13], 1);  // dots per inch
   EXPECT_EQ(file[14] << 8 | file[15], 300);
   EXPECT_EQ(file[16] << 8 | file[17], 300);
 }
@@ -175,14 +174,14 @@ TEST(JpegCodecTest, ScaleSettingsPickTheDenominator) {
     int denom, w, h;
   };
   // The rule: the largest denominator whose size still covers the request.
-  for (const Case c : {Case{TIOJPEGScale::ioJPEG_FULLSIZE, 0, 0, 1, 1000, 800},
-                       Case{TIOJPEGScale::ioJPEG_HALF, 0, 0, 2, 500, 400},
-                       Case{TIOJPEGScale::ioJPEG_QUARTER, 0, 0, 4, 250, 200},
-                       Case{TIOJPEGScale::ioJPEG_EIGHTH, 0, 0, 8, 125, 100},
-                       Case{TIOJPEGScale::ioJPEG_AUTOCALC, 100, 100, 8, 125, 100},
-                       Case{TIOJPEGScale::ioJPEG_AUTOCALC, 200, 100, 4, 250, 200},
-                       Case{TIOJPEGScale::ioJPEG_AUTOCALC, 900, 10, 1, 1000, 800},
-                       Case{TIOJPEGScale::ioJPEG_AUTOCALC, 0, 0, 1, 1000, 800}}) {
+  for (const Case c :
+       {Case{TIOJPEGScale::ioJPEG_FULLSIZE, 0, 0, 1, 1000, 800},
+        Case{TIOJPEGScale::ioJPEG_HALF, 0, 0, 2, 500, 400}, Case{TIOJPEGScale::ioJPEG_QUARTER, 0, 0, 4, 250, 200},
+        Case{TIOJPEGScale::ioJPEG_EIGHTH, 0, 0, 8, 125, 100},
+        Case{TIOJPEGScale::ioJPEG_AUTOCALC, 100, 100, 8, 125, 100},
+        Case{TIOJPEGScale::ioJPEG_AUTOCALC, 200, 100, 4, 250, 200},
+        Case{TIOJPEGScale::ioJPEG_AUTOCALC, 900, 10, 1, 1000, 800},
+        Case{TIOJPEGScale::ioJPEG_AUTOCALC, 0, 0, 1, 1000, 800}}) {
     TIEBitmap back;
     TIOParamsVals rp;
     rp.JPEG_Scale = c.scale;

@@ -116,16 +116,15 @@ TEST_P(JpegResolutionTest, FromJfifAndExif) {
   EXPECT_EQ(io.Params().DpiY(), c.dpiY);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, JpegResolutionTest,
-    ::testing::Values(ResolutionCase{"inches", 1, 96, 72, 0, 0, 96, 72},
-                      ResolutionCase{"centimetres", 2, 118, 118, 0, 0, 299, 299},
-                      ResolutionCase{"no_unit", 0, 1, 1, 0, 0, 300, 300},
-                      ResolutionCase{"aspect_ratio_only", 0, 2, 1, 0, 0, 300, 300},
-                      ResolutionCase{"exif_inches", 0, 1, 1, 72, 2, 72, 72},
-                      ResolutionCase{"exif_centimetres", 1, 96, 96, 30, 3, 76, 76},
-                      ResolutionCase{"exif_without_resolution", 1, 96, 96, -1, 2, 96, 96}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, JpegResolutionTest,
+                         ::testing::Values(ResolutionCase{"inches", 1, 96, 72, 0, 0, 96, 72},
+                                           ResolutionCase{"centimetres", 2, 118, 118, 0, 0, 299, 299},
+                                           ResolutionCase{"no_unit", 0, 1, 1, 0, 0, 300, 300},
+                                           ResolutionCase{"aspect_ratio_only", 0, 2, 1, 0, 0, 300, 300},
+                                           ResolutionCase{"exif_inches", 0, 1, 1, 72, 2, 72, 72},
+                                           ResolutionCase{"exif_centimetres", 1, 96, 96, 30, 3, 76, 76},
+                                           ResolutionCase{"exif_without_resolution", 1, 96, 96, -1, 2, 96, 96}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JpegMetadataTest, MarkersSurviveALoadAndSave) {
   const Bytes comment = {'h', 'i'}, app0 = {'A', 'B', 'C'}, app5(300, 0x55);
@@ -200,8 +199,8 @@ TEST(JpegMetadataTest, IccProfileChunksMustBeConsistent) {
 
 TEST(JpegMetadataTest, PhotoshopResolutionIsWrittenInsideItsResource) {
   // Resource name "ab" (length byte + 2 = 3, padded to 4), then size 16.
-  Bytes block = {'P', 'h', 'o', 't', 'o', 's', 'h', 'o', 'p', ' ', '3', '.', '0', 0,
-                 '8', 'B', 'I', 'M', 0x03, 0xED, 2, 'a', 'b', 0, 0, 0, 0, 16};
+  Bytes block = {'P', 'h', 'o', 't', 'o',  's',  'h', 'o', 'p', ' ', '3', '.', '0', 0,
+                 '8', 'B', 'I', 'M', 0x03, 0xED, 2,   'a', 'b', 0,   0,   0,   0,   16};
   const size_t res = block.size();
   block.resize(res + 16, 0xEE);
   block.push_back(0x77);
@@ -272,9 +271,9 @@ TEST(JpegMetadataTest, OrientationTurnsTheImageUpright) {
     int orientation, w, h;
     int redX, redY;  // a point that must be red after turning
   };
-  for (const Case c : {Case{1, 64, 32, 5, 16}, Case{2, 64, 32, 60, 16}, Case{3, 64, 32, 60, 16},
-                       Case{4, 64, 32, 5, 16}, Case{5, 32, 64, 16, 5}, Case{6, 32, 64, 16, 5},
-                       Case{7, 32, 64, 16, 60}, Case{8, 32, 64, 16, 60}}) {
+  for (const Case c :
+       {Case{1, 64, 32, 5, 16}, Case{2, 64, 32, 60, 16}, Case{3, 64, 32, 60, 16}, Case{4, 64, 32, 5, 16},
+        Case{5, 32, 64, 16, 5}, Case{6, 32, 64, 16, 5}, Case{7, 32, 64, 16, 60}, Case{8, 32, 64, 16, 60}}) {
     TIOParamsVals wp;
     const Bytes exif = MakeExif(c.orientation, 0, 0);
     wp.JPEG_MarkerList.AddMarker(0xE1, exif.data(), exif.size());

@@ -39,9 +39,10 @@ inline void FillGradient(TIEBitmap& bmp, int w, int h) {
   bmp.Allocate(w, h, TIEPixelFormat::ie24RGB);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      bmp.SetPixel24(x, y, TRGB{.b = uint8_t(255 - x * 255 / std::max(1, w - 1)),
-                                .g = uint8_t(y * 255 / std::max(1, h - 1)),
-                                .r = uint8_t(x * 255 / std::max(1, w - 1))});
+      bmp.SetPixel24(x, y,
+                     TRGB{.b = uint8_t(255 - x * 255 / std::max(1, w - 1)),
+                          .g = uint8_t(y * 255 / std::max(1, h - 1)),
+                          .r = uint8_t(x * 255 / std::max(1, w - 1))});
 }
 
 // Mean absolute difference per channel between two ie24RGB images of one size.
@@ -67,8 +68,8 @@ inline int MaxChannelDiff(const TIEBitmap& a, const TIEBitmap& b) {
     for (int x = 0; x < a.Width(); ++x) {
       const TRGB p = a.PixelRGB(x, y), q = b.PixelRGB(x, y);
       const int alphaP = aa ? aa->Pixel8(x, y) : 255, alphaQ = ba ? ba->Pixel8(x, y) : 255;
-      worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b),
-                        std::abs(alphaP - alphaQ)});
+      worst = std::max(
+          {worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(alphaP - alphaQ)});
     }
   return worst;
 }

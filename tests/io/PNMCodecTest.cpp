@@ -82,13 +82,12 @@ TEST_P(PNMRoundTrip, NativeLoadGivesBackEveryPixel) {
   EXPECT_EQ(io.Params().FileType, 12);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachFormat, PNMRoundTrip,
-    ::testing::Values(TRoundTrip{ie1g, false, "P4"}, TRoundTrip{ie8g, false, "P5"},
-                      TRoundTrip{ie16g, false, "P5"}, TRoundTrip{ie24RGB, false, "P6"},
-                      TRoundTrip{ie48RGB, false, "P6"}, TRoundTrip{ie8g, true, "P7"},
-                      TRoundTrip{ie16g, true, "P7"}, TRoundTrip{ie24RGB, true, "P7"},
-                      TRoundTrip{ie48RGB, true, "P7"}));
+INSTANTIATE_TEST_SUITE_P(EachFormat, PNMRoundTrip,
+                         ::testing::Values(TRoundTrip{ie1g, false, "P4"}, TRoundTrip{ie8g, false, "P5"},
+                                           TRoundTrip{ie16g, false, "P5"}, TRoundTrip{ie24RGB, false, "P6"},
+                                           TRoundTrip{ie48RGB, false, "P6"}, TRoundTrip{ie8g, true, "P7"},
+                                           TRoundTrip{ie16g, true, "P7"}, TRoundTrip{ie24RGB, true, "P7"},
+                                           TRoundTrip{ie48RGB, true, "P7"}));
 
 TEST(PNMReader, PlainFormatsAndComments) {
   TImageIO io;
@@ -128,8 +127,8 @@ TEST(PNMReader, ScalesSamplesByMaxval) {
     const TIEBitmap& b = *io.IEBitmap();
     ASSERT_EQ(b.PixelFormat(), c.Format) << c.File;
     int value = c.Format == ie24RGB ? b.Pixel24(0, 0).r
-              : c.Format == ie8g    ? b.Pixel8(0, 0)
-              : c.Format == ie16g   ? b.Pixel16(0, 0)
+                : c.Format == ie8g  ? b.Pixel8(0, 0)
+                : c.Format == ie16g ? b.Pixel16(0, 0)
                                     : b.Pixel48(0, 0).r;
     EXPECT_EQ(value, c.Value) << c.File;
   }
@@ -180,15 +179,15 @@ TEST(PNMReader, MalformedFilesFailCleanly) {
       "P6\n1 1\n65536\n\0\0\0\0\0\0"s,
       "P6\n99999999999999999999 1\n255\n\0\0\0"s,
       "P6\n100000 100000\n255\n\0\0\0"s,  // above the pixel limit
-      "P6\n2 2\n255\n\0\0\0"s,           // truncated raster
-      "P5\n2 1\n65535\n\0\0\0"s,         // truncated 16-bit raster
-      "P5\n1 1\n255"s,                   // no byte after maxval
-      "P5\n1 1\n10\n\x0b"s,              // raw sample above maxval
-      "P4\n9 1\n\0"s,                    // a 9-pixel row needs two bytes
+      "P6\n2 2\n255\n\0\0\0"s,            // truncated raster
+      "P5\n2 1\n65535\n\0\0\0"s,          // truncated 16-bit raster
+      "P5\n1 1\n255"s,                    // no byte after maxval
+      "P5\n1 1\n10\n\x0b"s,               // raw sample above maxval
+      "P4\n9 1\n\0"s,                     // a 9-pixel row needs two bytes
       "P1\n2 1\n0 2\n"s,
-      "P2\n2 1\n10\n5 11\n"s,            // plain sample above maxval
-      "P3\n1 1\n255\n1 2\n"s,            // truncated plain raster
-      "P7\nWIDTH 1\nHEIGHT 1\n"s,        // no ENDHDR
+      "P2\n2 1\n10\n5 11\n"s,      // plain sample above maxval
+      "P3\n1 1\n255\n1 2\n"s,      // truncated plain raster
+      "P7\nWIDTH 1\nHEIGHT 1\n"s,  // no ENDHDR
       "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nENDHDR\n\0"s,
       "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n\0\0\0"s,
       "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 4\nMAXVAL 255\nTUPLTYPE CMYK\nENDHDR\n\0\0\0\0"s,

@@ -72,7 +72,7 @@ TEST(ParamsVals, SettersThatWriteSeveralFields) {
 TEST(ParamsVals, ListedEXIFTagsFollowTheirAbsentValues) {
   TIOParamsVals p;
   p.SetEXIF_ExposureTime(0.5);
-  p.SetEXIF_ExposureTime(0.25);  // listed once
+  p.SetEXIF_ExposureTime(0.25);   // listed once
   p.SetEXIF_BrightnessValue(-1);  // -1 is a value here: absent is -1000
   p.SetEXIF_ExifImageWidth(640);
   EXPECT_EQ(p.EXIF_Tags(), (std::vector<int32_t>{33434, 37379, 40962}));

@@ -94,9 +94,11 @@ TEST(PcxCodec, RunLengthLinesExpandToTheirEvenBytesPerLine) {
   TIOParamsVals params;
   const std::string file = Write(bmp, params);
   EXPECT_EQ(GetLE16(reinterpret_cast<const uint8_t*>(file.data()) + 66), 4);  // bytes per line
-  const std::string expected("\xC1\xC8\xC2\x07\x00"   // red
-                             "\xC3\x00\x00"           // green
-                             "\x01\x02\x03\x00", 12);  // blue
+  const std::string expected(
+      "\xC1\xC8\xC2\x07\x00"  // red
+      "\xC3\x00\x00"          // green
+      "\x01\x02\x03\x00",
+      12);  // blue
   EXPECT_EQ(file.substr(pcx::kHeaderSize), expected);
 
   // A run of 100 is cut at 63.
@@ -178,7 +180,8 @@ TEST(PcxCodec, MalformedFilesFailWithAReason) {
       {"8 bits in 2 planes", File(8, 2, 1, 1, 2, std::string(4, '\0')), "unsupported PCX layout"},
       {"xmax below xmin", backwards, "end lies before its start"},
       {"bytes per line too few", File(8, 1, 88, 1, 12, std::string(900, '\0')), "bytes per line 12 too few"},
-      {"palette inside the header", File(8, 1, 2, 1, 2, std::string(600, '\0')), "too short for the 256-colour palette"},
+      {"palette inside the header", File(8, 1, 2, 1, 2, std::string(600, '\0')),
+       "too short for the 256-colour palette"},
       {"pixel data ends early", File(8, 3, 4, 2, 4, "\xC9\x01\xC9\x01"), "pixel data ends at row 1"},
       {"run value missing", File(8, 3, 4, 1, 4, "\xC9"), "pixel data ends at row 0"},
       {"a huge size from a few bytes", File(8, 3, 30000, 30000, 30000, "\xFF\x00"), "too short for its image"},

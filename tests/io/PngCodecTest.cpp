@@ -48,9 +48,10 @@ void ThreeColours(TIEBitmap& bmp, bool alpha) {
   bmp.Allocate(6, 4, TIEPixelFormat::ie24RGB);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 6; ++x)
-      bmp.SetPixel24(x, y, x < 2 ? TRGB{.b = 0, .g = 0, .r = 200}
-                           : x < 4 ? TRGB{.b = 10, .g = 220, .r = 30}
-                                   : TRGB{.b = 250, .g = 5, .r = 5});
+      bmp.SetPixel24(x, y,
+                     x < 2   ? TRGB{.b = 0, .g = 0, .r = 200}
+                     : x < 4 ? TRGB{.b = 10, .g = 220, .r = 30}
+                             : TRGB{.b = 250, .g = 5, .r = 5});
   if (alpha)
     for (int y = 0; y < 4; ++y) bmp.SetAlphaPixel(5, y, 128);
 }
@@ -111,20 +112,21 @@ TEST_P(PngWriteKindTest, RoundTrip) {
         EXPECT_EQ(back.PixelRGB(x, y), src.PixelRGB(x, y)) << x << "," << y;
       }
       if (c.alpha) {
-        EXPECT_EQ(back.AlphaChannel()->Pixel8(x, y),
-                  !clear ? 255 : c.fileColorType == PNG_COLOR_TYPE_PALETTE ? 0 : 128);
+        EXPECT_EQ(back.AlphaChannel()->Pixel8(x, y), !clear                                      ? 255
+                                                     : c.fileColorType == PNG_COLOR_TYPE_PALETTE ? 0
+                                                                                                 : 128);
       }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, PngWriteKindTest,
-    ::testing::Values(KindCase{"rgb", 3, 8, false, false, 8, PNG_COLOR_TYPE_RGB},
-                      KindCase{"rgba", 3, 8, true, true, 8, PNG_COLOR_TYPE_RGB_ALPHA},
-                      KindCase{"palette", 1, 8, false, true, 8, PNG_COLOR_TYPE_PALETTE},
-                      KindCase{"palette_trns", 1, 8, true, false, 8, PNG_COLOR_TYPE_PALETTE},
-                      KindCase{"odd_depth_to_8", 1, 4, false, false, 8, PNG_COLOR_TYPE_PALETTE}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, PngWriteKindTest,
+                         ::testing::Values(KindCase{"rgb", 3, 8, false, false, 8, PNG_COLOR_TYPE_RGB},
+                                           KindCase{"rgba", 3, 8, true, true, 8, PNG_COLOR_TYPE_RGB_ALPHA},
+                                           KindCase{"palette", 1, 8, false, true, 8, PNG_COLOR_TYPE_PALETTE},
+                                           KindCase{"palette_trns", 1, 8, true, false, 8, PNG_COLOR_TYPE_PALETTE},
+                                           KindCase{"odd_depth_to_8", 1, 4, false, false, 8,
+                                                    PNG_COLOR_TYPE_PALETTE}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngCodecTest, TwoColourImageWritesOneBitWithTheDarkerAsBlack) {
   TIEBitmap src;
@@ -236,8 +238,8 @@ TEST(PngCodecTest, BackgroundChunkIsReadAsTheFileMeansIt) {
 TEST(PngCodecTest, PaletteBackgroundIsAnEntryOrAbsent) {
   TIEBitmap src;
   ThreeColours(src, false);
-  for (const auto& [bg, present] : {std::pair{TRGB{.b = 10, .g = 220, .r = 30}, true},
-                                    std::pair{TRGB{.b = 1, .g = 1, .r = 1}, false}}) {
+  for (const auto& [bg, present] :
+       {std::pair{TRGB{.b = 10, .g = 220, .r = 30}, true}, std::pair{TRGB{.b = 1, .g = 1, .r = 1}, false}}) {
     TIOParamsVals wp;
     wp.SamplesPerPixel = 1;
     wp.BitsPerSample = 8;

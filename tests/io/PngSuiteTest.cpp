@@ -88,8 +88,7 @@ TEST(PngSuiteTest, EveryImageMatchesTheReferenceDecode) {
     ASSERT_FALSE(p.aborting) << name << ": " << p.reason;
     ASSERT_EQ(bmp.Width(), ref.width) << name;
     ASSERT_EQ(bmp.Height(), ref.height) << name;
-    EXPECT_EQ(bmp.PixelFormat(), name.substr(4, 4) == "0g01" ? TIEPixelFormat::ie1g
-                                                             : TIEPixelFormat::ie24RGB)
+    EXPECT_EQ(bmp.PixelFormat(), name.substr(4, 4) == "0g01" ? TIEPixelFormat::ie1g : TIEPixelFormat::ie24RGB)
         << name;
     const TIEBitmap* alpha = bmp.AlphaChannelIfAny();
     int mismatches = 0;
@@ -148,8 +147,8 @@ TEST(PngSuiteTest, CorruptFilesFailWithAReason) {
 
 TEST(PngSuiteTest, CommandLineExitsWithTwoOnCorruptFiles) {
   for (const std::string& name : SuiteFiles(true)) {
-    const std::string cmd = std::string("'") + MUROLUX_BINARY + "' info '" +
-                            DataPath("pngsuite/" + name) + "' >/dev/null 2>&1";
+    const std::string cmd =
+        std::string("'") + MUROLUX_BINARY + "' info '" + DataPath("pngsuite/" + name) + "' >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << name;
     EXPECT_EQ(WEXITSTATUS(status), 2) << name;

@@ -159,7 +159,8 @@ TEST(TgaCodec, PacketsContinueOnTheNextRowAndStopAtTheLast) {
   // 3 x 2 gray: a run of 4 that ends on the second row, then a literal of 2;
   // then a file whose one run passes the end of the image.
   TDecodedFile r;
-  Read(File(Header(tga::kGray | tga::kCompressedType, 8, 3, 2), std::string("\x83\x09\x01\x07\x08\xE3\x05", 7)), r);
+  Read(File(Header(tga::kGray | tga::kCompressedType, 8, 3, 2), std::string("\x83\x09\x01\x07\x08\xE3\x05", 7)),
+       r);
   ASSERT_FALSE(r.Failed) << r.Reason;
   const uint8_t expected[2][3] = {{9, 9, 9}, {9, 7, 8}};
   for (int y = 0; y < 2; ++y)
@@ -242,8 +243,10 @@ TEST(TgaCodec, MalformedFilesFailWithAReason) {
       {"16-bit indices", File(Header(tga::kColorMapped, 16, 1, 1), "ab"), "16-bit indices"},
       {"4 bits without a map", File(Header(tga::kGray, 4, 2, 1), "a"), "without a colour map"},
       {"id field past the end", File(withId, "abc"), "identification field"},
-      {"raw pixels cut short", File(Header(tga::kTrueColor, 24, 4, 4), std::string(40, '\0')), "too short for its image"},
-      {"packets cut short", File(Header(tga::kTrueColor | tga::kCompressedType, 24, 4, 4), "\x83\x01\x02\x03\x03\x01"),
+      {"raw pixels cut short", File(Header(tga::kTrueColor, 24, 4, 4), std::string(40, '\0')),
+       "too short for its image"},
+      {"packets cut short",
+       File(Header(tga::kTrueColor | tga::kCompressedType, 24, 4, 4), "\x83\x01\x02\x03\x03\x01"),
        "pixel data ends at row 1"},
   };
   for (const TCase& c : cases) {

@@ -44,7 +44,8 @@ std::string CommandOutput(const std::string& command) {
 }
 
 void WriteFile(const std::string& path, const Bytes& data) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
 Bytes SaveTiff(TIEBitmap& bitmap, TIOParamsVals params, TTestProgress& progress) {
@@ -174,8 +175,7 @@ void ExpectSameExif(const TIOParamsVals& a, const TIOParamsVals& b) {
     else if (std::holds_alternative<std::vector<double>>(va) && std::holds_alternative<std::vector<double>>(vb))
       for (size_t i = 0; i < std::get<std::vector<double>>(va).size(); ++i)
         EXPECT_NEAR(std::get<std::vector<double>>(va)[i], std::get<std::vector<double>>(vb).at(i), 1e-6) << f.Name;
-    else
-      EXPECT_TRUE(va == vb) << f.Name;
+    else EXPECT_TRUE(va == vb) << f.Name;
   }
   std::vector<int32_t> ta = a.EXIF_Tags(), tb = b.EXIF_Tags();
   std::sort(ta.begin(), ta.end());
@@ -230,8 +230,8 @@ TEST(TiffExif, ExiftoolAndLibtiffReadOurExif) {
       params.TIFF_ByteOrder = order;
       params.TIFF_BigTIFF = bigTiff;
       TTestProgress progress;
-      const std::string path =
-          dir.File(std::string(order == TIOByteOrder::ioBigEndian ? "mm" : "ii") + (bigTiff ? "-big.tif" : ".tif"));
+      const std::string path = dir.File(std::string(order == TIOByteOrder::ioBigEndian ? "mm" : "ii") +
+                                        (bigTiff ? "-big.tif" : ".tif"));
       WriteFile(path, SaveTiff(bmp, params, progress));
       if (Have("tiffinfo")) {
         EXPECT_EQ(std::system(("tiffinfo -D '" + path + "' >/dev/null 2>" + dir.File("err.txt")).c_str()), 0);
@@ -239,15 +239,18 @@ TEST(TiffExif, ExiftoolAndLibtiffReadOurExif) {
         // and about GainControl, which it takes for a rational.
         std::istringstream err(ReadFileText(dir.File("err.txt")));
         for (std::string line; std::getline(err, line);)
-          EXPECT_TRUE(line.find("Unknown field") != std::string::npos || line.find("GainControl") != std::string::npos)
+          EXPECT_TRUE(line.find("Unknown field") != std::string::npos ||
+                      line.find("GainControl") != std::string::npos)
               << line;
       }
       // exiftool 12 misreads the GPS directory and XP texts of a BigTIFF file
       // that libtiff reads right, so it checks the classic files only.
       if (!Have("exiftool") || bigTiff) continue;
-      const std::string out = CommandOutput("exiftool -n -s -s -s -ExposureCompensation -BrightnessValue -ShutterSpeedValue "
-                                  "-FNumber -ISO -XPTitle -UserComment -Make -GPSLatitude -GPSLongitude "
-                                  "-GPSAltitude -GPSTimeStamp -Orientation -ExifVersion '" + path + "'");
+      const std::string out = CommandOutput(
+          "exiftool -n -s -s -s -ExposureCompensation -BrightnessValue -ShutterSpeedValue "
+          "-FNumber -ISO -XPTitle -UserComment -Make -GPSLatitude -GPSLongitude "
+          "-GPSAltitude -GPSTimeStamp -Orientation -ExifVersion '" +
+          path + "'");
       EXPECT_EQ(out,
                 "-0.7\n-2.25\n1.4142135623731\n5.6\n200 400\nHafen \xE2\x80\x93 Abend\ngr\xC3\xBC\xC3\x9F dich\n"
                 "Maker\n-33.8651\n-151.209583333333\n-12.75\n23:59:58.5\n6\n0230\n");
@@ -257,7 +260,8 @@ TEST(TiffExif, ExiftoolAndLibtiffReadOurExif) {
       std::string line;
       std::getline(warnings, line);  // the summary
       while (std::getline(warnings, line))
-        EXPECT_TRUE(line.find("[minor]") != std::string::npos || line.find("GPSProcessingMethod") != std::string::npos)
+        EXPECT_TRUE(line.find("[minor]") != std::string::npos ||
+                    line.find("GPSProcessingMethod") != std::string::npos)
             << line;
     }
 }
@@ -300,9 +304,7 @@ TEST(TiffExif, TagsOnlyStructureAndAppendMode) {
       TTestProgress progress;
       const Bytes one = SaveTiff(*page(10), first, progress);
       std::stringstream file(std::string(one.begin(), one.end()), std::ios::in | std::ios::out | std::ios::binary);
-      const struct {
-        int width, index, count;
-      } steps[] = {{20, 0, 2}, {30, 9, 3}, {40, 1, 4}};
+      const struct { int width, index, count; } steps[] = {{20, 0, 2}, {30, 9, 3}, {40, 1, 4}};
       for (const auto& step : steps) {
         TIOParamsVals params;  // little-endian and classic: the file's own layout wins
         params.SetTIFF_ImageIndex(step.index);
@@ -336,7 +338,9 @@ TEST(TiffExif, TagsOnlyStructureAndAppendMode) {
 Bytes MakerNote(const std::string& prefix, bool intel, size_t dirAt, int64_t delta) {
   Bytes b(prefix.begin(), prefix.end());
   b.resize(dirAt, 0);
-  auto put16 = [&](uint16_t v) { intel ? b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}) : b.insert(b.end(), {uint8_t(v >> 8), uint8_t(v)}); };
+  auto put16 = [&](uint16_t v) {
+    intel ? b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}) : b.insert(b.end(), {uint8_t(v >> 8), uint8_t(v)});
+  };
   auto put32 = [&](uint32_t v) { put16(uint16_t(intel ? v : v >> 16)), put16(uint16_t(intel ? v >> 16 : v)); };
   const uint32_t data = uint32_t(dirAt + 2 + 3 * 12 + 4);
   put16(3);
@@ -359,7 +363,8 @@ TEST(TiffMakerNote, KnownLayoutsParseAndRoundTripRelocated) {
   } cases[] = {
       {"unknown make, little-endian file", MakerNote("", true, 0, kNoteAt), true},
       {"unknown make, big-endian file", MakerNote("", false, 0, kNoteAt), false},
-      {"Nikon with its own big-endian header", MakerNote(std::string("Nikon\0\x02\x10\0\0MM\0\x2a\0\0\0\x08", 18), false, 18, -10), true},
+      {"Nikon with its own big-endian header",
+       MakerNote(std::string("Nikon\0\x02\x10\0\0MM\0\x2a\0\0\0\x08", 18), false, 18, -10), true},
       {"big-endian layout", MakerNote(std::string("QVC\0\0\0", 6), false, 6, kNoteAt), true},
       {"directory offset layout", MakerNote(std::string("FUJIFILM\x0c\0\0\0", 12), true, 12, 0), false},
   };
@@ -451,7 +456,8 @@ TEST(JpegExif, CameraFileKeepsItsExifThroughLoadAndSave) {
   const std::string after = CommandOutput(list + "'" + out + "'");
   int lines = 0;
   for (std::string line; std::getline(before, line); ++lines) {
-    if (line.find("RatingPercent") != std::string::npos || line.find("ComponentsConfiguration") != std::string::npos ||
+    if (line.find("RatingPercent") != std::string::npos ||
+        line.find("ComponentsConfiguration") != std::string::npos ||
         line.find("CustomRendered") != std::string::npos)
       continue;
     EXPECT_NE(after.find(line + "\n"), std::string::npos) << line;

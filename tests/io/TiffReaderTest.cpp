@@ -41,8 +41,8 @@ void LoadTiff(const std::string& relative, TLoad& load, bool native = false, int
 // Same format, size and pixels (padding bits of bilevel rows excluded).
 ::testing::AssertionResult SamePixels(const TIEBitmap& a, const TIEBitmap& b) {
   if (a.PixelFormat() != b.PixelFormat() || a.Width() != b.Width() || a.Height() != b.Height())
-    return ::testing::AssertionFailure() << "format or size differ: " << a.Width() << "x" << a.Height()
-                                         << " vs " << b.Width() << "x" << b.Height();
+    return ::testing::AssertionFailure() << "format or size differ: " << a.Width() << "x" << a.Height() << " vs "
+                                         << b.Width() << "x" << b.Height();
   const int bits = a.Width() * a.BitCount();
   for (int y = 0; y < a.Height(); ++y) {
     const uint8_t* p = a.Scanline(y);
@@ -77,13 +77,14 @@ TEST(TiffConformance, DecodesAsLibtiffReferenceFiles) {
       {"bigtiff/BigTIFFLong.tif", "bigtiff/BigTIFF.ppm", false, TIEPixelFormat::ie24RGB},
       {"bigtiff/BigTIFFMotorola.tif", "bigtiff/BigTIFF.ppm", false, TIEPixelFormat::ie24RGB},
       {"pillow/hopper_bigtiff.tif", "pillow/hopper.ppm", false, TIEPixelFormat::ie24RGB},
-      {"seq/seq-3c-16b-bigtiff-1b40ca6e.tiff", "seq/seq-3c-16b-bigtiff-1b40ca6e.ppm", true, TIEPixelFormat::ie48RGB},
+      {"seq/seq-3c-16b-bigtiff-1b40ca6e.tiff", "seq/seq-3c-16b-bigtiff-1b40ca6e.ppm", true,
+       TIEPixelFormat::ie48RGB},
       // Compressions through liblzma and libwebp: LZMA, lossy WebP in a strip and
       // in tiles cut by the image's edge, lossless WebP with alpha.
       {"pillow/hopper_lzma.tif", "pillow/hopper.ppm", false, TIEPixelFormat::ie24RGB},
       {"pillow/hopper_webp.tif", "pillow/hopper_webp.ppm", false, TIEPixelFormat::ie24RGB},
-      {"libtiff/webp_lossless_rgba_alpha_fully_opaque.tif", "libtiff/webp_lossless_rgba_alpha_fully_opaque.pam", false,
-       TIEPixelFormat::ie24RGB},
+      {"libtiff/webp_lossless_rgba_alpha_fully_opaque.tif", "libtiff/webp_lossless_rgba_alpha_fully_opaque.pam",
+       false, TIEPixelFormat::ie24RGB},
       {"compression/flower-webp-tiles.tif", "compression/flower-webp-tiles.ppm", false, TIEPixelFormat::ie24RGB},
   };
   for (const auto& c : cases) {
@@ -107,9 +108,9 @@ TEST(TiffConformance, DecodesAsLibtiffReferenceFiles) {
 TEST(TiffConformance, EncodingsOfOneImageDecodeAlike) {
   const std::vector<std::vector<const char*>> groups = {
       {"seq-1c-8b-bigendian-20f3db0c", "seq-1c-8b-deflate-20f3db0c", "seq-1c-8b-lzw-20f3db0c",
-       "seq-1c-8b-lzw-hpredict-20f3db0c", "seq-1c-8b-multistrip-20f3db0c",
-       "seq-1c-8b-packbits-20f3db0c", "seq-1c-8b-tiled-20f3db0c", "seq-1c-8b-tiled-deflate-20f3db0c",
-       "seq-1c-8b-tiled-lzw-20f3db0c", "seq-1c-8b-bigtiff-20f3db0c", "seq-1c-8b-tiled-bigtiff-20f3db0c"},
+       "seq-1c-8b-lzw-hpredict-20f3db0c", "seq-1c-8b-multistrip-20f3db0c", "seq-1c-8b-packbits-20f3db0c",
+       "seq-1c-8b-tiled-20f3db0c", "seq-1c-8b-tiled-deflate-20f3db0c", "seq-1c-8b-tiled-lzw-20f3db0c",
+       "seq-1c-8b-bigtiff-20f3db0c", "seq-1c-8b-tiled-bigtiff-20f3db0c"},
       {"seq-1c-16b-bigendian-68f373a0", "seq-1c-16b-deflate-68f373a0", "seq-1c-16b-lzw-68f373a0",
        "seq-1c-16b-multistrip-68f373a0", "seq-1c-16b-tiled-68f373a0"},
       {"seq-3c-8b-bigendian-8743c999", "seq-3c-8b-lzw-8743c999", "seq-3c-8b-multistrip-8743c999",
@@ -232,12 +233,18 @@ TEST(TiffConformance, DepthsShowTheSamePicture) {
     const char* eightBit;
     int tolerance;
   } cases[] = {
-      {"minisblack-04", "minisblack-08", 17}, {"minisblack-12", "minisblack-08", 1},
-      {"minisblack-24", "minisblack-08", 1},  {"minisblack-32", "minisblack-08", 1},
-      {"rgb-contig-02", "rgb-contig-08", 85}, {"rgb-contig-10", "rgb-contig-08", 1},
-      {"rgb-contig-16", "rgb-contig-08", 1},  {"rgb-contig-24", "rgb-contig-08", 1},
-      {"rgb-planar-12", "rgb-contig-08", 1},  {"rgb-planar-32", "rgb-contig-08", 1},
-      {"palette-16", "palette-08", 28},       {"separated-contig-16", "separated-contig-08", 2},
+      {"minisblack-04", "minisblack-08", 17},
+      {"minisblack-12", "minisblack-08", 1},
+      {"minisblack-24", "minisblack-08", 1},
+      {"minisblack-32", "minisblack-08", 1},
+      {"rgb-contig-02", "rgb-contig-08", 85},
+      {"rgb-contig-10", "rgb-contig-08", 1},
+      {"rgb-contig-16", "rgb-contig-08", 1},
+      {"rgb-contig-24", "rgb-contig-08", 1},
+      {"rgb-planar-12", "rgb-contig-08", 1},
+      {"rgb-planar-32", "rgb-contig-08", 1},
+      {"palette-16", "palette-08", 28},
+      {"separated-contig-16", "separated-contig-08", 2},
       {"separated-planar-08", "separated-contig-08", 0},
   };
   for (const auto& c : cases) {
@@ -325,8 +332,8 @@ TEST(TiffReader, MetadataOfImageExifAndGpsDirectories) {
 // --- built files ---
 
 std::vector<TTiffTestEntry> GrayStrip(uint32_t width, uint32_t height, uint32_t offset, uint32_t count) {
-  return {{256, 4, {width}}, {257, 4, {height}}, {258, 3, {8}}, {259, 3, {1}}, {262, 3, {1}},
-          {273, 4, {offset}}, {277, 3, {1}}, {278, 4, {height}}, {279, 4, {count}}};
+  return {{256, 4, {width}},  {257, 4, {height}}, {258, 3, {8}},      {259, 3, {1}},    {262, 3, {1}},
+          {273, 4, {offset}}, {277, 3, {1}},      {278, 4, {height}}, {279, 4, {count}}};
 }
 
 void Replace(std::vector<TTiffTestEntry>& entries, TTiffTestEntry e) {
@@ -348,8 +355,10 @@ TEST(TiffReader, DirectoryLoopsEndTheChain) {
   const struct {
     const char* file;
     int images;
-  } cases[] = {{"libtiff/test_ifd_loop_to_self.tif", 1},         {"libtiff/test_ifd_loop_to_first.tif", 2},
-               {"libtiff/test_ifd_loop_subifd.tif", 5},          {"pillow/multipage_single_frame_loop.tiff", 1},
+  } cases[] = {{"libtiff/test_ifd_loop_to_self.tif", 1},
+               {"libtiff/test_ifd_loop_to_first.tif", 2},
+               {"libtiff/test_ifd_loop_subifd.tif", 5},
+               {"pillow/multipage_single_frame_loop.tiff", 1},
                {"pillow/multipage_multiple_frame_loop.tiff", 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -386,22 +395,58 @@ TEST(TiffReader, StructuralFaultsFail) {
     void (*edit)(std::vector<TTiffTestEntry>&);
     const char* reason;
   } cases[] = {
-      {"fewer strip offsets than strips", [](auto& e) { Replace(e, {278, 4, {1}}); }, "strip offsets missing"},
+      {"fewer strip offsets than strips",
+       [](auto& e) {
+         Replace(e, {278, 4, {1}});
+       },
+       "strip offsets missing"},
       {"no strip offsets", [](auto& e) { Remove(e, 273); }, "strip offsets missing"},
-      {"zero samples per pixel", [](auto& e) { Replace(e, {277, 3, {0}}); }, "0 samples"},
+      {"zero samples per pixel",
+       [](auto& e) {
+         Replace(e, {277, 3, {0}});
+       },
+       "0 samples"},
       {"tile size of 0",
        [](auto& e) {
          Replace(e, {322, 4, {0}});
          Replace(e, {323, 4, {16}});
        },
        "tile size of 0"},
-      {"palette without a colour map", [](auto& e) { Replace(e, {262, 3, {3}}); }, "without a colour map"},
-      {"strip outside the file", [](auto& e) { Replace(e, {273, 4, {100000}}); }, "outside the file"},
-      {"unsupported compression", [](auto& e) { Replace(e, {259, 3, {32809}}); }, "compression 32809"},
-      {"damaged LZMA data", [](auto& e) { Replace(e, {259, 3, {34925}}); }, "damaged LZMA"},
-      {"damaged Zstandard data", [](auto& e) { Replace(e, {259, 3, {50000}}); }, "damaged Zstandard"},
-      {"WebP of gray samples", [](auto& e) { Replace(e, {259, 3, {50001}}); }, "8-bit RGB or RGBA only"},
-      {"floating-point samples", [](auto& e) { Replace(e, {339, 3, {3}}); }, "sample format 3"},
+      {"palette without a colour map",
+       [](auto& e) {
+         Replace(e, {262, 3, {3}});
+       },
+       "without a colour map"},
+      {"strip outside the file",
+       [](auto& e) {
+         Replace(e, {273, 4, {100000}});
+       },
+       "outside the file"},
+      {"unsupported compression",
+       [](auto& e) {
+         Replace(e, {259, 3, {32809}});
+       },
+       "compression 32809"},
+      {"damaged LZMA data",
+       [](auto& e) {
+         Replace(e, {259, 3, {34925}});
+       },
+       "damaged LZMA"},
+      {"damaged Zstandard data",
+       [](auto& e) {
+         Replace(e, {259, 3, {50000}});
+       },
+       "damaged Zstandard"},
+      {"WebP of gray samples",
+       [](auto& e) {
+         Replace(e, {259, 3, {50001}});
+       },
+       "8-bit RGB or RGBA only"},
+      {"floating-point samples",
+       [](auto& e) {
+         Replace(e, {339, 3, {3}});
+       },
+       "sample format 3"},
       {"mixed bit depths",
        [](auto& e) {
          Replace(e, {258, 3, {8, 16}});
@@ -475,8 +520,16 @@ std::vector<uint8_t> FourTiles() {
     for (uint8_t i = 0; i < 8; ++i) tile[i] = uint8_t(t * 10 + i);
     offsets.push_back(b.AddData(tile));
   }
-  b.AddDirectory({{256, 4, {5}}, {257, 4, {3}}, {258, 3, {8}}, {259, 3, {1}}, {262, 3, {1}}, {277, 3, {1}},
-                  {322, 4, {4}}, {323, 4, {2}}, {324, 4, offsets}, {325, 4, {8, 8, 8, 8}}});
+  b.AddDirectory({{256, 4, {5}},
+                  {257, 4, {3}},
+                  {258, 3, {8}},
+                  {259, 3, {1}},
+                  {262, 3, {1}},
+                  {277, 3, {1}},
+                  {322, 4, {4}},
+                  {323, 4, {2}},
+                  {324, 4, offsets},
+                  {325, 4, {8, 8, 8, 8}}});
   return b.Bytes();
 }
 
@@ -529,8 +582,16 @@ TEST(TiffReader, StripCutShortByTheFileDecodesWhatItHas) {
 TEST(TiffReader, AssociatedAlphaIsDividedOutWithoutWrapping) {
   TTiffTestBuilder b;
   const uint32_t data = b.AddData({200, 100, 50, 100, 10, 20, 30, 255});
-  b.AddDirectory({{256, 4, {2}}, {257, 4, {1}}, {258, 3, {8, 8, 8, 8}}, {259, 3, {1}}, {262, 3, {2}},
-                  {273, 4, {data}}, {277, 3, {4}}, {278, 4, {1}}, {279, 4, {8}}, {338, 3, {1}}});
+  b.AddDirectory({{256, 4, {2}},
+                  {257, 4, {1}},
+                  {258, 3, {8, 8, 8, 8}},
+                  {259, 3, {1}},
+                  {262, 3, {2}},
+                  {273, 4, {data}},
+                  {277, 3, {4}},
+                  {278, 4, {1}},
+                  {279, 4, {8}},
+                  {338, 3, {1}}});
   TLoad load;
   LoadTiffBytes(b.Bytes(), load);
   ASSERT_TRUE(load.ok()) << load.progress.reason;
@@ -545,8 +606,16 @@ TEST(TiffReader, YCbCrUnitsBecomeRgb) {
   // 4 x 2 pixels in 2 x 2 units: luma of four pixels, then blue and red chroma.
   TTiffTestBuilder b;
   const uint32_t data = b.AddData({100, 110, 120, 130, 128, 128, 50, 50, 50, 50, 128, 228});
-  b.AddDirectory({{256, 4, {4}}, {257, 4, {2}}, {258, 3, {8, 8, 8}}, {259, 3, {1}}, {262, 3, {6}},
-                  {273, 4, {data}}, {277, 3, {3}}, {278, 4, {2}}, {279, 4, {12}}, {530, 3, {2, 2}}});
+  b.AddDirectory({{256, 4, {4}},
+                  {257, 4, {2}},
+                  {258, 3, {8, 8, 8}},
+                  {259, 3, {1}},
+                  {262, 3, {6}},
+                  {273, 4, {data}},
+                  {277, 3, {3}},
+                  {278, 4, {2}},
+                  {279, 4, {12}},
+                  {530, 3, {2, 2}}});
   TLoad load;
   LoadTiffBytes(b.Bytes(), load);
   ASSERT_TRUE(load.ok()) << load.progress.reason;

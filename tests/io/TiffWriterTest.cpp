@@ -40,12 +40,25 @@ void Fill(TIEBitmap& bmp, TIEPixelFormat format, int w, int h) {
     for (int x = 0; x < w; ++x) {
       const uint8_t v = uint8_t(x * 7 + y * 13);
       switch (format) {
-        case ie1g: bmp.SetPixelBit(x, y, (x + y) % 3 == 0); break;
-        case ie8g: case ie8p: bmp.SetPixel8(x, y, v); break;
-        case ie16g: bmp.SetPixel16(x, y, uint16_t(v * 251 + x)); break;
-        case ie48RGB: bmp.SetPixel48(x, y, TRGB48{uint16_t(v * 255), uint16_t(x * 999), uint16_t(y * 777)}); break;
-        case ieCMYK: bmp.SetPixelCMYK(x, y, TCMYK{v, uint8_t(x), uint8_t(y), uint8_t(255 - v)}); break;
-        default: bmp.SetPixel24(x, y, TRGB{v, uint8_t(x * 3), uint8_t(y * 5)}); break;
+        case ie1g:
+          bmp.SetPixelBit(x, y, (x + y) % 3 == 0);
+          break;
+        case ie8g:
+        case ie8p:
+          bmp.SetPixel8(x, y, v);
+          break;
+        case ie16g:
+          bmp.SetPixel16(x, y, uint16_t(v * 251 + x));
+          break;
+        case ie48RGB:
+          bmp.SetPixel48(x, y, TRGB48{uint16_t(v * 255), uint16_t(x * 999), uint16_t(y * 777)});
+          break;
+        case ieCMYK:
+          bmp.SetPixelCMYK(x, y, TCMYK{v, uint8_t(x), uint8_t(y), uint8_t(255 - v)});
+          break;
+        default:
+          bmp.SetPixel24(x, y, TRGB{v, uint8_t(x * 3), uint8_t(y * 5)});
+          break;
       }
     }
   if (format == ie8p)
@@ -73,22 +86,22 @@ void Fill(TIEBitmap& bmp, TIEPixelFormat format, int w, int h) {
   return ::testing::AssertionSuccess();
 }
 
-const TIOTIFFCompression kCompressions[] = {ioTIFF_UNCOMPRESSED, ioTIFF_LZW, ioTIFF_PACKBITS, ioTIFF_ZIP,
-                                            ioTIFF_LZMA, ioTIFF_ZSTD};
+const TIOTIFFCompression kCompressions[] = {ioTIFF_UNCOMPRESSED, ioTIFF_LZW,  ioTIFF_PACKBITS,
+                                            ioTIFF_ZIP,          ioTIFF_LZMA, ioTIFF_ZSTD};
 
 TEST(TiffWriter, EveryFormatAndCompressionReadsBack) {
   const struct {
     TIEPixelFormat format;
     bool alpha;
-  } cases[] = {{ie24RGB, false}, {ie24RGB, true}, {ie8g, false}, {ie16g, false}, {ie8p, false},
-               {ie48RGB, false}, {ieCMYK, false}};
+  } cases[] = {{ie24RGB, false}, {ie24RGB, true},  {ie8g, false},  {ie16g, false},
+               {ie8p, false},    {ie48RGB, false}, {ieCMYK, false}};
   for (const auto& c : cases)
     for (TIOTIFFCompression compression : kCompressions)
       for (TIOByteOrder order : {TIOByteOrder::ioLittleEndian, TIOByteOrder::ioBigEndian})
         for (bool bigTiff : {false, true}) {
-          SCOPED_TRACE(::testing::Message() << "format " << int(c.format) << " alpha " << c.alpha << " compression "
-                                            << int(compression) << " big-endian " << (order == TIOByteOrder::ioBigEndian)
-                                            << " BigTIFF " << bigTiff);
+          SCOPED_TRACE(::testing::Message()
+                       << "format " << int(c.format) << " alpha " << c.alpha << " compression " << int(compression)
+                       << " big-endian " << (order == TIOByteOrder::ioBigEndian) << " BigTIFF " << bigTiff);
           TIEBitmap bmp;
           Fill(bmp, c.format, 37, 29);
           if (c.alpha)
@@ -187,7 +200,8 @@ TEST(TiffWriter, LargeImagesReadBackExactly) {
   for (const auto& c : cases) {
     TIEBitmap bmp;
     Fill(bmp, c.format, c.width, c.height);
-    for (TIOTIFFCompression compression : {ioTIFF_UNCOMPRESSED, ioTIFF_LZW, ioTIFF_PACKBITS, ioTIFF_ZIP, ioTIFF_G4FAX}) {
+    for (TIOTIFFCompression compression :
+         {ioTIFF_UNCOMPRESSED, ioTIFF_LZW, ioTIFF_PACKBITS, ioTIFF_ZIP, ioTIFF_G4FAX}) {
       if (compression == ioTIFF_G4FAX && c.format != ie1g) continue;
       SCOPED_TRACE(::testing::Message() << "format " << int(c.format) << " compression " << int(compression));
       TIOParamsVals params;
@@ -303,9 +317,9 @@ TEST(TiffWriter, StripsOfNoiseStayWithinTheirCodedSizeBound) {
   const struct {
     TIEBitmap* image;
     TIOTIFFCompression compression;
-  } cases[] = {{&noise, ioTIFF_LZW},     {&noise, ioTIFF_PACKBITS}, {&noise, ioTIFF_ZIP},
-               {&noise, ioTIFF_LZMA},    {&noise, ioTIFF_ZSTD},     {&dots, ioTIFF_CCITT1D},
-               {&dots, ioTIFF_G3FAX1D},  {&dots, ioTIFF_G3FAX2D},   {&dots, ioTIFF_G4FAX}};
+  } cases[] = {{&noise, ioTIFF_LZW},    {&noise, ioTIFF_PACKBITS}, {&noise, ioTIFF_ZIP},
+               {&noise, ioTIFF_LZMA},   {&noise, ioTIFF_ZSTD},     {&dots, ioTIFF_CCITT1D},
+               {&dots, ioTIFF_G3FAX1D}, {&dots, ioTIFF_G3FAX2D},   {&dots, ioTIFF_G4FAX}};
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.compression));
     TIOParamsVals params;
@@ -374,7 +388,8 @@ TEST(TiffWriter, ImagesThatCouldPassFourGibNeedBigTiff) {
       {"4 GiB of RGBA, uncompressed", 1, 32768 * 4, 32768, true},
       {"a gigapixel of fax, Group 4", 4, 32768 / 8, 32768, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(tiff::NeedsBigTiff(c.compression, c.rowBytes, c.height, 4096), c.big) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(tiff::NeedsBigTiff(c.compression, c.rowBytes, c.height, 4096), c.big) << c.what;
 }
 
 bool Have(const char* tool) {
@@ -388,8 +403,8 @@ TEST(TiffWriter, LibtiffReadsOurFiles) {
   TTempDir dir;
   // Writes the file and has tiffinfo read it without a complaint.
   const auto writeAndCheck = [&](const std::string& name, const std::vector<uint8_t>& file) {
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                std::streamsize(file.size()));
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     const std::string info = "tiffinfo -D '" + name + "' >/dev/null 2>" + dir.File("err.txt");
     EXPECT_EQ(std::system(info.c_str()), 0) << name;
     EXPECT_EQ(ReadFileText(dir.File("err.txt")), "") << name;

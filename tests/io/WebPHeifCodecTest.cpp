@@ -83,7 +83,8 @@ TEST(WebPHeifCodec, AnimatedWebPGivesTheFrameAsked) {
     io.Params().SetImageIndex(frame);
     ASSERT_TRUE(testing::Succeeded(io.LoadFromFile(DataPath("webp/anim.webp")))) << frame;
     // Frame 0 is the crop the other two were made from (flipped, negated).
-    const std::string same = frame == 0 ? "webp/lossless.webp.pam" : "webp/anim.frame" + std::to_string(frame) + ".png";
+    const std::string same =
+        frame == 0 ? "webp/lossless.webp.pam" : "webp/anim.frame" + std::to_string(frame) + ".png";
     ASSERT_TRUE(testing::Succeeded(reference.LoadFromFile(DataPath(same))));
     EXPECT_EQ(io.Params().ImageCount(), 3);
     EXPECT_EQ(MaxChannelDiff(*io.IEBitmap(), *reference.IEBitmap()), 0) << frame;
@@ -181,8 +182,8 @@ TEST(WebPHeifCodec, DamagedFilesFailWithAReason) {
     }
   }
   // A VP8L header of 16384 x 16384 over a few bytes of data.
-  const uint8_t huge[] = {'R', 'I', 'F', 'F', 20, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L',
-                          8, 0, 0, 0, 0x2f, 0xff, 0xff, 0xff, 0xff, 0x0f, 0, 0};
+  const uint8_t huge[] = {'R', 'I', 'F', 'F', 20, 0, 0,    0,    'W',  'E',  'B',  'P',  'V', 'P',
+                          '8', 'L', 8,   0,   0,  0, 0x2f, 0xff, 0xff, 0xff, 0xff, 0x0f, 0,   0};
   TIEBitmap bmp;
   TIOParamsVals params;
   TTestProgress progress;

@@ -62,9 +62,9 @@ TEST(LayersDrawTo, LayerStickingOutLeftWidensThePicture) {
   ASSERT_EQ(out.Height(), 100);
   EXPECT_EQ(out.Pixel24(0, 0), Gray(200));
   EXPECT_EQ(out.Pixel24(9, 19), Gray(200));
-  EXPECT_EQ(out.Pixel24(10, 0), Gray(200));   // the layer covers layer 0's first columns
-  EXPECT_EQ(out.Pixel24(10, 20), Gray(10));   // layer 0 drawn at x = 10
-  EXPECT_EQ(out.Pixel24(0, 20), Gray(255));   // uncovered: white
+  EXPECT_EQ(out.Pixel24(10, 0), Gray(200));  // the layer covers layer 0's first columns
+  EXPECT_EQ(out.Pixel24(10, 20), Gray(10));  // layer 0 drawn at x = 10
+  EXPECT_EQ(out.Pixel24(0, 20), Gray(255));  // uncovered: white
   EXPECT_EQ(out.Pixel24(109, 99), Gray(10));
 }
 
@@ -107,7 +107,7 @@ TEST(LayersDrawTo, OnlyLayersCoveredWhollyByOpaqueOnesAreLeftOut) {
   AddLayer(*view, 4, 4, Gray(200), 2, 0);  // opaque, but over part of the others only
   TIEBitmap out;
   FlattenOntoWhite(*view, out);
-  EXPECT_EQ(out.Pixel24(1, 1), Gray(10));  // through the hole
+  EXPECT_EQ(out.Pixel24(1, 1), Gray(10));                   // through the hole
   EXPECT_EQ(out.Pixel24(0, 0), Gray(10 + 90 * 255 / 256));  // alpha in use: mixed at 255
   EXPECT_EQ(out.Pixel24(2, 0), Gray(200));
 }
@@ -158,12 +158,12 @@ TEST(LayersMerge, TwoOffsetLayersLeaveTransparentCorners) {
   ASSERT_EQ(b.Height(), 60);
   ASSERT_TRUE(b.HasAlphaChannel());
   const TIEBitmap& a = *b.AlphaChannelIfAny();
-  EXPECT_EQ(a.Pixel8(0, 0), 0);    // neither layer
+  EXPECT_EQ(a.Pixel8(0, 0), 0);  // neither layer
   EXPECT_EQ(a.Pixel8(59, 59), 0);
   EXPECT_EQ(b.Pixel24(0, 0), TColor2TRGB(kGrey));
   EXPECT_EQ(b.Pixel24(15, 15), Gray(200));  // both: the upper one, opaque
   EXPECT_EQ(a.Pixel8(15, 15), 255);
-  EXPECT_EQ(b.Pixel24(55, 5), Gray(100));   // the lower one only
+  EXPECT_EQ(b.Pixel24(55, 5), Gray(100));  // the lower one only
 }
 
 TEST(LayersMerge, SelectedLayersMergeAndOthersStayInPlace) {

@@ -158,7 +158,7 @@ TEST(LayerStack, InsertKeepsLayersNextToTheirMasks) {
   EXPECT_EQ(view->LayersCurrent(), 1);
   EXPECT_EQ(view->Layers(3), mask);
   EXPECT_EQ(view->CurrentLayer()->Bitmap()->Width(), 8);  // the current image's size
-  view->LayersInsert(9);  // out of range
+  view->LayersInsert(9);                                  // out of range
   EXPECT_EQ(view->LayersCount(), 4);
 }
 
@@ -280,7 +280,7 @@ TEST(ViewDisplay, TransparentPartsShowTheCheckerboardInsideTheDocumentOnly) {
   // 40 x 20 centred: origin (10, 5); the squares count from there, 8 screen pixels each.
   auto grey = [](uint8_t v) { return TRGB{v, v, v}; };
   const TRGB opaque = screen.Pixel24(15, 10);
-  EXPECT_GE(opaque.r, 254);  // the layer's own white where it is opaque
+  EXPECT_GE(opaque.r, 254);                                // the layer's own white where it is opaque
   EXPECT_EQ(screen.Pixel24(30, 5), grey(kCheckerLight));   // square (2, 0)
   EXPECT_EQ(screen.Pixel24(38, 5), grey(kCheckerDark));    // square (3, 0)
   EXPECT_EQ(screen.Pixel24(38, 13), grey(kCheckerLight));  // square (3, 1)
@@ -291,7 +291,6 @@ TEST(ViewDisplay, TransparentPartsShowTheCheckerboardInsideTheDocumentOnly) {
   EXPECT_EQ(screen.Pixel24(30, 5), TColor2TRGB(kGrey));
   EXPECT_EQ(screen.Pixel24(15, 10), opaque);
 }
-
 
 TEST(ViewDisplay, PaintToInBandsMatchesLayerByLayerDrawing) {
   // Noise layers at a zoom whose rows repeat source rows across the band seam.
@@ -326,10 +325,9 @@ TEST(ViewDisplay, PaintToInBandsMatchesLayerByLayerDrawing) {
     expected.Fill(double(view.Background()));
     for (int i = 0; i < view.LayersCount(); ++i) {
       const TIELayerDrawingInfo& d = view.Layers(i)->DrawingInfo();
-      RenderToTIEBitmap(
-          *view.Layers(i)->Bitmap(), expected, nullptr, nullptr, d.XDst, d.YDst, d.WidthDst, d.HeightDst, d.XSrc, d.YSrc,
-          d.WidthSrc, d.HeightSrc, true, false, view.Layers(i)->Transparency(), TResampleFilter::rfNone,
-          view.Layers(i)->Operation());
+      RenderToTIEBitmap(*view.Layers(i)->Bitmap(), expected, nullptr, nullptr, d.XDst, d.YDst, d.WidthDst,
+                        d.HeightDst, d.XSrc, d.YSrc, d.WidthSrc, d.HeightSrc, true, false,
+                        view.Layers(i)->Transparency(), TResampleFilter::rfNone, view.Layers(i)->Operation());
     }
     for (int y = 0; y < 211; ++y)
       ASSERT_EQ(std::memcmp(screen.Scanline(y), expected.Scanline(y), 300 * 3), 0)

@@ -31,11 +31,10 @@ struct TPattern : TIEBitmap {
   }
 };
 
-void Draw(TIEBitmap& src, TIEBitmap& dst, int xd, int yd, int wd, int hd, int xs, int ys, int ws,
-          int hs, int transparency = 255, TIERenderOperation op = ielNormal,
-          TResampleFilter filter = rfNone) {
-  RenderToTIEBitmap(src, dst, nullptr, nullptr, xd, yd, wd, hd, xs, ys, ws, hs, true, false,
-                    transparency, filter, op);
+void Draw(TIEBitmap& src, TIEBitmap& dst, int xd, int yd, int wd, int hd, int xs, int ys, int ws, int hs,
+          int transparency = 255, TIERenderOperation op = ielNormal, TResampleFilter filter = rfNone) {
+  RenderToTIEBitmap(src, dst, nullptr, nullptr, xd, yd, wd, hd, xs, ys, ws, hs, true, false, transparency, filter,
+                    op);
 }
 
 TEST(RenderToTIEBitmap, OpacityMixesWithFloor) {
@@ -85,8 +84,7 @@ TEST(RenderToTIEBitmap, AlphaChannelTakesTheBlendedPath) {
   EXPECT_EQ(dst.Pixel24(2, 0), Gray(49));
   // With alpha disabled the source is opaque.
   Refill(dst, Gray(0));
-  RenderToTIEBitmap(src, dst, nullptr, nullptr, 0, 0, 3, 1, 0, 0, 3, 1, false, false, 255, rfNone,
-                    ielNormal);
+  RenderToTIEBitmap(src, dst, nullptr, nullptr, 0, 0, 3, 1, 0, 0, 3, 1, false, false, 255, rfNone, ielNormal);
   EXPECT_EQ(dst.Pixel24(1, 0), Gray(255));
 }
 
@@ -140,7 +138,7 @@ TEST(RenderToTIEBitmap, SourceColumnsTruncateAndLeftClipRoundsHalfToEven) {
   } cases[] = {
       {3, 0, 2, {0, 1}},
       {2, 0, 3, {0, 0, 1}},
-      {2, 0, 6, {0, 0, 0, 1, 1, 1}},       // the double factor, not 14-bit fixed point
+      {2, 0, 6, {0, 0, 0, 1, 1, 1}},        // the double factor, not 14-bit fixed point
       {10, -5, 20, {2, 2, 3, 3, 4, 4, 5}},  // skips Round(2.5) = 2 columns
       {10, -7, 20, {4, 4, 5, 5, 6, 6, 7}},  // skips Round(3.5) = 4 columns
   };
@@ -158,8 +156,7 @@ TEST(RenderToTIEBitmap, StereoRowsAreNotCopiedFromTheRowAbove) {
   TFilled src(1, 1, Gray(200));
   for (auto op : {ielStereoEven, ielStereoOdd}) {
     TFilled dst(1, 4, Gray(10));
-    RenderToTIEBitmap(src, dst, nullptr, nullptr, 0, 0, 1, 4, 0, 0, 1, 1, true, true, 255, rfNone,
-                      op);
+    RenderToTIEBitmap(src, dst, nullptr, nullptr, 0, 0, 1, 4, 0, 0, 1, 1, true, true, 255, rfNone, op);
     for (int y = 0; y < 4; ++y)
       EXPECT_EQ(dst.Pixel24(0, y), Gray((y % 2 == 0) == (op == ielStereoEven) ? 200 : 10)) << y;
   }
@@ -171,10 +168,10 @@ TEST(RenderToTIEBitmap, SolidBackgroundCopiesRepeatedRowsAlike) {
     for (int scale : {2, 3}) {
       TFilled copied(3 * scale, 3 * scale, Gray(60));
       TFilled drawn(3 * scale, 3 * scale, Gray(60));
-      RenderToTIEBitmap(src, copied, nullptr, nullptr, 0, 0, 3 * scale, 3 * scale, 0, 0, 3, 3, true,
-                        true, t, rfNone, ielStamp);
-      RenderToTIEBitmap(src, drawn, nullptr, nullptr, 0, 0, 3 * scale, 3 * scale, 0, 0, 3, 3, true,
-                        false, t, rfNone, ielStamp);
+      RenderToTIEBitmap(src, copied, nullptr, nullptr, 0, 0, 3 * scale, 3 * scale, 0, 0, 3, 3, true, true, t,
+                        rfNone, ielStamp);
+      RenderToTIEBitmap(src, drawn, nullptr, nullptr, 0, 0, 3 * scale, 3 * scale, 0, 0, 3, 3, true, false, t,
+                        rfNone, ielStamp);
       for (int y = 0; y < 3 * scale; ++y)
         for (int x = 0; x < 3 * scale; ++x) ASSERT_EQ(copied.Pixel24(x, y), drawn.Pixel24(x, y));
     }
@@ -184,8 +181,7 @@ TEST(RenderToTIEBitmap, UpdateRectangleLimitsThePixels) {
   TFilled src(10, 10, Gray(200));
   TFilled dst(10, 10, Gray(0));
   const TRect upd{5, 5, 5, 5};
-  RenderToTIEBitmap(src, dst, nullptr, &upd, 0, 0, 10, 10, 0, 0, 10, 10, true, false, 255, rfNone,
-                    ielNormal);
+  RenderToTIEBitmap(src, dst, nullptr, &upd, 0, 0, 10, 10, 0, 0, 10, 10, true, false, 255, rfNone, ielNormal);
   int changed = 0;
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x) changed += dst.Pixel24(x, y) == Gray(200);
@@ -197,14 +193,11 @@ TEST(RenderToTIEBitmap, KeptTablesAreRebuiltForAnotherGeometry) {
   TPattern src(8, 8);
   TIERenderTables tables;
   TFilled first(8, 8, Gray(0));
-  RenderToTIEBitmap(src, first, &tables, nullptr, 0, 0, 8, 8, 0, 0, 4, 4, true, false, 200, rfNone,
-                    ielNormal);
+  RenderToTIEBitmap(src, first, &tables, nullptr, 0, 0, 8, 8, 0, 0, 4, 4, true, false, 200, rfNone, ielNormal);
   TFilled reused(8, 8, Gray(0));
   TFilled fresh(8, 8, Gray(0));
-  RenderToTIEBitmap(src, reused, &tables, nullptr, 0, 0, 8, 8, 2, 2, 6, 6, true, false, 200,
-                    rfNone, ielNormal);
-  RenderToTIEBitmap(src, fresh, nullptr, nullptr, 0, 0, 8, 8, 2, 2, 6, 6, true, false, 200, rfNone,
-                    ielNormal);
+  RenderToTIEBitmap(src, reused, &tables, nullptr, 0, 0, 8, 8, 2, 2, 6, 6, true, false, 200, rfNone, ielNormal);
+  RenderToTIEBitmap(src, fresh, nullptr, nullptr, 0, 0, 8, 8, 2, 2, 6, 6, true, false, 200, rfNone, ielNormal);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) ASSERT_EQ(reused.Pixel24(x, y), fresh.Pixel24(x, y));
 }
@@ -219,15 +212,35 @@ TEST(RenderToTIEBitmap, EverySourceFormatDrawsItsColours) {
       for (int x = 0; x < 5; ++x) {
         const int v = (x * 50 + y * 20) % 256;
         switch (pf) {
-          case ie1g: src.SetPixelBit(x, y, (x + y) % 2 != 0); break;
-          case ie8p: case ie8g: src.SetPixel8(x, y, uint8_t(v)); break;
-          case ie16g: src.SetPixel16(x, y, uint16_t(v * 257 + 3)); break;
-          case ie32f: src.SetPixel32f(x, y, float(v) / 255.0f); break;
-          case ieCMYK: src.SetPixelCMYK(x, y, TCMYK{uint8_t(v), 200, 30, 250}); break;
-          case ie48RGB: src.SetPixel48(x, y, TRGB48{uint16_t(v * 256 + 255), 4000, 60000}); break;
-          case ieCIELab: src.SetPixelLab(x, y, TCIELab{uint8_t(v), 20, -30}); break;
-          case ie32RGB: std::memcpy(src.Scanline(y) + 4 * x, "\x10\x20", 2); src.Scanline(y)[4 * x + 2] = uint8_t(v); break;
-          default: src.SetPixel24(x, y, rgb.Pixel24(x, y)); break;
+          case ie1g:
+            src.SetPixelBit(x, y, (x + y) % 2 != 0);
+            break;
+          case ie8p:
+          case ie8g:
+            src.SetPixel8(x, y, uint8_t(v));
+            break;
+          case ie16g:
+            src.SetPixel16(x, y, uint16_t(v * 257 + 3));
+            break;
+          case ie32f:
+            src.SetPixel32f(x, y, float(v) / 255.0f);
+            break;
+          case ieCMYK:
+            src.SetPixelCMYK(x, y, TCMYK{uint8_t(v), 200, 30, 250});
+            break;
+          case ie48RGB:
+            src.SetPixel48(x, y, TRGB48{uint16_t(v * 256 + 255), 4000, 60000});
+            break;
+          case ieCIELab:
+            src.SetPixelLab(x, y, TCIELab{uint8_t(v), 20, -30});
+            break;
+          case ie32RGB:
+            std::memcpy(src.Scanline(y) + 4 * x, "\x10\x20", 2);
+            src.Scanline(y)[4 * x + 2] = uint8_t(v);
+            break;
+          default:
+            src.SetPixel24(x, y, rgb.Pixel24(x, y));
+            break;
         }
       }
     TFilled dst(5, 3, Gray(77));

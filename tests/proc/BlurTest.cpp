@@ -145,7 +145,8 @@ TEST(Blur, PairLinesGiveTheSingleTapSums) {
         std::vector<float> in(size_t(n + stride * (int(taps.size()) + 1)));
         for (float& v : in) v = float(rng() % 256);
         std::vector<uint32_t> pairs(in.size() - size_t(stride));
-        for (size_t j = 0; j < pairs.size(); ++j) pairs[j] = uint32_t(in[j]) | uint32_t(in[j + size_t(stride)]) << 16;
+        for (size_t j = 0; j < pairs.size(); ++j)
+          pairs[j] = uint32_t(in[j]) | uint32_t(in[j + size_t(stride)]) << 16;
         std::vector<uint8_t> expected(static_cast<size_t>(n)), got(static_cast<size_t>(n));
         BlurLinePortable(in.data(), n, stride, taps.data(), int(taps.size()), expected.data());
         for (TBlurPairLineFn line : pairLines) {

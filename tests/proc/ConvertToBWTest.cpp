@@ -9,10 +9,10 @@
 namespace murolux {
 namespace {
 
-constexpr int kMatrix[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
-    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+constexpr int kMatrix[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                               {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                               {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                               {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
 
 TEST(ConvertToBW, OrderedMidGraySetsTheThirtyTwoLowestThresholds) {
   TIEBitmap bmp(19, 11, TIEPixelFormat::ie24RGB);  // not a multiple of 8 either way
@@ -40,7 +40,10 @@ TEST(ConvertToBW, NearWhiteIsAlwaysWhiteAndBlackAlwaysBlack) {
 TEST(ConvertToBW, ThresholdOfTheAverageColour) {
   // Left half gray 40, right half gray 200: the average 120 splits them.
   TIEBitmap bmp(10, 4, TIEPixelFormat::ie24RGB);
-  testing::FillRGB(bmp, [](int x, int) { const uint8_t v = x < 5 ? 40 : 200; return TRGB{v, v, v}; });
+  testing::FillRGB(bmp, [](int x, int) {
+    const uint8_t v = x < 5 ? 40 : 200;
+    return TRGB{v, v, v};
+  });
   TIEBitmap fixed(bmp);
   ConvertTo(bmp, 1, TIEDitherMethod::ieThreshold);
   ASSERT_EQ(bmp.PixelFormat(), TIEPixelFormat::ie1g);

@@ -83,8 +83,8 @@ TEST(AutoImageEnhance, BlackPaddingDarkensOnlyTheLeftAndBottomEdges) {
   FillRGB(gray, [](int, int) { return TRGB{128, 128, 128}; });
   AutoImageEnhance3(gray, 0.35, 80);
   const TRGB middle = gray.Pixel24(20, 20);
-  EXPECT_EQ(gray.Pixel24(39, 0), middle);  // top right sees no padding
-  EXPECT_NE(gray.Pixel24(0, 20), middle);  // left edge does
+  EXPECT_EQ(gray.Pixel24(39, 0), middle);   // top right sees no padding
+  EXPECT_NE(gray.Pixel24(0, 20), middle);   // left edge does
   EXPECT_NE(gray.Pixel24(20, 39), middle);  // and so does the bottom
 }
 
@@ -146,8 +146,8 @@ TEST(AutoImageEnhance, VectorAndPortableLumaRowsAgree) {
   const int w = 256 + 203;
   std::vector<TRGB> pixels(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x)
-    pixels[size_t(x)] = x < 256 ? TRGB{uint8_t(x), uint8_t(x), uint8_t(x)}
-                                : TRGB{uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
+    pixels[size_t(x)] =
+        x < 256 ? TRGB{uint8_t(x), uint8_t(x), uint8_t(x)} : TRGB{uint8_t(rng()), uint8_t(rng()), uint8_t(rng())};
   std::vector<uint8_t> a(static_cast<size_t>(w)), b(static_cast<size_t>(w), 1);
   LumaRowPortable(pixels.data(), w, a.data());
   LumaRowVBMI(pixels.data(), w, b.data());
@@ -190,11 +190,10 @@ TEST(HSLVar, HueAndSaturationShifts) {
     int hue, sat, lum;
     TRGB out;
   } cases[] = {
-      {{0, 0, 255}, 180, 0, 0, {255, 255, 0}},         // red becomes cyan
-      {{100, 100, 100}, 0, 50, 0, {50, 50, 150}},      // gray tinted red
-      {{100, 100, 100}, 90, 0, 0, {100, 100, 100}},    // hue alone keeps gray
-      {{10, 200, 30}, 0, 0, -100, {0, 0, 0}},
-      {{10, 200, 30}, 0, 0, 100, {255, 255, 255}},
+      {{0, 0, 255}, 180, 0, 0, {255, 255, 0}},       // red becomes cyan
+      {{100, 100, 100}, 0, 50, 0, {50, 50, 150}},    // gray tinted red
+      {{100, 100, 100}, 90, 0, 0, {100, 100, 100}},  // hue alone keeps gray
+      {{10, 200, 30}, 0, 0, -100, {0, 0, 0}},       {{10, 200, 30}, 0, 0, 100, {255, 255, 255}},
   };
   for (const Case& c : cases) {
     TIEBitmap bmp(3, 2, TIEPixelFormat::ie24RGB);

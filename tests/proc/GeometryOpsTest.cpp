@@ -17,8 +17,7 @@ TRGB Distinct(int x, int y) { return TRGB{uint8_t(10 * x + 1), uint8_t(20 * y + 
 
 TEST(CanvasSize, NineAnchorsPlaceTheImage) {
   const TPoint expected[] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}};
-  for (int a = 0; a < 9; ++a)
-    EXPECT_EQ(CanvasOffset(3, 2, 5, 4, TCanvasAnchor(a)), expected[a]) << a;
+  for (int a = 0; a < 9; ++a) EXPECT_EQ(CanvasOffset(3, 2, 5, 4, TCanvasAnchor(a)), expected[a]) << a;
   EXPECT_EQ(CanvasOffset(5, 4, 3, 2, TCanvasAnchor::Center), (TPoint{-1, -1}));
   EXPECT_EQ(CanvasOffset(5, 4, 3, 2, TCanvasAnchor::BottomRight), (TPoint{-2, -2}));
 }
@@ -71,7 +70,8 @@ TEST(Crop, KeepsTheRectangleAndRefusesOneOutside) {
   struct Bad {
     int x, y, w, h;
   } bad[] = {{-1, 0, 2, 2}, {0, 0, 0, 2}, {4, 0, 2, 1}, {0, 3, 1, 2}, {0, 0, 6, 4}};
-  for (const Bad& b : bad) EXPECT_FALSE(Crop(image, b.x, b.y, b.w, b.h)) << b.x << "," << b.y << "," << b.w << "," << b.h;
+  for (const Bad& b : bad)
+    EXPECT_FALSE(Crop(image, b.x, b.y, b.w, b.h)) << b.x << "," << b.y << "," << b.w << "," << b.h;
   ASSERT_EQ(image.Width(), 5);
   ASSERT_TRUE(Crop(image, 1, 2, 4, 2));
   ASSERT_EQ(image.Width(), 4);
@@ -93,12 +93,14 @@ TEST(ImageResize, NearestRepeatsPixelsAndFiltersKeepAFlatColour) {
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(image.Pixel24(x, y), Distinct(x / 2, y / 3)) << x << "," << y;
 
-  for (TResampleFilter f : {TResampleFilter::rfTriangle, TResampleFilter::rfLanczos3, TResampleFilter::rfBicubic}) {
+  for (TResampleFilter f :
+       {TResampleFilter::rfTriangle, TResampleFilter::rfLanczos3, TResampleFilter::rfBicubic}) {
     TIEBitmap flat(9, 7, ie24RGB);
     flat.Fill(double(TColor(0x336699)));
     ASSERT_TRUE(ResizeImage(flat, 4, 11, f));
     for (int y = 0; y < 11; ++y)
-      for (int x = 0; x < 4; ++x) ASSERT_EQ(flat.Pixel24(x, y), TColor2TRGB(0x336699)) << int(f) << " " << x << "," << y;
+      for (int x = 0; x < 4; ++x)
+        ASSERT_EQ(flat.Pixel24(x, y), TColor2TRGB(0x336699)) << int(f) << " " << x << "," << y;
   }
   EXPECT_FALSE(ResizeImage(image, 4, 0, TResampleFilter::rfNearest));
   EXPECT_EQ(image.Height(), 6);

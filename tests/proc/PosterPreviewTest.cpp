@@ -75,7 +75,8 @@ TEST(PosterPreview, CancelledOrEmptyGivesNothing) {
   const TIEBitmap& photo = *photoKept;
   TIEBitmap preview;
   int asked = 0;
-  EXPECT_FALSE(MakePosterPreview(photo, 64, 48, TPosterOptions{5, 3, 0, true}, preview, [&] { return ++asked >= 2; }));
+  EXPECT_FALSE(
+      MakePosterPreview(photo, 64, 48, TPosterOptions{5, 3, 0, true}, preview, [&] { return ++asked >= 2; }));
   EXPECT_EQ(asked, 2);  // stopped at the second step, not at the end
   EXPECT_FALSE(MakePosterPreview(TIEBitmap(), 64, 48, TPosterOptions{}, preview));
 }

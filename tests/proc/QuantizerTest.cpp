@@ -52,7 +52,9 @@ TEST(Quantizer, GrayImageGetsTheThreeLevelRampAndWhiteBecomes170) {
 TEST(Quantizer, FewColoursAreKeptExactlyAndUnbuiltEntriesAreZero) {
   for (int distinct : {5, 8}) {
     TIEBitmap bmp(16, 4, TIEPixelFormat::ie24RGB);
-    FillRGB(bmp, [&](int x, int y) { return TRGB{uint8_t(((x + y) % distinct) * 30), 7, uint8_t(200 - (x + y) % distinct)}; });
+    FillRGB(bmp, [&](int x, int y) {
+      return TRGB{uint8_t(((x + y) % distinct) * 30), 7, uint8_t(200 - (x + y) % distinct)};
+    });
     TIEBitmap before(bmp);
     std::vector<TRGB> map(8, TRGB{1, 2, 3});
     {

@@ -28,7 +28,9 @@ TEST(Rotate, QuarterTurnOfThreeByTwo) {
 }
 
 TEST(Rotate, RoundTripsGiveTheImageBack) {
-  struct Trip { double first, second; };
+  struct Trip {
+    double first, second;
+  };
   for (TIEPixelFormat f : {TIEPixelFormat::ie1g, TIEPixelFormat::ie24RGB, TIEPixelFormat::ie48RGB}) {
     for (Trip t : {Trip{-90, 90}, Trip{180, 180}, Trip{270, -270}, Trip{450, -90}}) {
       TIEBitmap bmp(13, 7, f);
@@ -176,10 +178,8 @@ TEST_P(FlipEveryFormat, MirrorsPixelsAndTwiceIsIdentity) {
   Flip(bmp, TFlipDir::fdHorizontal);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 11; ++x) {
-      if (f == TIEPixelFormat::ie1g)
-        ASSERT_EQ(bmp.PixelBit(x, y), before.PixelBit(10 - x, y));
-      else
-        ASSERT_EQ(0, std::memcmp(bmp.Scanline(y) + x * bpp, before.Scanline(y) + (10 - x) * bpp, size_t(bpp)));
+      if (f == TIEPixelFormat::ie1g) ASSERT_EQ(bmp.PixelBit(x, y), before.PixelBit(10 - x, y));
+      else ASSERT_EQ(0, std::memcmp(bmp.Scanline(y) + x * bpp, before.Scanline(y) + (10 - x) * bpp, size_t(bpp)));
     }
   EXPECT_EQ(bmp.AlphaChannelIfAny()->Pixel8(10, 0), 200);
   Flip(bmp, TFlipDir::fdHorizontal);

@@ -259,10 +259,10 @@ TEST(UndoRedo, UndoRectCopiesTheClippedRectangleWhateverTheCorners) {
     int x1, y1, x2, y2;
     int restored;  // pixels back at 10
   } cases[] = {
-      {4, 2, 1, 1, 8},                                  // corners swapped: columns 1..4, rows 1..2
-      {-3, -3, 0, 0, 1},                                // partly outside
+      {4, 2, 1, 1, 8},                                   // corners swapped: columns 1..4, rows 1..2
+      {-3, -3, 0, 0, 1},                                 // partly outside
       {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 24},  // far beyond every edge
-      {7, 0, 9, 3, 0},                                  // wholly outside
+      {7, 0, 9, 3, 0},                                   // wholly outside
   };
   for (const Case& c : cases) {
     bmp.Fill(99);

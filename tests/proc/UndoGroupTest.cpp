@@ -42,7 +42,8 @@ TDocState StateOf(const TStackWithEngine& view) {
     const TIELayer& l = *view.Layers(i);
     const TIEBitmap& b = *l.Bitmap();
     TLayerState s{l.GUID(), b.Width(), b.Height(), l.Transparency(), l.PosX(), l.Operation(), {}};
-    for (int y = 0; y < b.Height(); ++y) s.Pixels.insert(s.Pixels.end(), b.Scanline(y), b.Scanline(y) + b.RowLen());
+    for (int y = 0; y < b.Height(); ++y)
+      s.Pixels.insert(s.Pixels.end(), b.Scanline(y), b.Scanline(y) + b.RowLen());
     doc.Layers.push_back(std::move(s));
   }
   return doc;
@@ -70,7 +71,10 @@ TEST(UndoGroup, EachCommandIsUndoneAndRedoneWholeOnEveryLayer) {
            v.Proc().Rotate(-90, false, TIEAntialiasMode::ierFast);
          }
        }},
-      {"Randomize", [](TStackWithEngine& v) { Randomize(v.Proc(), TRandomShifts{70, 30}); }},
+      {"Randomize",
+       [](TStackWithEngine& v) {
+         Randomize(v.Proc(), TRandomShifts{70, 30});
+       }},
       {"Contrast", [](TStackWithEngine& v) { v.Layers(2)->SetTransparency(200); }},
       {"Delete Layer", [](TStackWithEngine& v) { v.LayersRemove(1); }},
       {"Merge Layers", [](TStackWithEngine& v) { v.LayersMerge(1, 2, true); }},
@@ -219,7 +223,10 @@ TEST(UndoGroup, ACommandCancelledPartWayIsRevertedWithoutAStep) {
          v.SetLayersCurrent(0);
          StartConversion(v.Proc(), TPosterOptions{4, 2, 30, true});
        }},
-      {"Randomize", [](TStackWithEngine& v) { Randomize(v.Proc(), TRandomShifts{70, 30}); }},
+      {"Randomize",
+       [](TStackWithEngine& v) {
+         Randomize(v.Proc(), TRandomShifts{70, 30});
+       }},
       {"Rotate 90 CW",
        [](TStackWithEngine& v) {
          for (int i = 0; i < v.LayersCount(); ++i) {

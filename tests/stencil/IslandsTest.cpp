@@ -18,10 +18,15 @@ TEST(StencilIslands, CountsPiecesThatCutAreaSurroundsAndNothingElse) {
     std::vector<std::string> Sheet;
     int SpeckSize, Islands;
   } cases[] = {
-      {"a ring holds one island", {".......", ".#####.", ".#...#.", ".#...#.", ".#...#.", ".#####.", "......."}, 2, 1},
+      {"a ring holds one island",
+       {".......", ".#####.", ".#...#.", ".#...#.", ".#...#.", ".#####.", "......."},
+       2,
+       1},
       {"material at the edge is held by the margin", {"...#...", "...#...", "...#...", "...#..."}, 0, 0},
       {"a cut sheet's own ring of material is an island",
-       {"#######", "#.....#", "#.###.#", "#.....#", "#######"}, 2, 1},
+       {"#######", "#.....#", "#.###.#", "#.....#", "#######"},
+       2,
+       1},
       {"a diagonal touch holds nothing", {".....", ".##..", ".#.#.", "..#..", "....."}, 0, 1},
       {"pieces of speck size are not counted", {"....", ".##.", ".#.#", "..#."}, 1, 0},
       {"one pixel above the speck size counts", {"......", ".###..", ".#..#.", ".###..", "......"}, 1, 1},

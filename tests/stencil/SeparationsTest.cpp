@@ -71,10 +71,7 @@ TEST(StencilSmallRegions, SmallRegionsTakeTheColourTheyShareTheLongestBorderWith
     int MinArea;
   } cases[] = {
       {"a speck takes its surroundings", {"wwwww", "wwkww", "wwwww"}, {"wwwww", "wwwww", "wwwww"}, 2},
-      {"the longer border wins",
-       {"wwkkkkkk", "wwrrkkkk", "wwkkkkkk"},
-       {"wwkkkkkk", "wwkkkkkk", "wwkkkkkk"},
-       3},
+      {"the longer border wins", {"wwkkkkkk", "wwrrkkkk", "wwkkkkkk"}, {"wwkkkkkk", "wwkkkkkk", "wwkkkkkk"}, 3},
       {"a region of the minimum area stays", {"wwwww", "wkkww", "wwwww"}, {"wwwww", "wkkww", "wwwww"}, 2},
       {"neighbouring specks end up in the big region",
        {"wwwwww", "wwrkww", "wwwwww", "wwwwww"},

@@ -78,9 +78,9 @@ TEST(StencilExport, WritesThePosterTheSheetsAndTheSummary) {
 
   const std::string json = ReadFileText(out + "/stencils.json");
   EXPECT_EQ(json, StencilsJson(sheets, 60 * 40));
-  EXPECT_NE(json.find("{\"colour\": \"#A00000\", \"pixels\": " + std::to_string(sheets[2].Pixels) +
-                      ", \"share\": "),
-            std::string::npos)
+  EXPECT_NE(
+      json.find("{\"colour\": \"#A00000\", \"pixels\": " + std::to_string(sheets[2].Pixels) + ", \"share\": "),
+      std::string::npos)
       << json;
   EXPECT_NE(json.find("\"paths\": 2, \"islands\": 1, \"bridges\": 0}"), std::string::npos) << json;
 

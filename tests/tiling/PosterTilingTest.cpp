@@ -79,8 +79,7 @@ TEST(PosterTiling, SheetsCoverThePictureAndShareTheOverlap) {
     EXPECT_LE(s.ImageHeight, l.PrintableHeight + 1e-9);
     // Whole pixels reaching at least over the sheet's part of the poster.
     EXPECT_LE(s.SourceX * l.MillimetresPerPixel, l.ColumnStart(s.Column) + 1e-9);
-    EXPECT_GE((s.SourceX + s.SourceWidth) * l.MillimetresPerPixel,
-              l.ColumnStart(s.Column) + s.ImageWidth - 1e-9);
+    EXPECT_GE((s.SourceX + s.SourceWidth) * l.MillimetresPerPixel, l.ColumnStart(s.Column) + s.ImageWidth - 1e-9);
     EXPECT_LE(s.SourceWidth * l.MillimetresPerPixel, s.ImageWidth + 2 * l.MillimetresPerPixel);
     if (s.Column + 1 < l.Columns) {
       const TSheet& right = l.Sheets[s.Row * l.Columns + s.Column + 1];
@@ -128,7 +127,8 @@ TEST(PosterTiling, PaperNamesAndColumnLetters) {
   EXPECT_NEAR(PaperByName("legal")->Height, 355.6, 1e-9);
   EXPECT_NEAR(PaperByName("300x400")->Width, 300, 1e-9);
   EXPECT_NEAR(PaperByName("300x400mm")->Height, 400, 1e-9);
-  for (const char* bad : {"A5", "10x10", "300x", "300x400cm", "", "nanxnan"}) EXPECT_FALSE(PaperByName(bad)) << bad;
+  for (const char* bad : {"A5", "10x10", "300x", "300x400cm", "", "nanxnan"})
+    EXPECT_FALSE(PaperByName(bad)) << bad;
   EXPECT_EQ(ColumnLetters(0), "A");
   EXPECT_EQ(ColumnLetters(25), "Z");
   EXPECT_EQ(ColumnLetters(26), "AA");
