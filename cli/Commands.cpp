@@ -1,10 +1,12 @@
 #include "cli/Commands.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "cli/Usage.h"
+#include "product/ProductInfo.h"
 
 #ifdef MUROLUX_GUI
 #include "app/RunEditor.h"
@@ -35,6 +37,24 @@ int PrintUsage(bool toErr) {
   return kExitUsage;
 }
 
+namespace {
+
+// A lone argument that names a file (a folder in it, or an extension) rather than a command.
+bool LooksLikeFileName(const std::string& arg) {
+  return !arg.empty() && arg[0] != '-' &&
+         (arg.find('/') != std::string::npos || arg.find('.') != std::string::npos);
+}
+
+// Why fileName, which is not a regular file, cannot be opened, in the system's words.
+std::string OpenFailure(const std::string& fileName) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(fileName, ec)) return std::strerror(EISDIR);
+  if (!std::filesystem::exists(fileName, ec)) return std::strerror(ec ? ec.value() : ENOENT);
+  return "not a regular file";
+}
+
+}  // namespace
+
 int Main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
 #ifdef MUROLUX_GUI
@@ -55,8 +75,19 @@ int Main(int argc, char** argv) {
     PrintUsage(false);
     return kExitOk;
   }
+  if (args[0] == "--version") {
+    std::printf("murolux %s\n", product::kVersion);
+    return kExitOk;
+  }
   for (const TCommand& c : Commands())
     if (args[0] == c.Name) return c.Run(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (args.size() == 1 && LooksLikeFileName(args[0])) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(args[0], ec)) {
+      std::fprintf(stderr, "murolux: cannot open '%s': %s\n", args[0].c_str(), OpenFailure(args[0]).c_str());
+      return kExitCannotRead;
+    }
+  }
   std::fprintf(stderr, "murolux: unknown command '%s'\n", args[0].c_str());
   return PrintUsage(true);
 }

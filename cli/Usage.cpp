@@ -16,6 +16,7 @@ std::span<const TUsageEntry> UsageEntries() {
       {"", {"FILE"}, {"open FILE in the editor"}},
 #endif
       {"--help", {}, {"list the subcommands"}},
+      {"--version", {}, {"print the version"}},
       {"info",
        {"FILE [--frame N] [--keep-profile]"},
        {"print what loading FILE (frame N of an animation) reports,", "as one JSON object"}},

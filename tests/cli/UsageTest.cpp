@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
@@ -53,12 +54,40 @@ TEST(Usage, HelpPrintsTheReadmesCommandBlock) {
 TEST(Usage, EveryCommandHasOneEntryAndEveryEntryRuns) {
   std::set<std::string_view> documented;
   for (const cli::TUsageEntry& entry : cli::UsageEntries()) {
-    if (entry.Command.empty() || entry.Command == "--help") continue;
+    if (entry.Command.empty() || entry.Command.starts_with("--")) continue;  // the editor and options
     EXPECT_TRUE(documented.insert(entry.Command).second) << entry.Command << " documented twice";
   }
   std::set<std::string_view> runnable;
   for (const cli::TCommand& command : cli::Commands()) runnable.insert(command.Name);
   EXPECT_EQ(documented, runnable);
+}
+
+// A lone file name that cannot be opened is a read failure; an unknown word stays bad usage.
+TEST(Usage, LoneArgumentsThatAreNotCommands) {
+  TTempDir dir;
+  std::filesystem::create_directory(dir.File("folder.d"));
+  const struct {
+    const char* Args;
+    int ExitCode;
+    const char* Err;
+  } cases[] = {
+      {"missing.jpg", 2, "murolux: cannot open 'missing.jpg': No such file or directory\n"},
+      {"nowhere/photo", 2, "murolux: cannot open 'nowhere/photo': No such file or directory\n"},
+      {"folder.d", 2, "murolux: cannot open 'folder.d': Is a directory\n"},
+      {"frobnicate", 1, "murolux: unknown command 'frobnicate'\n"},
+  };
+  for (const auto& c : cases) {
+    const TRunResult run = RunMurolux(dir, c.Args, "env -u DISPLAY -u WAYLAND_DISPLAY ");
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Args;
+    EXPECT_EQ(run.Err.substr(0, std::string(c.Err).size()), c.Err) << c.Args;
+  }
+}
+
+TEST(Usage, VersionIsTheProjectsVersion) {
+  TTempDir dir;
+  const TRunResult run = RunMurolux(dir, "--version");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Out, std::string("murolux ") + MUROLUX_VERSION + "\n");
 }
 
 }  // namespace
